@@ -1,0 +1,48 @@
+# Finds every library the programs, tests and benchmarks use (Debian 12 packages).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+find_package(TIFF REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+
+# Window programs and network parts; found only when present so the engine builds alone.
+find_package(glfw3 3.3 CONFIG QUIET)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL QUIET)
+find_package(Freetype QUIET)
+pkg_check_modules(IMGUI QUIET imgui)
+if(IMGUI_FOUND AND glfw3_FOUND AND Freetype_FOUND)
+  find_library(IMGUI_STATIC NAMES libimgui.a HINTS ${IMGUI_LIBRARY_DIRS} REQUIRED)
+  add_library(imgui::imgui STATIC IMPORTED)
+  set_target_properties(imgui::imgui PROPERTIES IMPORTED_LOCATION "${IMGUI_STATIC}"
+    INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIRS}"
+    INTERFACE_LINK_LIBRARIES "stb;glfw;Freetype::Freetype;${CMAKE_DL_LIBS}")
+endif()
+pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+find_package(CURL QUIET)
+find_package(libzip CONFIG QUIET)
+find_path(ASIO_INCLUDE_DIR asio.hpp)
+if(ASIO_INCLUDE_DIR)
+  add_library(asio INTERFACE)
+  target_include_directories(asio INTERFACE ${ASIO_INCLUDE_DIR})
+  target_compile_definitions(asio INTERFACE ASIO_STANDALONE)
+endif()
+
+if(QUEV_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+# OpenCV core and imgproc: benchmarks and test oracles only, never linked into a program.
+find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
+find_library(OPENCV_CORE_LIB opencv_core)
+find_library(OPENCV_IMGPROC_LIB opencv_imgproc)
+if(OPENCV_INCLUDE_DIR AND OPENCV_CORE_LIB AND OPENCV_IMGPROC_LIB)
+  add_library(opencv_oracle INTERFACE)
+  target_include_directories(opencv_oracle SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
+  target_link_libraries(opencv_oracle INTERFACE ${OPENCV_IMGPROC_LIB} ${OPENCV_CORE_LIB})
+endif()

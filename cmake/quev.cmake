@@ -1,0 +1,21 @@
+# quev_package(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# Builds internal/<name> as the static library quev::<name> from its .cpp files, and its
+# *_test.cpp files as the test program <name>_tests. Tests find their fixtures through
+# QUEV_SOURCE_DIR.
+function(quev_package name)
+  cmake_parse_arguments(P "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  add_library(quev_${name} STATIC ${srcs})
+  add_library(quev::${name} ALIAS quev_${name})
+  target_include_directories(quev_${name} PUBLIC ${PROJECT_SOURCE_DIR}/internal)
+  target_link_libraries(quev_${name} PUBLIC ${P_DEPS} Threads::Threads)
+  if(QUEV_TESTS AND tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE quev_${name} ${P_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE QUEV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
+endfunction()

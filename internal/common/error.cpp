@@ -1,0 +1,31 @@
+// Error values and system errors.
+#include "common/error.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace quev::common {
+
+Error Error::Make(std::string message, const Sentinel* id, const Error* cause) {
+  Error e(std::move(message));
+  e.id_ = id;
+  if (cause != nullptr) e.cause_ = std::make_shared<const Error>(*cause);
+  return e;
+}
+
+bool Error::Is(const Sentinel& id) const {
+  for (const Error* e = this; e != nullptr; e = e->Cause()) {
+    if (e->id_ == &id) return true;
+  }
+  return false;
+}
+
+Error SystemError(std::string_view op, std::string_view path, int errnum) {
+  std::string reason = std::strerror(errnum);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  std::string msg = fmt::format("{} {}: {}", op, path, reason);
+  return Error::Make(std::move(msg), errnum == ENOENT ? &ErrNotExist : nullptr, nullptr);
+}
+
+}  // namespace quev::common

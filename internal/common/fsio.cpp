@@ -1,0 +1,122 @@
+// File reading, folder creation and atomic writes.
+#include "common/fsio.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace quev::common {
+namespace fs = std::filesystem;
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int Close() {
+    int rc = 0;
+    if (fd_ >= 0) rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string RandomPart() {
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  return std::to_string(gen() % 10000000000ULL);
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return Fail(SystemError("open", path.string(), errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Fail(SystemError("stat", path.string(), errno));
+  if (S_ISDIR(st.st_mode)) return Fail(Errorf("read {}: is a directory", path.string()));
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    return Fail(Errorf("read {}: file too large ({} bytes, limit {})", path.string(), st.st_size, max_bytes));
+  }
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(SystemError("read", path.string(), errno));
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > max_bytes) {
+      return Fail(Errorf("read {}: file too large (limit {} bytes)", path.string(), max_bytes));
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+Status MakeDirs(const fs::path& dir) {
+  if (dir.empty()) return {};
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return {};
+  fs::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir) {
+    if (auto st = MakeDirs(parent); !st) return st;
+  }
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    return Fail(SystemError("mkdir", dir.string(), errno));
+  }
+  if (!fs::is_directory(dir, ec)) return Fail(Errorf("mkdir {}: not a directory", dir.string()));
+  return {};
+}
+
+Status WriteFileAtomic(const fs::path& target, std::string_view data, std::string_view temp_prefix,
+                       std::string_view temp_suffix) {
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  fs::path tmp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    tmp = dir / (std::string(temp_prefix) + RandomPart() + std::string(temp_suffix));
+    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (raw < 0 && errno != EEXIST) return Fail(SystemError("create", tmp.string(), errno));
+  }
+  if (raw < 0) return Fail(Errorf("create temporary in {}: too many attempts", dir.string()));
+  Fd fd(raw);
+  auto cleanup = [&](Error e) {
+    fd.Close();
+    ::unlink(tmp.c_str());
+    return Fail(std::move(e));
+  };
+  size_t off = 0;
+  while (off < data.size()) {
+    ssize_t n = ::write(fd.get(), data.data() + off, data.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return cleanup(SystemError("write", tmp.string(), errno));
+    }
+    off += static_cast<size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0) return cleanup(SystemError("sync", tmp.string(), errno));
+  if (fd.Close() != 0) return cleanup(SystemError("close", tmp.string(), errno));
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    return cleanup(SystemError("rename", target.string(), errno));
+  }
+  return {};
+}
+
+Status WriteFileAtomic(const fs::path& target, std::string_view data) {
+  return WriteFileAtomic(target, data, target.filename().string() + ".", ".tmp");
+}
+
+}  // namespace quev::common

@@ -1,0 +1,27 @@
+// File reading with a size limit, folder creation and atomic file writing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+
+namespace quev::common {
+
+// Reads a whole file; a file larger than max_bytes is refused before anything is allocated.
+Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_bytes);
+
+// Creates the folder and its parents with mode 0755; an existing folder is fine.
+Status MakeDirs(const std::filesystem::path& dir);
+
+// Writes data to a temporary file prefix + random + suffix in the target's folder, flushes it
+// to disk and renames it over the target. The temporary is removed on every failure.
+Status WriteFileAtomic(const std::filesystem::path& target, std::string_view data,
+                       std::string_view temp_prefix, std::string_view temp_suffix);
+
+// The temporary name of the capture files: base + "." + random + ".tmp".
+Status WriteFileAtomic(const std::filesystem::path& target, std::string_view data);
+
+}  // namespace quev::common

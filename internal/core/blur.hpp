@@ -1,0 +1,17 @@
+// Separable Gaussian blur.
+#pragma once
+
+#include <vector>
+
+#include "core/gray.hpp"
+
+namespace quev::core {
+
+// Normalised kernel of 2r+1 entries, r = ceil(3 sigma).
+std::vector<double> gaussianKernel(double sigma);
+
+// Copy for sigma <= 0 or NaN; otherwise a horizontal then a vertical pass over real sums,
+// with the edge pixel repeated, on the calling thread.
+GrayImage GaussianBlur(const GrayImage& img, double sigma);
+
+}  // namespace quev::core

@@ -1,0 +1,220 @@
+// TIFF decoding through libtiff, from memory, with errors kept per handle. Plain string errors
+// keep this file free of the error type, so the fuzzing compiler can build it too.
+#include "core/tiff_decode.hpp"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+
+namespace quev::core::detail {
+namespace {
+
+// libtiff refuses single allocations above this (strip and tile buffers).
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t{1} << 30;
+
+struct MemFile {
+  std::string_view data;
+  uint64_t pos = 0;
+  std::string error;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
+  auto* m = static_cast<MemFile*>(h);
+  if (size <= 0 || m->pos >= m->data.size()) return 0;
+  auto n = static_cast<tmsize_t>(std::min<uint64_t>(static_cast<uint64_t>(size), m->data.size() - m->pos));
+  std::memcpy(buf, m->data.data() + m->pos, static_cast<size_t>(n));
+  m->pos += static_cast<uint64_t>(n);
+  return n;
+}
+tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<MemFile*>(h);
+  uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data.size();
+  m->pos = base + off;
+  return m->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
+int MemMap(thandle_t h, void** base, toff_t* size) {
+  auto* m = static_cast<MemFile*>(h);
+  *base = const_cast<char*>(m->data.data());
+  *size = m->data.size();
+  return 1;
+}
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* m = static_cast<MemFile*>(user);
+  if (m->error.empty()) {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    m->error = module ? std::string(module) + ": " + buf : std::string(buf);
+  }
+  return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+std::string DecodeError(const MemFile& m, std::string_view what) {
+  return "tiff: " + (m.error.empty() ? std::string(what) : m.error);
+}
+
+inline uint8_t GreyOf16(uint32_t r, uint32_t g, uint32_t b) {
+  return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24);
+}
+
+// Grey 8- or 16-bit single-sample files, read natively so 16-bit keeps its exact high byte.
+std::string ReadGreyNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, uint16_t bps, GrayImage& out) {
+  const size_t bytes_per = bps / 8;
+  if (TIFFIsTiled(tif)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    if (tw == 0 || th == 0) return (DecodeError(m, "bad tile size"));
+    tmsize_t tsize = TIFFTileSize(tif);
+    if (tsize <= 0 || static_cast<uint64_t>(tsize) < uint64_t{tw} * th * bytes_per) {
+      return (DecodeError(m, "bad tile size"));
+    }
+    std::vector<uint8_t> tile(static_cast<size_t>(tsize));
+    for (uint32_t ty = 0; ty < h; ty += th) {
+      out.Data.resize(static_cast<size_t>(std::min<uint64_t>(h, uint64_t{ty} + th) * w));
+      for (uint32_t tx = 0; tx < w; tx += tw) {
+        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return (DecodeError(m, "read tile"));
+        for (uint32_t yy = 0; yy < th && ty + yy < h; ++yy) {
+          const uint8_t* src = tile.data() + static_cast<size_t>(yy) * tw * bytes_per;
+          uint8_t* dst = out.Data.data() + static_cast<size_t>(ty + yy) * w + tx;
+          uint32_t n = std::min(tw, w - tx);
+          for (uint32_t x = 0; x < n; ++x) {
+            if (bytes_per == 1) {
+              dst[x] = src[x];
+            } else {
+              uint16_t v;
+              std::memcpy(&v, src + 2 * x, 2);
+              dst[x] = GreyOf16(v, v, v);
+            }
+          }
+        }
+      }
+    }
+    return "";
+  }
+  tmsize_t line = TIFFScanlineSize(tif);
+  if (line <= 0 || static_cast<uint64_t>(line) < uint64_t{w} * bytes_per) {
+    return (DecodeError(m, "bad scanline size"));
+  }
+  std::vector<uint8_t> buf(static_cast<size_t>(line));
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif, buf.data(), y, 0) < 0) return (DecodeError(m, "read scanline"));
+    // Grow row by row so a file that claims a huge image fails before it costs memory.
+    size_t row = static_cast<size_t>(y) * w;
+    out.Data.resize(row + w);
+    uint8_t* dst = out.Data.data() + row;
+    if (bytes_per == 1) {
+      std::memcpy(dst, buf.data(), w);
+    } else {
+      for (uint32_t x = 0; x < w; ++x) {
+        uint16_t v;
+        std::memcpy(&v, buf.data() + 2 * x, 2);
+        dst[x] = GreyOf16(v, v, v);
+      }
+    }
+  }
+  return "";
+}
+
+// Every other layout through libtiff's RGBA conversion (8-bit channels, alpha premultiplied),
+// a band of rows at a time.
+std::string ReadViaRgba(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, GrayImage& out) {
+  char emsg[1024] = "";
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageOK(tif, emsg) || !TIFFRGBAImageBegin(&img, tif, 0, emsg)) {
+    return "tiff: " + (m.error.empty() ? std::string(emsg) : m.error);
+  }
+  std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> guard(&img, TIFFRGBAImageEnd);
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  uint32_t band = 64;
+  uint32_t rps = 0;
+  if (!TIFFIsTiled(tif) && TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps > band) band = std::min(rps, h);
+  if (TIFFIsTiled(tif)) {
+    uint32_t th = 0;
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    if (th > band) band = std::min(th, h);
+  }
+  // libtiff leaves grey with unassociated alpha unpremultiplied (colour it premultiplies).
+  const bool grey_ua = img.alpha == EXTRASAMPLE_UNASSALPHA &&
+                       (img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE);
+  std::vector<uint32_t> rgba;
+  for (uint32_t y = 0; y < h; y += band) {
+    uint32_t n = std::min(band, h - y);
+    rgba.assign(static_cast<size_t>(w) * n, 0);
+    img.row_offset = static_cast<int>(y);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, rgba.data(), w, n)) return (DecodeError(m, "decode image"));
+    size_t row = static_cast<size_t>(y) * w;
+    out.Data.resize(row + static_cast<size_t>(w) * n);
+    uint8_t* dst = out.Data.data() + row;
+    for (size_t i = 0; i < static_cast<size_t>(w) * n; ++i) {
+      uint32_t p = rgba[i];
+      uint32_t r = TIFFGetR(p) * 0x101u, g = TIFFGetG(p) * 0x101u, b = TIFFGetB(p) * 0x101u;
+      if (grey_ua) {
+        uint32_t a = TIFFGetA(p) * 0x101u;
+        r = r * a / 0xffffu;
+        g = g * a / 0xffffu;
+        b = b * a / 0xffffu;
+      }
+      dst[i] = GreyOf16(r, g, b);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string DecodeTiff(std::string_view bytes, GrayImage& out) {
+  MemFile m{bytes, 0, {}};
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), kMaxSingleAlloc);
+  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), OnError, &m);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), OnWarning, &m);
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("tiff", "rm", &m, MemRead, MemWrite, MemSeek, MemClose,
+                                                          MemSize, MemMap, MemUnmap, opts.get()));
+  if (!tif) return DecodeError(m, "not a TIFF file");
+  uint32_t w = 0, h = 0;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+  if (w == 0 || h == 0) return "ReadTiffGray: empty image";
+  if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxImagePixels) {
+    return "ReadTiffGray: image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
+  }
+  uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
+  if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISBLACK;
+
+  out = GrayImage();
+  out.Width = w;
+  out.Height = h;
+  std::string err;
+  if (photometric == PHOTOMETRIC_MINISBLACK && spp == 1 && (bps == 8 || bps == 16) && format == SAMPLEFORMAT_UINT &&
+      planar == PLANARCONFIG_CONTIG) {
+    err = ReadGreyNative(tif.get(), m, w, h, bps, out);
+  } else {
+    err = ReadViaRgba(tif.get(), m, w, h, out);
+  }
+  if (!err.empty()) return err;
+  if (out.Data.size() != static_cast<size_t>(w) * h) return DecodeError(m, "short image");
+  return "";
+}
+
+}  // namespace quev::core::detail

@@ -1,0 +1,20 @@
+// libtiff decoding with plain string errors (built by both the project and the fuzzing compiler).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/gray.hpp"
+
+namespace quev::core {
+
+// Larger images are refused before anything is allocated.
+inline constexpr int64_t kMaxImagePixels = int64_t{1} << 31;
+
+namespace detail {
+// Empty result on success; otherwise the error message.
+std::string DecodeTiff(std::string_view bytes, GrayImage& out);
+}  // namespace detail
+
+}  // namespace quev::core

@@ -1,0 +1,151 @@
+#include "core/tiff.hpp"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace quev::core {
+namespace {
+namespace fs = std::filesystem;
+
+struct Layout {
+  uint16_t bps = 8, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, compression = COMPRESSION_NONE;
+  bool tiled = false;
+  bool alpha = false;
+};
+
+// Writes a w x h TIFF whose sample s of pixel i is value(i, s).
+fs::path WriteTiff(const std::string& name, uint32_t w, uint32_t h, const Layout& l,
+                   const std::function<uint32_t(uint32_t, uint32_t)>& value) {
+  fs::path p = fs::temp_directory_path() / ("tifftest-" + std::to_string(::getpid()) + "-" + name + ".tif");
+  TIFF* t = TIFFOpen(p.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.bps);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.spp);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+  if (l.alpha) {
+    uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (l.photometric == PHOTOMETRIC_PALETTE) {
+    static uint16_t r[256], g[256], b[256];
+    for (int i = 0; i < 256; ++i) { r[i] = static_cast<uint16_t>(i * 257); g[i] = 0; b[i] = static_cast<uint16_t>((255 - i) * 257); }
+    TIFFSetField(t, TIFFTAG_COLORMAP, r, g, b);
+  }
+  const uint32_t bytes = l.bps / 8;
+  auto fill = [&](uint8_t* dst, uint32_t x0, uint32_t y0, uint32_t cols, uint32_t rows, uint32_t stride) {
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < cols; ++x)
+        for (uint32_t s = 0; s < l.spp; ++s) {
+          uint32_t ix = x0 + x, iy = y0 + y;
+          uint32_t v = (ix < w && iy < h) ? value(iy * w + ix, s) : 0;
+          uint8_t* at = dst + (static_cast<size_t>(y) * stride + x) * l.spp * bytes + s * bytes;
+          if (bytes == 1) *at = static_cast<uint8_t>(v);
+          else { uint16_t v16 = static_cast<uint16_t>(v); std::memcpy(at, &v16, 2); }
+        }
+  };
+  if (l.tiled) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(TIFFTileSize(t));
+    for (uint32_t ty = 0; ty < h; ty += 16)
+      for (uint32_t tx = 0; tx < w; tx += 16) {
+        fill(tile.data(), tx, ty, 16, 16, 16);
+        TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+      }
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3);
+    std::vector<uint8_t> row(TIFFScanlineSize(t));
+    for (uint32_t y = 0; y < h; ++y) {
+      fill(row.data(), 0, y, w, 1, w);
+      TIFFWriteScanline(t, row.data(), y, 0);
+    }
+  }
+  TIFFClose(t);
+  return p;
+}
+
+uint8_t Grey(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24); }
+
+TEST(ReadTiffGray, LayoutsAndCompressions) {
+  const uint32_t w = 37, h = 21;
+  auto v8 = [](uint32_t i, uint32_t s) { return (i * 7 + s * 50) % 256; };
+  struct Case {
+    std::string name;
+    Layout layout;
+    std::function<uint32_t(uint32_t, uint32_t)> value;
+    std::function<uint8_t(uint32_t)> want;
+  } cases[] = {
+      {"grey8", {}, v8, [&](uint32_t i) { return static_cast<uint8_t>(v8(i, 0)); }},
+      {"grey8-lzw", {.compression = COMPRESSION_LZW}, v8, [&](uint32_t i) { return static_cast<uint8_t>(v8(i, 0)); }},
+      {"grey8-deflate-tiled", {.compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true}, v8,
+       [&](uint32_t i) { return static_cast<uint8_t>(v8(i, 0)); }},
+      {"grey16", {.bps = 16}, [](uint32_t i, uint32_t) { return i == 0 ? 0x80FFu : i * 300; },
+       [](uint32_t i) { return static_cast<uint8_t>(i == 0 ? 0x80 : (i * 300) >> 8); }},
+      {"rgb8", {.spp = 3, .photometric = PHOTOMETRIC_RGB}, v8,
+       [&](uint32_t i) { return Grey(v8(i, 0) * 0x101, v8(i, 1) * 0x101, v8(i, 2) * 0x101); }},
+      {"rgb8-tiled-lzw", {.spp = 3, .photometric = PHOTOMETRIC_RGB, .compression = COMPRESSION_LZW, .tiled = true}, v8,
+       [&](uint32_t i) { return Grey(v8(i, 0) * 0x101, v8(i, 1) * 0x101, v8(i, 2) * 0x101); }},
+      {"palette", {.photometric = PHOTOMETRIC_PALETTE}, v8,
+       [&](uint32_t i) { uint32_t p = v8(i, 0); return Grey(p * 257, 0, (255 - p) * 257); }},
+      {"grey-alpha", {.spp = 2, .alpha = true}, [](uint32_t i, uint32_t s) { return s == 0 ? 200u : (i % 2 ? 255u : 0u); },
+       [](uint32_t i) { return static_cast<uint8_t>(i % 2 ? 200 : 0); }},
+  };
+  for (const auto& c : cases) {
+    fs::path p = WriteTiff(c.name, w, h, c.layout, c.value);
+    auto img = ReadTiffGray(p);
+    fs::remove(p);
+    ASSERT_TRUE(img) << c.name << ": " << img.error().Message();
+    ASSERT_EQ(img->Width, w);
+    ASSERT_EQ(img->Height, h);
+    for (uint32_t i = 0; i < w * h; ++i) ASSERT_EQ(img->Data[i], c.want(i)) << c.name << " pixel " << i;
+  }
+}
+
+TEST(ReadTiffGray, BadInputGivesErrors) {
+  EXPECT_FALSE(ReadTiffGray("/nonexistent/x.tif"));
+  EXPECT_FALSE(DecodeTiffGray("not a tiff at all"));
+  EXPECT_FALSE(DecodeTiffGray(""));
+  fs::path p = WriteTiff("trunc", 64, 64, {}, [](uint32_t i, uint32_t) { return i % 256; });
+  std::ifstream in(p, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(p);
+  for (size_t cut : {bytes.size() / 2, size_t{8}, bytes.size() - 1}) {
+    EXPECT_FALSE(DecodeTiffGray(std::string_view(bytes).substr(0, cut))) << cut;
+  }
+}
+
+TEST(ReadTiffGray, ZeroSizedImageIsEmpty) {
+  // A minimal little-endian header whose width tag is 0.
+  std::string t("II*\0\x08\0\0\0", 8);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t val) {
+    t.append(reinterpret_cast<const char*>(&tag), 2);
+    t.append(reinterpret_cast<const char*>(&type), 2);
+    t.append(reinterpret_cast<const char*>(&count), 4);
+    t.append(reinterpret_cast<const char*>(&val), 4);
+  };
+  uint16_t n = 5;
+  t.append(reinterpret_cast<const char*>(&n), 2);
+  entry(256, 4, 1, 0);   // width 0
+  entry(257, 4, 1, 4);   // height
+  entry(258, 3, 1, 8);
+  entry(273, 4, 1, 0);
+  entry(279, 4, 1, 0);
+  t.append(4, '\0');
+  auto img = DecodeTiffGray(t);
+  ASSERT_FALSE(img);
+  // libtiff may refuse the directory itself; when it reads it, the message is ours.
+  if (img.error().Message().rfind("ReadTiffGray", 0) == 0) {
+    EXPECT_EQ(img.error().Message(), "ReadTiffGray: empty image");
+  }
+}
+
+}  // namespace
+}  // namespace quev::core
