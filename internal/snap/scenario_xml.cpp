@@ -755,6 +755,8 @@ common::Result<Scenario> UnmarshalScenario(std::string_view data) {
   if (data.size() > kMaxDescriptionBytes) {
     return Fail(Errorf("snap: xml: document of {} bytes exceeds {}", data.size(), kMaxDescriptionBytes));
   }
+  // The parser passes any bytes through; texts must stay valid UTF-8 for every other format.
+  if (!common::ValidUtf8(data)) return Fail(common::Error("snap: xml: invalid UTF-8"));
   pugi::xml_document doc;
   // No DOCTYPE handling: only the standard entities and character references are decoded.
   const unsigned opts = (pugi::parse_default & ~pugi::parse_wconv_attribute);
