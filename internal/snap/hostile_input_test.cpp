@@ -19,7 +19,7 @@ std::string Mutate(std::string s, std::mt19937& rng) {
     const size_t at = rng() % s.size();
     switch (rng() % 6) {
       case 0: s[at] = static_cast<char>(rng()); break;
-      case 1: s.insert(at, 1, "<>\"&,.-+e9 \x1f\x8b{}[]:"[rng() % 20]); break;
+      case 1: s.insert(at, 1, "<>\"&,.-+e9 \x1f\x8b{}[]:"[rng() % 18]); break;
       case 2: s.erase(at, 1 + rng() % 16); break;
       case 3: s.insert(at, s.substr(at, rng() % 64)); break;
       case 4: s.resize(at); break;
