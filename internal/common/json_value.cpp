@@ -64,6 +64,7 @@ class TreeBuilder {
     return Add(std::move(j));
   }
   JsonValue* Place(JsonValue&& j) {
+    ++count_;
     if (stack_.empty()) {
       root = std::move(j);
       return &root;
@@ -77,10 +78,17 @@ class TreeBuilder {
     return &top->members.back().value;
   }
   bool Add(JsonValue&& j) {
+    if (TooMany()) return false;
     Place(std::move(j));
     return true;
   }
+  bool TooMany() {
+    if (count_ < kMaxJsonValues) return false;
+    error = "json: more than " + std::to_string(kMaxJsonValues) + " values";
+    return true;
+  }
   bool Open(JsonValue::Kind k) {
+    if (TooMany()) return false;
     if (stack_.size() >= static_cast<size_t>(kMaxJsonDepth)) {
       error = "json: nesting deeper than " + std::to_string(kMaxJsonDepth);
       return false;
@@ -98,6 +106,7 @@ class TreeBuilder {
   // Pointers stay valid: only the innermost open container grows.
   std::vector<JsonValue*> stack_;
   std::string pending_key_;
+  size_t count_ = 0;
 };
 
 }  // namespace

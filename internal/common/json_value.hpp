@@ -15,6 +15,8 @@ namespace quev::common {
 inline constexpr size_t kMaxJsonBytes = size_t{64} << 20;
 // Deeper nesting is refused while parsing (it would only serve to exhaust the stack).
 inline constexpr int kMaxJsonDepth = 512;
+// More values are refused while parsing: a parsed value costs far more memory than its text.
+inline constexpr size_t kMaxJsonValues = size_t{1} << 21;
 
 struct JsonMember;
 

@@ -120,6 +120,7 @@ TEST(ScenarioXml, DocumentChecksAndValidation) {
       {"malformed", R"(<quev-scenario format="quev-scenario" version="1"><model></quev-scenario>)", "snap: xml: "},
       {"truncated", Doc("").substr(0, 40), "snap: xml: "},
       {"empty", "", "snap: xml: "},
+      {"too many elements", Doc(std::string(2 * kMaxXmlElements + 1, '<')), "snap: xml: more than 1048576 elements"},
       {"invalid UTF-8", Doc("").insert(60, "\xff"), "snap: xml: invalid UTF-8"},
       {"broken gzip", common::Gzip(Doc("")).value().substr(0, 20), "snap: gzip: "},
   };
