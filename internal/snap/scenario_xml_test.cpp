@@ -231,6 +231,17 @@ TEST(ScenarioXml, CompressedFormByNameInAnyCase) {
   EXPECT_FALSE(fs::exists(dir / "bad.xml"));
 }
 
+TEST(ScenarioXml, WriterReplacesWhatXmlCannotHold) {
+  Scenario s = SampleScenario();
+  s.Note = std::string("a\x01" "b\xff" "c\0" "d", 7);
+  auto text = MarshalScenario(s);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("note=\"a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd" "d\""), std::string::npos);
+  auto back = UnmarshalScenario(*text);
+  ASSERT_TRUE(back) << back.error().Message();
+  EXPECT_EQ(back->Note, "a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd" "d");
+}
+
 TEST(ScenarioXml, ColourAndChannelTexts) {
   EXPECT_EQ(detail::FormatColor({1, 0.25, 1e6}), "1,0.25,1e+06");
   EXPECT_EQ(detail::ParseColor("").value(), (std::array<double, 3>{0, 0, 0}));
