@@ -52,7 +52,7 @@ TEST(GaussianBlur, DegenerateSigmaCopiesAndConstantStays) {
 
 // The blur must equal the plain two-pass real algorithm exactly, including the border.
 TEST(GaussianBlur, MatchesDirectTwoPassDefinition) {
-  GrayImage img = Ramp(23, 11);
+  GrayImage img = Ramp(71, 11);  // wide enough for the vector blocks and a tail
   for (double sigma : {0.3, 1.0, 2.2, 5.0}) {
     auto k = gaussianKernel(sigma);
     int64_t r = static_cast<int64_t>(k.size()) / 2;
