@@ -128,30 +128,36 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h);
 
-  // Horizontal rows are kept in a ring of 2r+1 rows: every row the vertical pass needs for
-  // one output row lies within y-r..y+r.
+  // The image is done in strips of columns so that the ring of horizontal rows the vertical
+  // pass reads (2r+1 rows: every row one output row needs lies within y-r..y+r) stays in cache.
+  // Each column's sums are the same whatever the strip.
+  constexpr int64_t kStrip = 1024;
   const int64_t ring = std::min(taps, h);
-  std::vector<double> hbuf(static_cast<size_t>(ring * w));
-  std::vector<double> padded(static_cast<size_t>(w + 2 * r));
-  auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * w; };
-  auto horizontal = [&](int64_t y) {
-    const uint8_t* src = img.Data.data() + y * w;
-    for (int64_t i = 0; i < r; ++i) padded[static_cast<size_t>(i)] = src[0];
-    for (int64_t x = 0; x < w; ++x) padded[static_cast<size_t>(r + x)] = src[x];
-    for (int64_t i = 0; i < r; ++i) padded[static_cast<size_t>(r + w + i)] = src[w - 1];
-    HorizontalRow(padded.data(), w, k.data(), taps, row_slot(y));
-  };
-
+  const int64_t sw_max = std::min(w, kStrip);
+  std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
+  std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
   std::vector<const double*> rows(static_cast<size_t>(taps));
-  int64_t done = 0;  // rows 0..done-1 have their horizontal pass
-  for (int64_t y = 0; y < h; ++y) {
-    int64_t need = std::min(y + r, h - 1);
-    while (done <= need) horizontal(done++);
-    for (int64_t i = 0; i < taps; ++i) {
-      int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
-      rows[static_cast<size_t>(i)] = row_slot(sy);
+
+  for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
+    const int64_t sw = std::min(kStrip, w - c0);
+    auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
+    auto horizontal = [&](int64_t y) {
+      const uint8_t* src = img.Data.data() + y * w;
+      for (int64_t i = 0; i < sw + 2 * r; ++i) {
+        padded[static_cast<size_t>(i)] = src[std::clamp<int64_t>(c0 + i - r, 0, w - 1)];
+      }
+      HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
+    };
+    int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip
+    for (int64_t y = 0; y < h; ++y) {
+      int64_t need = std::min(y + r, h - 1);
+      while (done <= need) horizontal(done++);
+      for (int64_t i = 0; i < taps; ++i) {
+        int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
+        rows[static_cast<size_t>(i)] = row_slot(sy);
+      }
+      VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
     }
-    VerticalRow(rows.data(), w, k.data(), taps, out.Data.data() + y * w);
   }
   return out;
 }
