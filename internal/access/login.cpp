@@ -124,4 +124,12 @@ common::Result<Credentials> ReadPasswordFile(const std::string& path) {
   return creds;
 }
 
+common::Status InstallPasswordFile() {
+  std::string path = PasswordFilePath();
+  auto creds = path.empty() ? common::Result<Credentials>(DefaultCredentials()) : ReadPasswordFile(path);
+  InstallCredentials(creds ? *creds : DefaultCredentials());
+  if (!creds) return common::Fail(creds.error());
+  return {};
+}
+
 }  // namespace quev::access

@@ -51,4 +51,8 @@ std::string PasswordFilePath();
 // may read or write is refused.
 common::Result<Credentials> ReadPasswordFile(const std::string& path);
 
+// Start-up: reads the file beside the program and installs its digests. On an error the
+// defaults are installed (no administrator login) and the error is returned for a warning.
+common::Status InstallPasswordFile();
+
 }  // namespace quev::access

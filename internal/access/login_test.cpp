@@ -136,3 +136,27 @@ TEST_F(PasswordFile, Refusals) {
 
 }  // namespace
 }  // namespace quev::access
+
+namespace quev::access {
+namespace {
+
+TEST(PasswordFileBesideTheProgram, RefusedFileLeavesNoAdministrator) {
+  const std::string path = PasswordFilePath();
+  ASSERT_FALSE(path.empty());
+  ASSERT_FALSE(std::filesystem::exists(path)) << "a password file lies beside the test program";
+  EXPECT_TRUE(InstallPasswordFile());
+  EXPECT_TRUE(Authenticate("operator", "").ok);
+  {
+    std::ofstream(path) << "admin = " << std::string(64, 'a') << "\n";
+  }
+  ::chmod(path.c_str(), 0644);
+  auto st = InstallPasswordFile();
+  std::filesystem::remove(path);
+  ASSERT_FALSE(st);
+  EXPECT_TRUE(st.error().Message().find("open to other users") != std::string::npos);
+  EXPECT_TRUE(Authenticate("operator", "").ok);
+  EXPECT_FALSE(Authenticate("admin", "").ok);
+}
+
+}  // namespace
+}  // namespace quev::access
