@@ -9,12 +9,11 @@
 
 #include "access/role.hpp"
 #include "common/error.hpp"
+#include "common/sha256.hpp"
 
 namespace quev::access {
 
-using Digest = std::array<uint8_t, 32>;
-
-Digest Sha256(std::string_view data);
+using Digest = common::Sha256Digest;
 
 // Only digests are kept. An unset administrator digest matches no password at all, so an
 // installation without one has no administrator login.

@@ -11,15 +11,11 @@
 namespace quev::access {
 namespace {
 namespace fs = std::filesystem;
+using common::Sha256;
 
 constexpr std::string_view kAdminPass = "s3cret pass";
 
-std::string Hex(const Digest& d) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : d) s += {digits[b >> 4], digits[b & 15]};
-  return s;
-}
+std::string Hex(const Digest& d) { return common::HexLower(d); }
 
 TEST(Login, Users) {
   Credentials creds = DefaultCredentials();
