@@ -49,12 +49,12 @@ std::string CleanPath(std::string_view path) {
     }
     parts.push_back(part);
   }
-  std::string out = rooted ? "/" : "";
+  if (parts.empty()) return std::string(1, rooted ? '/' : '.');
+  std::string out;
   for (size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out.push_back('/');
+    if (k > 0 || rooted) out.push_back('/');
     out.append(parts[k]);
   }
-  if (out.empty()) out = ".";
   return out;
 }
 

@@ -125,8 +125,15 @@ std::optional<size_t> FindEquals(std::string_view line) {
 }  // namespace
 
 std::string QuoteValue(std::string_view v) {
-  if (!HasControlOrQuote(v)) return "'" + std::string(v) + "'";
-  std::string out = "\"";
+  std::string out;
+  out.reserve(v.size() + 2);
+  if (!HasControlOrQuote(v)) {
+    out.push_back('\'');
+    out.append(v);
+    out.push_back('\'');
+    return out;
+  }
+  out.push_back('"');
   while (!v.empty()) {
     auto [r, n] = common::DecodeRune(v);
     v.remove_prefix(n);

@@ -11,6 +11,7 @@
 #include "config/config.hpp"
 #include "model/alignspec.hpp"
 #include "model/info.hpp"
+#include "model/ref.hpp"
 
 namespace quev::model {
 
