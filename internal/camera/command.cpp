@@ -206,7 +206,7 @@ std::unique_ptr<warpFlags> newWarpFlags(common::FlagSet& set) {
 }
 
 common::Result<snap::Recipe> warpFlags::apply(const common::FlagSet& set, const snap::Recipe& recipe) const {
-  core::WarpParams w = snap::CoreWarp(recipe);
+  core::WarpParams w = recipe.CoreWarp();
   bool any = false;
   for (const auto& f : kWarpFields) {
     if (!set.Given(f.name)) continue;
@@ -219,7 +219,7 @@ common::Result<snap::Recipe> warpFlags::apply(const common::FlagSet& set, const 
                                       "{} (see -dx -dy -rot -scale -shear-x -shear-y -tilt-x -tilt-y -bend -bend-wave)",
                                       st.error()));
   }
-  return snap::WithWarp(recipe, w);
+  return recipe.WithWarp(w);
 }
 
 }  // namespace detail
@@ -271,12 +271,12 @@ int Main(std::span<const std::string> args, std::ostream& out, std::ostream& err
     if (!loaded) return fail(err, loaded.error(), 1);
     scene = std::move(*loaded);
     recipe = DefaultRecipe(scene.get(), o.count, static_cast<uint32_t>(o.seed));
-    if (o.aligned) recipe = snap::WithWarp(recipe, core::WarpParams{});
-    snap::CoreRecipe c = snap::Core(recipe);
+    if (o.aligned) recipe = recipe.WithWarp(core::WarpParams{});
+    snap::CoreRecipe c = recipe.Core();
     c.Product.Strength = o.strength;
     if (o.no_product) c.Product.Enabled = false;
     c.Noise = core::SensorNoise{o.noise_read, o.noise_shot, static_cast<uint32_t>(o.noise_seed)};
-    recipe = snap::WithWarp(snap::NewRecipe(c.Product, c.Light, c.Noise, c.Defects, c.Scene), snap::CoreWarp(recipe));
+    recipe = snap::NewRecipe(c.Product, c.Light, c.Noise, c.Defects, c.Scene).WithWarp(recipe.CoreWarp());
   }
 
   auto warped = o.warp->apply(fs, recipe);

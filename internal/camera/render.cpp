@@ -1,6 +1,7 @@
 // The default scenario, new descriptions, the light scene of a render and the channel renders.
 #include "camera/render.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "core/random_defects.hpp"
 #include "core/warp.hpp"
 #include "model/model.hpp"
+#include "model/ref.hpp"
 
 namespace quev::camera {
 
@@ -20,7 +22,7 @@ snap::Recipe DefaultRecipe(const model::Scene* scene, int64_t count, uint32_t se
   }
   snap::Recipe r = snap::NewRecipe(core::DefaultProductOptions(), core::DefaultCaptureLight(),
                                    core::SensorNoise{0, 0, 1}, defects, {});
-  return snap::WithWarp(r, core::DefaultCaptureWarp());
+  return r.WithWarp(core::DefaultCaptureWarp());
 }
 
 snap::Meta NewMeta(const model::Scene* scene, const snap::Recipe& recipe) {
@@ -49,7 +51,7 @@ common::Result<core::LightScene> BuildLightScene(const model::Scene* scene, cons
 common::Result<Result> Render(const model::Scene* scene, const std::vector<int>& channels, bool good,
                               const snap::Recipe& recipe) {
   if (scene == nullptr) return common::Fail(common::Error("camera: nil scene"));
-  snap::CoreRecipe c = snap::Core(recipe);
+  snap::CoreRecipe c = recipe.Core();
   auto light_scene = BuildLightScene(scene, c.Product);
   if (!light_scene) return common::Fail(light_scene.error());
   std::vector<int> list = channels.empty() ? std::vector<int>{0} : channels;

@@ -11,7 +11,8 @@
 #include "core/light.hpp"
 #include "core/product.hpp"
 #include "model/info.hpp"
-#include "snap/files.hpp"
+#include "snap/capture.hpp"
+#include "snap/image.hpp"
 #include "snap/meta.hpp"
 
 namespace quev::camera {

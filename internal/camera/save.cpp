@@ -2,6 +2,7 @@
 #include "camera/save.hpp"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -11,7 +12,10 @@
 
 #include "common/fsio.hpp"
 #include "common/json.hpp"
+#include "common/format.hpp"
 #include "common/utf8.hpp"
+#include "snap/image.hpp"
+#include "snap/meta_json.hpp"
 
 namespace quev::camera {
 namespace fs = std::filesystem;
@@ -19,8 +23,13 @@ namespace fs = std::filesystem;
 namespace detail {
 
 bool sameRecipe(const snap::Recipe& a, const snap::Recipe& b) {
-  auto ja = snap::RecipeJson(a);
-  auto jb = snap::RecipeJson(b);
+  auto text = [](const snap::Recipe& r) {
+    common::JsonWriter w(false);
+    snap::ToJson(w, r);
+    return w.Finish();
+  };
+  auto ja = text(a);
+  auto jb = text(b);
   return ja && jb && *ja == *jb;
 }
 
@@ -28,7 +37,7 @@ bool sameRecipe(const snap::Recipe& a, const snap::Recipe& b) {
 
 namespace {
 
-constexpr std::string_view kMetaFile = "snap.json";
+using snap::kMetaFile;
 
 std::string randomPart() {
   static thread_local std::mt19937_64 gen{std::random_device{}()};
