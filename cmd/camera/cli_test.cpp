@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -111,7 +110,24 @@ std::vector<std::string> Files(const fs::path& dir) {
 }
 
 // Standard output with the time= value blanked.
-std::string Untimed(const std::string& out) { return std::regex_replace(out, std::regex("time=[0-9.]+s"), "time=T"); }
+std::string Untimed(std::string out) {
+  size_t at = out.find("time=");
+  if (at != std::string::npos) out.replace(at + 5, out.find('s', at + 5) + 1 - at - 5, "T");
+  return out;
+}
+
+// The text without the lines that hold one of the keys; with blank, their values emptied instead.
+std::string EditLines(const std::string& text, const std::vector<std::string>& keys, bool blank) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    bool hit = false;
+    for (const auto& k : keys) hit = hit || line.find("\"" + k + "\": ") != std::string::npos;
+    if (hit && blank) line = line.substr(0, line.find(": ") + 2) + "\"\"" + (line.back() == ',' ? "," : "");
+    if (!hit || blank) out += line + "\n";
+  }
+  return out;
+}
 
 TEST_F(CameraCli, MessagesAndExitCodes) {
   const std::string see = " (see -dx -dy -rot -scale -shear-x -shear-y -tilt-x -tilt-y -bend -bend-wave)\n";
@@ -239,8 +255,7 @@ TEST_F(CameraCli, SameCommandSameDigests) {
     seen.push_back(runs[0][0]);
     // Apart from "created" the descriptions are the same text.
     auto text = [&](const char* out) {
-      std::string t = Slurp(dir_ / (c.name + out) / "snap.json");
-      return std::regex_replace(t, std::regex("\"created\": \"[^\"]*\""), "");
+      return EditLines(Slurp(dir_ / (c.name + out) / "snap.json"), {"created"}, false);
     };
     EXPECT_EQ(text("a"), text("b")) << c.name;
   }
@@ -355,9 +370,7 @@ TEST_F(CameraCli, RenderingADescription) {
   EXPECT_NE(Digests(dir_ / "again"), Digests(dir_ / "direct"));
 
   // A description whose model has no layer paths can only be rendered with -model.
-  std::string text = Slurp(dir_ / "d.json");
-  text = std::regex_replace(text, std::regex(",\\n\\s*\"(metal|sr|open|median)\": \"[^\"]*\""), "");
-  std::ofstream(dir_ / "nolayers.json") << text;
+  std::ofstream(dir_ / "nolayers.json") << EditLines(Slurp(dir_ / "d.json"), {"metal", "sr", "open", "median"}, true);
   Outcome bad = Camera({"-in", Out("nolayers.json"), "-out", Out("nl")});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, "camera: model: Metal path is empty\n");
