@@ -208,7 +208,7 @@ TEST(DefectStrokes, BadStrokesPaintNothing) {
   badShape.Shape = static_cast<DefectShape>(200);
   GrayImage plain = Painted(f, {});
   for (const DefectStroke& s : {nanSpot, infSpot, negative, farAway, bigPoly}) EXPECT_EQ(Painted(f, {s}), plain);
-  // Not-a-number softness leaves only the full-strength core and paints nothing beyond it.
+  // A softness that is not a number weighs nothing, not a NaN grey.
   GrayImage soft = Painted(f, {nanSoft});
   EXPECT_EQ(soft.GetPixel(4, 4), 100);
   // An unknown shape acts as a spot.
