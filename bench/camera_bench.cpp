@@ -71,6 +71,10 @@ Registrar reg([] {
           core::RenderDefectPairWarped(d.scene->Light, d.core.Light, 0, d.core.Scene, d.core.Defects, quiet, d.core.Warp));
     }
   });
+  Row("camera-light-scene/2048x1536", Pixels(), [](benchmark::State& st) {
+    const Demo& d = GetDemo();
+    for (auto _ : st) benchmark::DoNotOptimize(camera::BuildLightScene(d.scene.get(), d.core.Product));
+  });
   Row("camera-good/2048x1536", Pixels(), [](benchmark::State& st) {
     const Demo& d = GetDemo();
     core::SensorNoise quiet{0, 0, 1};

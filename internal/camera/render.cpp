@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -52,27 +55,55 @@ common::Result<Result> Render(const model::Scene* scene, const std::vector<int>&
                               const snap::Recipe& recipe) {
   if (scene == nullptr) return common::Fail(common::Error("camera: nil scene"));
   snap::CoreRecipe c = recipe.Core();
-  auto light_scene = BuildLightScene(scene, c.Product);
-  if (!light_scene) return common::Fail(light_scene.error());
+  // The model's light scene already carries its own product variation: with the same options
+  // building it again would give the same bytes, so it is only read.
+  std::optional<core::LightScene> built;
+  if (c.Product != scene->Product) {
+    auto light_scene = BuildLightScene(scene, c.Product);
+    if (!light_scene) return common::Fail(light_scene.error());
+    built = std::move(*light_scene);
+  }
+  const core::LightScene& ls = built ? *built : scene->Light;
   std::vector<int> list = channels.empty() ? std::vector<int>{0} : channels;
 
-  Result res{NewMeta(scene, recipe), {}};
-  std::vector<int> done;
+  // Every image is rendered and hashed on a thread of its own: the noise passes draw in pixel
+  // order on one thread each, so running the images side by side is where the time is won.
+  struct job {
+    std::string name;
+    int channel;
+    bool good;
+    snap::Frame frame;
+    std::string digest;
+  };
+  std::vector<job> jobs;
   for (int ch : list) {
-    if (std::find(done.begin(), done.end(), ch) != done.end()) continue;
     std::string name = snap::ChannelName(ch);
     if (name.empty()) return common::Fail(common::Errorf("camera: unknown channel {}", ch));
-    done.push_back(ch);
-    auto pair = core::RenderDefectPairWarped(*light_scene, c.Light, ch, c.Scene, c.Defects, c.Noise, c.Warp);
-    snap::Frame test{pair.Test.Width, pair.Test.Height, std::move(pair.Test.Data)};
-    res.Meta.SetImage(name, "test", snap::ImageFile(name, "test"), test.Width, test.Height, snap::PixelHash(test));
-    res.Frames[{name, "test"}] = std::move(test);
-    if (good) {
-      core::GrayImage g = core::RenderGoodSample(*light_scene, c.Light, ch, core::GoodSampleNoise(c.Noise));
-      snap::Frame gf{g.Width, g.Height, std::move(g.Data)};
-      res.Meta.SetImage(name, "good", snap::ImageFile(name, "good"), gf.Width, gf.Height, snap::PixelHash(gf));
-      res.Frames[{name, "good"}] = std::move(gf);
-    }
+    bool seen = false;
+    for (const auto& j : jobs) seen = seen || j.channel == ch;
+    if (seen) continue;
+    jobs.push_back({name, ch, false, {}, {}});
+    if (good) jobs.push_back({name, ch, true, {}, {}});
+  }
+  auto run = [&](job& j) {
+    core::GrayImage img =
+        j.good ? core::RenderGoodSample(ls, c.Light, j.channel, core::GoodSampleNoise(c.Noise))
+               : core::RenderDefectPairWarped(ls, c.Light, j.channel, c.Scene, c.Defects, c.Noise, c.Warp).Test;
+    j.frame = snap::Frame{img.Width, img.Height, std::move(img.Data)};
+    j.digest = snap::PixelHash(j.frame);
+  };
+  {
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < jobs.size(); ++i) threads.emplace_back(run, std::ref(jobs[i]));
+    if (!jobs.empty()) run(jobs[0]);
+    for (auto& t : threads) t.join();
+  }
+
+  Result res{NewMeta(scene, recipe), {}};
+  for (auto& j : jobs) {
+    const char* kind = j.good ? "good" : "test";
+    res.Meta.SetImage(j.name, kind, snap::ImageFile(j.name, kind), j.frame.Width, j.frame.Height, j.digest);
+    res.Frames[{j.name, kind}] = std::move(j.frame);
   }
   return res;
 }

@@ -99,15 +99,14 @@ common::Status Save(const std::string& folder, Result* result) {
     frames.push_back({&key, &frame, file, dir / fmt::format("{}.{}.tmp", file, randomPart()), {}, {}});
   }
 
-  // Encode and hash every frame at once, each on its own thread, under its temporary name.
+  // Every frame is encoded under its temporary name and hashed again, each on a thread of its
+  // own: encoding is the slowest step and runs on one core per image.
   {
     std::vector<std::thread> workers;
-    workers.reserve(frames.size());
+    workers.reserve(2 * frames.size());
     for (auto& p : frames) {
-      workers.emplace_back([&p] {
-        p.status = snap::WritePNG(p.temp.string(), *p.frame);
-        if (p.status) p.digest = snap::PixelHash(*p.frame);
-      });
+      workers.emplace_back([&p] { p.status = snap::WritePNG(p.temp, *p.frame); });
+      workers.emplace_back([&p] { p.digest = snap::PixelHash(*p.frame); });
     }
     for (auto& t : workers) t.join();
   }
