@@ -66,6 +66,8 @@ void removeTemps(const std::vector<pending>& frames) {
 
 common::Status Save(const std::string& folder, Result* result) {
   if (result == nullptr) return common::Fail(common::Error("camera: nil result"));
+  // An empty name would quietly mean the working folder.
+  if (folder.empty()) return common::Fail(common::SystemError("mkdir", folder, ENOENT));
   const fs::path dir(folder);
   if (auto st = common::MakeDirs(dir); !st) return st;
 

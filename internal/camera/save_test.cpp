@@ -61,6 +61,7 @@ TEST(Save, NewFolderGetsImagesAndDescription) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Meta, r.Meta) << "the result holds the description that was written";
   EXPECT_EQ(Save(dir.string(), nullptr).error().Message(), "camera: nil result");
+  EXPECT_EQ(Save("", &r).error().Message().substr(0, 7), "mkdir :") << "never the working folder";
 }
 
 TEST(Save, KeepsImagesOfAnEarlierRunOfTheSameCapture) {
