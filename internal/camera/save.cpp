@@ -14,6 +14,7 @@
 #include "common/json.hpp"
 #include "common/format.hpp"
 #include "common/utf8.hpp"
+#include "snap/capture.hpp"
 #include "snap/image.hpp"
 #include "snap/meta_json.hpp"
 
@@ -99,6 +100,15 @@ common::Status Save(const std::string& folder, Result* result) {
     }
     std::string file = snap::ImageFile(key.Channel, key.Kind);
     frames.push_back({&key, &frame, file, dir / fmt::format("{}.{}.tmp", file, randomPart()), {}, {}});
+  }
+  // A description that cannot be written must not cost the folder its images: check it first,
+  // with stand-in digests for the images still to be hashed.
+  {
+    snap::Meta trial = copy;
+    for (const auto& p : frames) {
+      trial.SetImage(p.key->Channel, p.key->Kind, p.file, p.frame->Width, p.frame->Height, std::string(64, '0'));
+    }
+    if (auto text = snap::Marshal(trial); !text) return common::Fail(text.error());
   }
 
   // Every frame is encoded under its temporary name and hashed again, each on a thread of its

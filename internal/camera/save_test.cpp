@@ -38,6 +38,11 @@ void ExpectConsistent(const fs::path& dir) {
   }
 }
 
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 std::vector<std::string> Temporaries(const fs::path& dir) {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -130,22 +135,36 @@ TEST(Save, FailurePartWayNeverLeavesALyingDescription) {
 TEST(Save, FailureBeforeAnyRenameKeepsTheEarlierCapture) {
   auto scene = Sample::Get().Scene();
   ASSERT_TRUE(scene);
-  fs::path dir = Sample::Get().Scratch();
-  Result first = RenderOf(scene.get(), {0, 1}, false);
-  ASSERT_TRUE(Save(dir.string(), &first));
-  const std::string before = snap::Marshal(first.Meta).value();
+  struct Case {
+    std::string name;
+    void (*spoil)(Result&);
+    std::string want;
+  } cases[] = {
+      {"a frame that cannot be encoded", [](Result& r) { r.Frames.at({"green", "test"}).Pix.pop_back(); },
+       "snap: frame has 196607 pixels, want 196608"},
+      {"a description that cannot be written", [](Result& r) { r.Meta.Recipe.Product.Strength = -0.5; },
+       "snap: negative product strength -0.5"},
+      {"a value JSON cannot hold", [](Result& r) { r.Meta.Recipe.Light.Gain = std::nan(""); }, ""},
+  };
+  for (const auto& c : cases) {
+    fs::path dir = Sample::Get().Scratch();
+    Result first = RenderOf(scene.get(), {0, 1}, false);
+    ASSERT_TRUE(Save(dir.string(), &first));
+    const std::string before = Slurp(dir / "snap.json");
+    const std::string red = Slurp(dir / "red.png");
 
-  // A frame that cannot be encoded stops the save before anything in the folder changes.
-  Result second = RenderOf(scene.get(), {0, 1}, false, 8);
-  second.Frames.at({"green", "test"}).Pix.pop_back();
-  auto st = Save(dir.string(), &second);
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().Message().substr(0, 22), "snap: frame has 196607");
-  auto now = snap::ReadMeta(dir.string());
-  ASSERT_TRUE(now);
-  EXPECT_EQ(snap::Marshal(now->Meta).value(), before);
-  ExpectConsistent(dir);
-  EXPECT_TRUE(Temporaries(dir).empty());
+    Result second = RenderOf(scene.get(), {0, 1}, false, 8);
+    c.spoil(second);
+    auto st = Save(dir.string(), &second);
+    ASSERT_FALSE(st) << c.name;
+    if (!c.want.empty()) {
+      EXPECT_EQ(st.error().Message(), c.want);
+    }
+    EXPECT_EQ(Slurp(dir / "snap.json"), before) << c.name;
+    EXPECT_EQ(Slurp(dir / "red.png"), red) << c.name;
+    ExpectConsistent(dir);
+    EXPECT_TRUE(Temporaries(dir).empty()) << c.name;
+  }
 }
 
 TEST(SameRecipe, ComparesTheWireForm) {
