@@ -1,7 +1,6 @@
 // Password digests, the login check and the password file.
 #include "access/login.hpp"
 
-#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -52,17 +51,11 @@ std::optional<Digest> ParseDigest(std::string_view hex) {
 
 }  // namespace
 
-Digest Sha256(std::string_view data) {
-  Digest d{};
-  crypto_hash_sha256(d.data(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
-  return d;
-}
-
-Credentials DefaultCredentials() { return Credentials{std::nullopt, Sha256("")}; }
+Credentials DefaultCredentials() { return Credentials{std::nullopt, common::Sha256("")}; }
 
 Login Authenticate(const Credentials& creds, std::string_view user, std::string_view password) {
   std::string name = common::ToLower(common::Trim(user));
-  Digest typed = Sha256(password);
+  Digest typed = common::Sha256(password);
   if (name == "admin" && Matches(creds.Admin, typed)) return {Role::Admin, true};
   if (name == "operator" && Matches(creds.Operator, typed)) return {Role::Operator, true};
   return {};
@@ -111,7 +104,7 @@ common::Result<Credentials> ReadPasswordFile(const std::string& path) {
     }
     if (user == "admin") {
       // An empty administrator password would let anyone in.
-      if (SameDigest(*digest, Sha256(""))) {
+      if (SameDigest(*digest, common::Sha256(""))) {
         return common::Fail(common::Errorf("access: {}: line {}: the administrator password must not be empty", path, number));
       }
       creds.Admin = digest;
@@ -122,6 +115,14 @@ common::Result<Credentials> ReadPasswordFile(const std::string& path) {
     }
   }
   return creds;
+}
+
+common::Status InstallPasswordFile() {
+  std::string path = PasswordFilePath();
+  auto creds = path.empty() ? common::Result<Credentials>(DefaultCredentials()) : ReadPasswordFile(path);
+  InstallCredentials(creds ? *creds : DefaultCredentials());
+  if (!creds) return common::Fail(creds.error());
+  return {};
 }
 
 }  // namespace quev::access

@@ -9,12 +9,11 @@
 
 #include "access/role.hpp"
 #include "common/error.hpp"
+#include "common/sha256.hpp"
 
 namespace quev::access {
 
-using Digest = std::array<uint8_t, 32>;
-
-Digest Sha256(std::string_view data);
+using Digest = common::Sha256Digest;
 
 // Only digests are kept. An unset administrator digest matches no password at all, so an
 // installation without one has no administrator login.
@@ -50,5 +49,9 @@ std::string PasswordFilePath();
 // password; '#' starts a comment). A missing file gives the defaults; a file that other users
 // may read or write is refused.
 common::Result<Credentials> ReadPasswordFile(const std::string& path);
+
+// Start-up: reads the file beside the program and installs its digests. On an error the
+// defaults are installed (no administrator login) and the error is returned for a warning.
+common::Status InstallPasswordFile();
 
 }  // namespace quev::access

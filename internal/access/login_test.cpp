@@ -11,15 +11,11 @@
 namespace quev::access {
 namespace {
 namespace fs = std::filesystem;
+using common::Sha256;
 
 constexpr std::string_view kAdminPass = "s3cret pass";
 
-std::string Hex(const Digest& d) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : d) s += {digits[b >> 4], digits[b & 15]};
-  return s;
-}
+std::string Hex(const Digest& d) { return common::HexLower(d); }
 
 TEST(Login, Users) {
   Credentials creds = DefaultCredentials();
@@ -132,6 +128,30 @@ TEST_F(PasswordFile, Refusals) {
   }
   Write(std::string(kMaxPasswordFileBytes + 1, '#'));
   EXPECT_FALSE(ReadPasswordFile(path_));
+}
+
+}  // namespace
+}  // namespace quev::access
+
+namespace quev::access {
+namespace {
+
+TEST(PasswordFileBesideTheProgram, RefusedFileLeavesNoAdministrator) {
+  const std::string path = PasswordFilePath();
+  ASSERT_FALSE(path.empty());
+  ASSERT_FALSE(std::filesystem::exists(path)) << "a password file lies beside the test program";
+  EXPECT_TRUE(InstallPasswordFile());
+  EXPECT_TRUE(Authenticate("operator", "").ok);
+  {
+    std::ofstream(path) << "admin = " << std::string(64, 'a') << "\n";
+  }
+  ::chmod(path.c_str(), 0644);
+  auto st = InstallPasswordFile();
+  std::filesystem::remove(path);
+  ASSERT_FALSE(st);
+  EXPECT_TRUE(st.error().Message().find("open to other users") != std::string::npos);
+  EXPECT_TRUE(Authenticate("operator", "").ok);
+  EXPECT_FALSE(Authenticate("admin", "").ok);
 }
 
 }  // namespace

@@ -214,13 +214,13 @@ std::string AlignSpecText(const std::vector<core::AlignRoi>& boxes, bool extras)
 namespace {
 
 struct ModelPlan {
-  std::string host, model, version, spec_folder;
-  int64_t w, h;
-  uint32_t seed;
+  std::string host = "", model = "", version = "", spec_folder = "";
+  int64_t w = 0, h = 0;
+  uint32_t seed = 0;
   int bits = 8;
   bool pattern = false, open = true, spec_extras = false;
   int64_t layer_extra_rows = 0;
-  std::string empty_spec_folder;  // a matching spec folder without the file
+  std::string empty_spec_folder = "";  // a matching spec folder without the file
 };
 
 common::Status WriteText(const fs::path& p, const std::string& text) {
