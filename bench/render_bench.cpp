@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "common/parallel.hpp"
+#include "core/defect_pair.hpp"
 #include "core/light.hpp"
+#include "core/noise.hpp"
+#include "core/random_defects.hpp"
 #include "core/product.hpp"
 #include "core/similarity.hpp"
 #include "core/warp.hpp"
@@ -165,6 +168,55 @@ Registrar reg([] {
             }
             Megapixels(st);
           });
+
+  // A defect pair with 200 strokes, with and without its noise pass; the OpenCV side of these
+  // rows is the nearest single-pass equivalent: Gaussian noise drawn and added to an image.
+  core::RandomDefectOptions ro;
+  ro.Count = 200;
+  ro.Seed = 5;
+  ro.Width = kW;
+  ro.Height = kH;
+  ro.Kind = core::RandomMixedKind;
+  ro.Shape = core::RandomMixedShape;
+  ro.RadiusMin = 3;
+  ro.RadiusMax = 40;
+  ro.ValueMin = 20;
+  ro.ValueMax = 60;
+  ro.Softness = 0.4;
+  ro.Grain = 0.2;
+  ro.LineMax = 300;
+  auto strokes = std::make_shared<std::vector<core::DefectStroke>>(core::GenerateRandomDefects(ro));
+  auto noiseSide = [img](benchmark::State& st) {
+    cv::setNumThreads(common::Workers());
+    cv::Mat src = AsMat(*img);
+    for (auto _ : st) {
+      cv::Mat noise(src.size(), CV_32FC1), sum, dst;
+      cv::randn(noise, 0.0, 2.0);
+      src.convertTo(sum, CV_32F);
+      sum += noise;
+      sum.convertTo(dst, CV_8U);
+      benchmark::DoNotOptimize(dst.data);
+    }
+    Megapixels(st);
+  };
+  for (bool noisy : {true, false}) {
+    AddPair(noisy ? "defect-pair" : "defect-pair-quiet",
+            [scene, light, strokes, noisy](benchmark::State& st) {
+              for (auto _ : st) {
+                benchmark::DoNotOptimize(core::RenderDefectPair(*scene, light, core::CameraGreen, {}, *strokes,
+                                                                noisy ? 2.0 : 0.0, noisy ? 0.3 : 0.0, 11));
+              }
+              Megapixels(st);
+            },
+            noiseSide);
+  }
+  AddPair("sensor-noise",
+          [img](benchmark::State& st) {
+            core::SensorNoise n{2.0, 0.3, 11};
+            for (auto _ : st) benchmark::DoNotOptimize(core::AddSensorNoise(*img, n));
+            Megapixels(st);
+          },
+          noiseSide);
 });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/parallel.hpp"
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
 #include "core/stroke_weight.hpp"
@@ -34,6 +35,9 @@ struct Patch {
   }
 };
 
+// Windows at least this large are painted by several workers.
+constexpr int64_t kParallelWindow = int64_t{1} << 15;
+
 bool Overlap(const detail::Window& a, const detail::Window& b) {
   return a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1;
 }
@@ -56,28 +60,38 @@ std::vector<Patch> PaintStrokes(const LightScene& painted, const ChannelTransfer
     for (auto it = patches.rbegin(); it != patches.rend(); ++it)
       if (Overlap(it->win, p.win)) earlier.push_back(&*it);
     const Point end = detail::strokeEnd(s);
-    size_t k = 0;
-    bool any = false;
-    for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
-      for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
-        double wt = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s);
-        // A weight that is not a number counts as none.
-        if (!(wt > 0) || !(wt * r > 0)) continue;
-        double base = 0;
-        bool found = false;
-        for (const Patch* e : earlier) {
-          if (e->Has(x, y)) {
-            base = e->At(x, y);
-            found = true;
-            break;
+    // Rows of one window depend only on earlier patches, so large windows are split over
+    // workers; every value is the same whichever worker computes it.
+    auto rows = [&](int64_t r0, int64_t r1) {
+      const int64_t pw = p.win.X1 - p.win.X0;
+      for (int64_t y = p.win.Y0 + r0; y < p.win.Y0 + r1; ++y) {
+        size_t k = static_cast<size_t>((y - p.win.Y0) * pw);
+        for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
+          double wt = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s);
+          // A weight that is not a number counts as none.
+          if (!(wt > 0) || !(wt * r > 0)) continue;
+          double base = 0;
+          bool found = false;
+          for (const Patch* e : earlier) {
+            if (e->Has(x, y)) {
+              base = e->At(x, y);
+              found = true;
+              break;
+            }
           }
+          if (!found) base = LinearValue(t, painted, y * w + x);
+          p.value[k] = detail::applyAmplitude(base, wt * r, s);
+          p.touched[k] = 1;
         }
-        if (!found) base = LinearValue(t, painted, y * w + x);
-        p.value[k] = detail::applyAmplitude(base, wt * r, s);
-        p.touched[k] = 1;
-        any = true;
       }
+    };
+    const int64_t height = p.win.Y1 - p.win.Y0;
+    if (p.win.Area() >= kParallelWindow) {
+      common::ParallelRows(height, rows);
+    } else {
+      rows(0, height);
     }
+    const bool any = std::find(p.touched.begin(), p.touched.end(), 1) != p.touched.end();
     if (any) patches.push_back(std::move(p));
   }
   return patches;

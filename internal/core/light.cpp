@@ -6,6 +6,7 @@
 
 #include "common/parallel.hpp"
 #include "core/pixel_round.hpp"
+#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -79,7 +80,7 @@ GrayImage RenderChannel(const LightScene& scene, const LightSetting& light, int 
   // A scene whose arrays do not match its size renders black rather than reading past them.
   if (scene.Material.size() != n || scene.Texture.size() != n) return out;
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+  detail::RowBatches(h, 64, [&](int64_t y0, int64_t y1) {
     size_t at = static_cast<size_t>(y0 * w);
     RenderRow(scene.Material.data() + at, scene.Texture.data() + at, (y1 - y0) * w, t.Gain.data(),
               t.TextureStrength, t.Offset, out.Data.data() + at);

@@ -13,11 +13,15 @@
 #include "core/blur.hpp"
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
+#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// Rows per batch of the resampling, and columns per piece of a row.
+constexpr int64_t kRowBatch = 16;
+constexpr int64_t kPiece = 512;
 // Below this divisor a point lies beyond the tilt's horizon.
 constexpr double kTiltHorizon = 1e-9;
 
@@ -147,10 +151,11 @@ inline int32_t Load16(const uint8_t* p) {
   return v;
 }
 
+// n pixels of a row from the given source points; factor and out start at the first of them.
 void SampleRowScalar(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-                     double offset, uint8_t* out, int64_t begin) {
+                     double offset, uint8_t* out, int64_t begin, int64_t n) {
   const double maxx = static_cast<double>(img.Width - 1), maxy = static_cast<double>(img.Height - 1);
-  for (int64_t x = begin; x < img.Width; ++x)
+  for (int64_t x = begin; x < n; ++x)
     out[x] = SamplePixel(img.Data.data(), img.Width, img.Height, maxx, maxy, sx[x], sy[x], factor[x], gain, offset);
 }
 
@@ -159,7 +164,7 @@ void SampleRowScalar(const GrayImage& img, const double* sx, const double* sy, c
 // 32-bit: the caller checks the image size.
 __attribute__((target("avx2")))
 void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-                   double offset, uint8_t* out) {
+                   double offset, bool plain, uint8_t* out, int64_t n) {
   const int64_t w = img.Width, h = img.Height;
   const double maxx = static_cast<double>(w - 1), maxy = static_cast<double>(h - 1);
   const uint8_t* data = img.Data.data();
@@ -168,14 +173,14 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
   const __m256d top255 = _mm256_set1_pd(255), dblMax = _mm256_set1_pd(DBL_MAX);
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
   const __m128i one = _mm_set1_epi32(1), vw = _mm_set1_epi32(static_cast<int32_t>(w));
-  // Multiplying by 1 and adding 0 change no value that reaches the rounding, so a warp
-  // without gain, gradient or offset skips them.
-  const bool plain = gain == 1 && offset == 0 && std::all_of(factor, factor + w, [](double f) { return f == 1; });
   const __m128i vh = _mm_set1_epi32(static_cast<int32_t>(h)), byteMask = _mm_set1_epi32(0xFF);
   const __m128i vlast = _mm_set1_epi32(static_cast<int32_t>(w * h - 1));
+  const __m128i k14 = _mm_set1_epi32(14), zeroi = _mm_setzero_si128();
+  const __m128i zeroHigh = _mm_set1_epi32(static_cast<int32_t>(0x80800000u));  // shuffle: zero bytes 2, 3
+  const int32_t lastLoad = static_cast<int32_t>(w * h - 16);
   int64_t x = 0;
   // An image of one pixel has no pair to load.
-  for (; w * h >= 2 && x + 4 <= w; x += 4) {
+  for (; w * h >= 2 && x + 4 <= n; x += 4) {
     __m256d px = _mm256_loadu_pd(sx + x), py = _mm256_loadu_pd(sy + x);
     __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
                                _mm256_and_pd(_mm256_cmp_pd(px, vmaxx, _CMP_LE_OQ), _mm256_cmp_pd(py, vmaxy, _CMP_LE_OQ)));
@@ -196,11 +201,25 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
         out[k] = SamplePixel(data, w, h, maxx, maxy, sx[k], sy[k], factor[k], gain, offset);
       continue;
     }
-    alignas(16) int32_t o0[4], o1[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(o0), i00);
-    _mm_store_si128(reinterpret_cast<__m128i*>(o1), i01);
-    __m128i r0 = _mm_setr_epi32(Load16(data + o0[0]), Load16(data + o0[1]), Load16(data + o0[2]), Load16(data + o0[3]));
-    __m128i r1 = _mm_setr_epi32(Load16(data + o1[0]), Load16(data + o1[1]), Load16(data + o1[2]), Load16(data + o1[3]));
+    // When the four left pixels of a row lie within 15 bytes of the first (the common case
+    // for small rotations) one 16-byte load and a byte shuffle fetch all four pairs.
+    __m128i r0, r1;
+    const int32_t base0 = _mm_cvtsi128_si32(i00), base1 = _mm_cvtsi128_si32(i01);
+    const __m128i rel0 = _mm_sub_epi32(i00, _mm_set1_epi32(base0)), rel1 = _mm_sub_epi32(i01, _mm_set1_epi32(base1));
+    const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(_mm_max_epi32(rel0, rel1), k14),
+                                     _mm_cmpgt_epi32(zeroi, _mm_min_epi32(rel0, rel1)));
+    if (_mm_movemask_epi8(far) == 0 && base0 <= lastLoad && base1 <= lastLoad) {
+      const __m128i c0 = _mm_or_si128(_mm_or_si128(rel0, _mm_slli_epi32(_mm_add_epi32(rel0, one), 8)), zeroHigh);
+      const __m128i c1 = _mm_or_si128(_mm_or_si128(rel1, _mm_slli_epi32(_mm_add_epi32(rel1, one), 8)), zeroHigh);
+      r0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base0)), c0);
+      r1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base1)), c1);
+    } else {
+      alignas(16) int32_t o0[4], o1[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(o0), i00);
+      _mm_store_si128(reinterpret_cast<__m128i*>(o1), i01);
+      r0 = _mm_setr_epi32(Load16(data + o0[0]), Load16(data + o0[1]), Load16(data + o0[2]), Load16(data + o0[3]));
+      r1 = _mm_setr_epi32(Load16(data + o1[0]), Load16(data + o1[1]), Load16(data + o1[2]), Load16(data + o1[3]));
+    }
     __m256d a00 = _mm256_cvtepi32_pd(_mm_and_si128(r0, byteMask));
     __m256d a10 = _mm256_cvtepi32_pd(_mm_srli_epi32(r0, 8));
     __m256d a01 = _mm256_cvtepi32_pd(_mm_and_si128(r1, byteMask));
@@ -217,16 +236,18 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
     int32_t packed = _mm_cvtsi128_si32(b);
     std::memcpy(out + x, &packed, 4);
   }
-  SampleRowScalar(img, sx, sy, factor, gain, offset, out, x);
+  SampleRowScalar(img, sx, sy, factor, gain, offset, out, x, n);
 }
 
+// plain: no gain, gradient or offset. Multiplying by 1 and adding 0 change no value that
+// reaches the rounding, so such a warp skips them.
 void SampleRow(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-               double offset, uint8_t* out) {
+               double offset, bool plain, uint8_t* out, int64_t n) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) {
-    SampleRowAvx2(img, sx, sy, factor, gain, offset, out);
+    SampleRowAvx2(img, sx, sy, factor, gain, offset, plain, out, n);
   } else {
-    SampleRowScalar(img, sx, sy, factor, gain, offset, out, 0);
+    SampleRowScalar(img, sx, sy, factor, gain, offset, out, 0, n);
   }
 }
 
@@ -325,18 +346,22 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
     if (win.x0 < win.x1 && win.y0 < win.y1) windows.push_back(win);
   }
 
+  const bool plain = p.Gain == 1 && p.Offset == 0 && p.Gradient == 0;
   if (uw.ok && w * h < (int64_t{1} << 31)) {
     std::vector<double> ucol(static_cast<size_t>(w));
     for (int64_t x = 0; x < w; ++x) ucol[x] = (static_cast<double>(x) - uw.cx) - uw.tx;
-    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
-      std::vector<double> sx(static_cast<size_t>(w)), sy(static_cast<size_t>(w)), yrow;
-      if (!bend.empty()) yrow.resize(static_cast<size_t>(w));
+    detail::RowBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
+      // Source points are made and used in short pieces of a row so they stay in cache.
+      double sx[kPiece], sy[kPiece], yrow[kPiece];
       for (int64_t y = y0; y < y1; ++y) {
         const double fy = static_cast<double>(y);
-        if (!bend.empty())
-          for (int64_t x = 0; x < w; ++x) yrow[x] = fy - bend[x];
-        SourceRow(uw, ucol.data(), yrow.empty() ? nullptr : yrow.data(), fy, w, sx.data(), sy.data());
-        SampleRow(image, sx.data(), sy.data(), factor.data(), p.Gain, p.Offset, out.Data.data() + y * w);
+        for (int64_t x0 = 0; x0 < w; x0 += kPiece) {
+          const int64_t n = std::min(kPiece, w - x0);
+          if (!bend.empty())
+            for (int64_t k = 0; k < n; ++k) yrow[k] = fy - bend[x0 + k];
+          SourceRow(uw, ucol.data() + x0, bend.empty() ? nullptr : yrow, fy, n, sx, sy);
+          SampleRow(image, sx, sy, factor.data() + x0, p.Gain, p.Offset, plain, out.Data.data() + y * w + x0, n);
+        }
       }
     });
   } else if (uw.ok) {
