@@ -134,7 +134,11 @@ common::Status Save(const std::string& folder, Result* result) {
     bool stale = false;
     for (const auto& p : frames) {
       for (const auto& e : old->Meta.Images) {
-        if (e.File == p.file && !common::EqualFold(e.SHA256, p.digest)) stale = true;
+        // The digest leaves the shape out, so the size is compared as well.
+        if (e.File == p.file && (!common::EqualFold(e.SHA256, p.digest) || e.Width != p.frame->Width ||
+                                 e.Height != p.frame->Height)) {
+          stale = true;
+        }
       }
     }
     if (stale) {
