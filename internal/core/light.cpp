@@ -6,6 +6,7 @@
 
 #include "common/parallel.hpp"
 #include "core/pixel_round.hpp"
+#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 bool ValidChannel(int ch) { return ch >= 0 && ch < kCameraChannelCount; }
 
 // One row of a render: a gather of four gains and one multiply-add per pixel.
-__attribute__((target_clones("avx2", "default")))
-void RenderRow(const uint8_t* material, const float* texture, int64_t n, const double* gain, double strength,
-               double offset, uint8_t* out) {
+QUEV_HOT_LOOP
+void RenderRow(const uint8_t* __restrict material, const float* __restrict texture, int64_t n,
+               const double* __restrict gain, double strength, double offset, uint8_t* __restrict out) {
   for (int64_t i = 0; i < n; ++i) {
     double tex = static_cast<double>(texture[i]);
     double v = ((tex - 1) * strength + 1) * gain[material[i] & 3] + offset;
@@ -79,7 +80,7 @@ GrayImage RenderChannel(const LightScene& scene, const LightSetting& light, int 
   // A scene whose arrays do not match its size renders black rather than reading past them.
   if (scene.Material.size() != n || scene.Texture.size() != n) return out;
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+  detail::RowBatches(h, 64, [&](int64_t y0, int64_t y1) {
     size_t at = static_cast<size_t>(y0 * w);
     RenderRow(scene.Material.data() + at, scene.Texture.data() + at, (y1 - y0) * w, t.Gain.data(),
               t.TextureStrength, t.Offset, out.Data.data() + at);

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "common/parallel.hpp"
+#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -66,18 +67,76 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
   // A scene whose arrays do not match its size is left alone rather than read past its end.
   if (scene.Material.size() != n || scene.Texture.size() != n) return;
 
-  common::ParallelRows(scene.Height, [&](int64_t y0, int64_t y1) {
+  const uint32_t seeds[3] = {seed0, seed1, seed2};
+  // The x terms of valueNoise depend on the column and the cell size only: worked out once
+  // per material and octave for the whole image.
+  struct Column {
+    int64_t ix;
+    double wx;
+  };
+  std::vector<Column> columns(static_cast<size_t>(kMaterialCount * 3 * w));
+  for (int m = 0; m < kMaterialCount; ++m) {
+    const double cells[3] = {mc[m].cell0, mc[m].cell1, mc[m].cell2};
+    for (int k = 0; k < 3; ++k) {
+      Column* col = columns.data() + (m * 3 + k) * w;
+      for (int64_t x = 0; x < w; ++x) {
+        double gx = static_cast<double>(x) / cells[k];
+        double flx = std::floor(gx);
+        double sx = gx - flx;
+        col[x] = {static_cast<int64_t>(flx), (sx * sx) * (3 - sx * 2)};
+      }
+    }
+  }
+  detail::RowBatches(scene.Height, 16, [&](int64_t y0, int64_t y1) {
+    // valueNoise taken apart: per row the y terms of each material's three octaves, and per
+    // octave the corner values of the current lattice cell, hashed again only when the pixel
+    // enters a new cell. Every expression is the one valueNoise evaluates.
+    struct Octave {
+      double cell = 2, wy = 0;
+      uint32_t seed = 0;
+      int64_t iy = 0, ix = 0;
+      bool have = false;
+      double c00 = 0, c10 = 0, c01 = 0, c11 = 0;
+    };
+    Octave oct[kMaterialCount][3];
     for (int64_t y = y0; y < y1; ++y) {
+      const double fy = static_cast<double>(y);
+      for (int m = 0; m < kMaterialCount; ++m) {
+        const double cells[3] = {mc[m].cell0, mc[m].cell1, mc[m].cell2};
+        for (int k = 0; k < 3; ++k) {
+          Octave& o = oct[m][k];
+          o.cell = cells[k];
+          o.seed = seeds[k];
+          double gy = fy / o.cell;
+          double fly = std::floor(gy);
+          double sy = gy - fly;
+          o.iy = static_cast<int64_t>(fly);
+          o.wy = (sy * sy) * (3 - sy * 2);
+          o.have = false;
+        }
+      }
       const uint8_t* mat = scene.Material.data() + y * w;
       float* tex = scene.Texture.data() + y * w;
-      const double fy = static_cast<double>(y);
       for (int64_t x = 0; x < w; ++x) {
-        const MaterialConsts& c = mc[mat[x] & 3];
-        const double fx = static_cast<double>(x);
-        double oct0 = valueNoise(seed0, fx, fy, c.cell0);
-        double oct1 = valueNoise(seed1, fx, fy, c.cell1);
-        double oct2 = valueNoise(seed2, fx, fy, c.cell2);
-        double smooth = ((oct0 + 0.5 * oct1) + 0.25 * oct2) / kOctaveNorm * c.sigma + 1;
+        const int m = mat[x] & 3;
+        const MaterialConsts& c = mc[m];
+        double n[3];
+        for (int k = 0; k < 3; ++k) {
+          Octave& o = oct[m][k];
+          const Column& col = columns[static_cast<size_t>((m * 3 + k) * w + x)];
+          if (!o.have || col.ix != o.ix) {
+            o.ix = col.ix;
+            o.have = true;
+            o.c00 = hashGrain(col.ix, o.iy, o.seed) * 2 - 1;
+            o.c10 = hashGrain(col.ix + 1, o.iy, o.seed) * 2 - 1;
+            o.c01 = hashGrain(col.ix, o.iy + 1, o.seed) * 2 - 1;
+            o.c11 = hashGrain(col.ix + 1, o.iy + 1, o.seed) * 2 - 1;
+          }
+          double top = (o.c10 - o.c00) * col.wx + o.c00;
+          double bottom = (o.c11 - o.c01) * col.wx + o.c01;
+          n[k] = o.wy * (bottom - top) + top;
+        }
+        double smooth = ((n[0] + 0.5 * n[1]) + 0.25 * n[2]) / kOctaveNorm * c.sigma + 1;
         double grain = ((hashGrain(x, y, g) * 2 - 1) * kSqrt3) * c.grain;
         double f = (grain + smooth) * static_cast<double>(tex[x]);
         f = f < 0 ? 0 : (f > 4 ? 4 : f);

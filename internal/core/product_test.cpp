@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/parallel.hpp"
 #include "core/render_fixtures_test.hpp"
 
@@ -128,6 +130,42 @@ TEST(ProductVariation, PixelFollowsOctavesAndGrain) {
                   1;
   double grain = ((hashGrain(5, 4, 3u * 6151u + 99991u) * 2 - 1) * 1.7320508075688772) * (0.03 * 2);
   EXPECT_EQ(sc.Texture[4 * 8 + 5], static_cast<float>((grain + smooth) * 1.25));
+}
+
+}  // namespace
+}  // namespace quev::core
+
+namespace quev::core {
+namespace {
+
+// Every pixel of a scene with all four materials against the noise definition evaluated
+// directly, with lengths that give fractional and clamped cell sizes.
+TEST(ProductVariation, MatchesDirectNoiseEverywhere) {
+  LightScene sc = testing::BlockScene(157, 83);
+  const std::vector<float> before = sc.Texture;
+  ProductOptions o = DefaultProductOptions();
+  o.Seed = 0xDEADBEEF;
+  o.Strength = 1.5;
+  o.Materials[0].Length = 7.3;
+  o.Materials[1].Length = 1;
+  o.Materials[3].Length = 50;
+  ApplyProductVariation(sc, o);
+  const uint32_t t = o.Seed * 7919u, g = o.Seed * 6151u + 99991u;
+  for (int64_t y = 0; y < sc.Height; ++y)
+    for (int64_t x = 0; x < sc.Width; ++x) {
+      size_t i = static_cast<size_t>(y * sc.Width + x);
+      const ProductMaterial& pm = o.Materials[sc.Material[i] & 3];
+      double len = std::max(2.0, pm.Length);
+      double fx = static_cast<double>(x), fy = static_cast<double>(y);
+      double smooth = ((valueNoise(t + 17, fx, fy, std::max(2.0, len)) +
+                        0.5 * valueNoise(t + 104746, fx, fy, std::max(2.0, 0.5 * len))) +
+                       0.25 * valueNoise(t + 209475, fx, fy, std::max(2.0, 0.25 * len))) /
+                          0.4914812432840138 * (pm.Sigma * 1.5) +
+                      1;
+      double grain = ((hashGrain(x, y, g) * 2 - 1) * 1.7320508075688772) * (pm.Grain * 1.5);
+      double f = std::clamp((grain + smooth) * static_cast<double>(before[i]), 0.0, 4.0);
+      ASSERT_EQ(sc.Texture[i], static_cast<float>(f)) << x << "," << y;
+    }
 }
 
 }  // namespace

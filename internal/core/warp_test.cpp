@@ -199,9 +199,15 @@ TEST(ApplyWarp, MatchesPerPixelDefinition) {
   WarpParams nanGain = Geo(1, 1, 1, 1);
   nanGain.Gain = kNaN;
   warps.push_back(nanGain);
-  for (const WarpParams& p : warps) {
-    GrayImage got = ApplyWarp(img, p, 0);
-    ASSERT_EQ(got, ReferenceWarp(img, p)) << p.Tx << "," << p.ThetaDeg << "," << p.TiltX << "," << p.BendAmplitude;
+  // Odd widths, single rows and columns, a single pixel and rows longer than one piece of the
+  // row kernel exercise its tails and joins.
+  for (const GrayImage& im : {img, NoiseImage(1, 1, 1), NoiseImage(1, 7, 2), NoiseImage(5, 1, 3), NoiseImage(4, 4, 4),
+                              NoiseImage(1031, 9, 5)}) {
+    for (const WarpParams& p : warps) {
+      GrayImage got = ApplyWarp(im, p, 0);
+      ASSERT_EQ(got, ReferenceWarp(im, p)) << im.Width << "x" << im.Height << " " << p.Tx << "," << p.ThetaDeg << ","
+                                           << p.TiltX << "," << p.BendAmplitude;
+    }
   }
 }
 
