@@ -179,11 +179,14 @@ double NccFromSums(int64_t n, int64_t sa, int64_t saa, int64_t sb, int64_t sbb, 
 
 }  // namespace
 
-void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
-               int64_t rows, double minOverlap, double* out) {
+namespace {
+
+template <class T>
+void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, T* out) {
   const int64_t tw = tpl.Width(), th = tpl.Height();
   if (cols <= 0 || rows <= 0) return;
-  std::fill(out, out + cols * rows, static_cast<double>(kNoScore));
+  std::fill(out, out + cols * rows, static_cast<T>(kNoScore));
   if (tw <= 0 || th <= 0) return;
   // Image columns any window of the grid can touch.
   const int64_t rx0 = std::max<int64_t>(0, x0), rx1 = std::min(img.Width, x0 + cols - 1 + tw);
@@ -253,9 +256,21 @@ void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
           sab += Dot(tpl.Row(r - y) + (ox0 - x), img.Data.data() + r * img.Width + ox0, ox1 - ox0);
         }
       }
-      out[i * cols + j] = NccFromSums(n, sa, saa, sb, sbb, sab);
+      out[i * cols + j] = static_cast<T>(NccFromSums(n, sa, saa, sb, sbb, sab));
     }
   }
+}
+
+}  // namespace
+
+void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, double* out) {
+  scoreGrid(img, tpl, x0, y0, cols, rows, minOverlap, out);
+}
+
+void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, float* out) {
+  scoreGrid(img, tpl, x0, y0, cols, rows, minOverlap, out);
 }
 
 }  // namespace quev::core
