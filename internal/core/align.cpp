@@ -7,15 +7,13 @@
 #include "common/format.hpp"
 #include "common/parallel.hpp"
 #include "core/downsample.hpp"
-#include "core/fit.hpp"
 #include "core/match.hpp"
 
 namespace quev::core {
 
 AlignReport AlignWithRois(const GrayImage& tpl, const GrayImage& input, const std::vector<AlignRoi>& rois,
                           const AlignConfig& cfg, const Similarity& guess) {
-  AlignReport report;
-  report.Matches.resize(rois.size());
+  std::vector<RoiMatch> matches(rois.size());
   const int64_t f = std::max<int64_t>(1, cfg.PyramidFactor);
   common::Result<GrayImage> tplSmall = common::Fail(common::Error("pyramid factor beyond the limit"));
   common::Result<GrayImage> inSmall = tplSmall;
@@ -25,32 +23,19 @@ AlignReport AlignWithRois(const GrayImage& tpl, const GrayImage& input, const st
   }
   if (!tplSmall || !inSmall) {
     for (size_t i = 0; i < rois.size(); ++i) {
-      report.Matches[i].Name = rois[i].Name;
-      report.Matches[i].Reason = kReasonOutOfRange;
+      matches[i].Name = rois[i].Name;
+      matches[i].Reason = kReasonOutOfRange;
     }
   } else {
+    // One worker per contiguous range of boxes; each writes only its own slots.
     common::ParallelRows(static_cast<int64_t>(rois.size()), [&](int64_t b, int64_t e) {
       for (int64_t i = b; i < e; ++i) {
-        report.Matches[static_cast<size_t>(i)] =
+        matches[static_cast<size_t>(i)] =
             matchRoiPyramid(tpl, input, *tplSmall, *inSmall, f, rois[static_cast<size_t>(i)], guess, cfg);
       }
     });
   }
-
-  std::vector<Point> src, dst;
-  for (const RoiMatch& m : report.Matches) {
-    if (m.Located && m.Found) {
-      src.push_back(m.Template);
-      dst.push_back(*m.Found);
-    }
-  }
-  if (src.size() >= 2) {
-    RansacResult fit = RansacSimilarity(src, dst, cfg.RansacIterations, cfg.Seed, cfg.RansacThresholdPx);
-    report.Fit = fit.Fit;
-    report.Inliers = std::move(fit.Inliers);
-  }
-  judgeAlignment(report, cfg);
-  return report;
+  return judgeMatches(std::move(matches), cfg);
 }
 
 common::Status ValidateAlignConfig(const AlignConfig& c) {

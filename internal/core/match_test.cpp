@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -223,6 +226,62 @@ TEST(MatchRoiPyramid, BoxAtInputBorder) {
     if (c.located) {
       EXPECT_NEAR(m.Overlap, 0.9, 1e-12);
     }
+  }
+}
+
+cv::Mat AsMat(const GrayImage& img) {
+  return cv::Mat(static_cast<int>(img.Height), static_cast<int>(img.Width), CV_8UC1,
+                 const_cast<uint8_t*>(img.Data.data()));
+}
+
+// Where every window lies inside the input, the coarse grid is the normalised correlation
+// coefficient of the reduced template over the reduced crop.
+TEST(MatchRoiPyramid, CoarseGridAgreesWithOpenCv) {
+  const GrayImage tpl = Texture(640, 480, 15);
+  struct Case {
+    Similarity warp;
+    AlignRoi roi;
+    int64_t factor;
+    double radius;
+  } cases[] = {
+      {{9, -7, 0, 1}, {"a", 256, 192, 128, 128}, 4, 120},
+      {{-3, 4, 1.5, 1.01}, {"b", 200, 150, 96, 64}, 2, 40},
+      {{0, 0, 0, 1}, {"c", 300, 200, 33, 47}, 3, 60},
+  };
+  for (const auto& c : cases) {
+    const GrayImage in = Resampled(tpl, c.warp);
+    AlignConfig cfg = DefaultAlignConfig;
+    cfg.PyramidFactor = c.factor;
+    cfg.SearchRadius = c.radius;
+    RoiMatch m = Match(tpl, in, c.roi, cfg);
+    ASSERT_TRUE(m.Surface);
+    const NccSurface& s = *m.Surface;
+    const int64_t f = c.factor;
+    const int64_t pw = std::lround(c.roi.W), ph = std::lround(c.roi.H);
+    const int64_t sw = pw / f, sh = ph / f;
+    const int64_t gx = static_cast<int64_t>(s.OriginX) / f, gy = static_cast<int64_t>(s.OriginY) / f;
+    auto ts = DownsampleArea(tpl, f);
+    auto is = DownsampleArea(in, f);
+    cv::Mat patch = AsMat(*ts)(cv::Rect(static_cast<int>(c.roi.X) / f, static_cast<int>(c.roi.Y) / f,
+                                        static_cast<int>(sw), static_cast<int>(sh)));
+    cv::Mat crop = AsMat(*is)(cv::Rect(static_cast<int>(gx), static_cast<int>(gy),
+                                       static_cast<int>(s.Width - 1 + sw), static_cast<int>(s.Height - 1 + sh)));
+    cv::Mat want;
+    cv::matchTemplate(crop, patch, want, cv::TM_CCOEFF_NORMED);
+    ASSERT_EQ(want.cols, s.Width);
+    ASSERT_EQ(want.rows, s.Height);
+    double worst = 0;
+    for (int64_t i = 0; i < s.Height; ++i)
+      for (int64_t j = 0; j < s.Width; ++j)
+        worst = std::max<double>(worst, std::abs(want.at<float>(static_cast<int>(i), static_cast<int>(j)) -
+                                         s.Values[static_cast<size_t>(i * s.Width + j)]));
+    EXPECT_LT(worst, 1e-3) << c.roi.Name;
+    cv::Point best;
+    cv::minMaxLoc(want, nullptr, nullptr, nullptr, &best);
+    auto it = std::max_element(s.Values.begin(), s.Values.end());
+    const auto at = static_cast<int64_t>(it - s.Values.begin());
+    EXPECT_EQ(at % s.Width, best.x) << c.roi.Name;
+    EXPECT_EQ(at / s.Width, best.y) << c.roi.Name;
   }
 }
 

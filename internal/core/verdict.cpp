@@ -11,7 +11,22 @@
 
 namespace quev::core {
 
-void judgeAlignment(AlignReport& r, const AlignConfig& cfg) {
+AlignReport judgeMatches(std::vector<RoiMatch> matches, const AlignConfig& cfg) {
+  AlignReport r;
+  r.Matches = std::move(matches);
+  std::vector<Point> src, dst;
+  for (const RoiMatch& m : r.Matches) {
+    if (m.Located && m.Found) {
+      src.push_back(m.Template);
+      dst.push_back(*m.Found);
+    }
+  }
+  if (src.size() >= 2) {
+    RansacResult fit = RansacSimilarity(src, dst, cfg.RansacIterations, cfg.Seed, cfg.RansacThresholdPx);
+    r.Fit = fit.Fit;
+    r.Inliers = std::move(fit.Inliers);
+  }
+
   const size_t boxes = r.Matches.size();
   // Position of each located box within the located list, -1 for the others.
   std::vector<int64_t> locatedAt(boxes, -1);
@@ -56,7 +71,7 @@ void judgeAlignment(AlignReport& r, const AlignConfig& cfg) {
     add(kLevelNg, kReasonResidualHigh,
         fmt::format("内点残差 RMS {:.3f}px 超过 NG 阈值 {:.3g}px", r.ResidualRms, cfg.NgResidualPx));
   }
-  if (r.Level == kLevelNg) return;
+  if (r.Level == kLevelNg) return r;
 
   bool outlier = false, ambiguous = false, missing = false;
   for (size_t i = 0; i < boxes; ++i) {
@@ -72,6 +87,7 @@ void judgeAlignment(AlignReport& r, const AlignConfig& cfg) {
         fmt::format("内点残差 RMS {:.3f}px 超过 OK 阈值 {:.3g}px", r.ResidualRms, cfg.OkResidualPx));
   }
   if (missing) add(kLevelManual, kReasonRoiMissing, "存在未定位的 ROI");
+  return r;
 }
 
 TruthComparison CompareToTruth(const std::optional<Similarity>& fit, const WarpParams& truth,

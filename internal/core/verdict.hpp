@@ -47,9 +47,9 @@ inline constexpr const char* kReasonAmbiguous = "ambiguous";
 inline constexpr const char* kReasonResidualWarn = "residual-warn";
 inline constexpr const char* kReasonRoiMissing = "roi-missing";
 
-// Fills Residuals, ResidualRms, MeanNcc, Level and Reasons from the matches, the fit and the
-// inliers already in the report.
-void judgeAlignment(AlignReport& report, const AlignConfig& cfg);
+// The report of a set of box matches: the robust fit through the located ones, residuals,
+// mean score, level and reasons.
+AlignReport judgeMatches(std::vector<RoiMatch> matches, const AlignConfig& cfg);
 
 struct TruthComparison {
   std::vector<double> PerRoiErrorPx;
