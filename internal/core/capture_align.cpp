@@ -43,18 +43,21 @@ common::Result<CaptureAlignment> AlignCapture(const GrayImage& tpl, const GrayIm
   out.Usable = out.Report.Fit && out.Report.Level != kLevelNg;
   if (out.Usable) {
     out.FullFit = FitToFullRes(f, *out.Report.Fit);
-    const Realigned re = RealignInput(capture, {}, out.FullFit);
-    out.Image = ReplicateNoData(re);
+    Realigned re = RealignInput(capture, {}, out.FullFit);
     const int64_t W = re.Image.Width, H = re.Image.Height;
-    std::vector<uint8_t> noData(static_cast<size_t>(W * H));
+    out.Image = ReplicateNoData(std::move(re));
+    // The validity list becomes the no-data mask in place.
+    std::vector<uint8_t> noData = std::move(re.Valid);
     common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
       for (int64_t y = r0; y < r1; ++y) {
         uint8_t* nd = noData.data() + y * W;
-        const uint8_t* v = re.Valid.data() + y * W;
-        const bool edgeRow = y < kNoDataBorder || y >= H - kNoDataBorder;
-        for (int64_t x = 0; x < W; ++x) nd[x] = static_cast<uint8_t>(edgeRow || v[x] == 0);
-        for (int64_t x = 0; x < std::min(W, kNoDataBorder); ++x) nd[x] = 1;
-        for (int64_t x = std::max<int64_t>(0, W - kNoDataBorder); x < W; ++x) nd[x] = 1;
+        if (y < kNoDataBorder || y >= H - kNoDataBorder) {
+          std::fill(nd, nd + W, 1);
+          continue;
+        }
+        for (int64_t x = 0; x < W; ++x) nd[x] = static_cast<uint8_t>(nd[x] == 0);
+        std::fill(nd, nd + std::min(W, kNoDataBorder), 1);
+        std::fill(nd + std::max<int64_t>(0, W - kNoDataBorder), nd + W, 1);
       }
     });
     out.NoData = std::move(noData);
@@ -77,11 +80,13 @@ Similarity FitToFullRes(int64_t f, const Similarity& fit) {
   return out;
 }
 
-GrayImage ReplicateNoData(const Realigned& r) {
-  GrayImage out = r.Image;
+namespace {
+
+GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList) {
   const int64_t W = out.Width, H = out.Height;
   if (W <= 0 || H <= 0 || out.Data.size() != static_cast<size_t>(W * H)) return out;
-  auto valid = [&](int64_t i) { return i < static_cast<int64_t>(r.Valid.size()) && r.Valid[static_cast<size_t>(i)] != 0; };
+  const auto nValid = static_cast<int64_t>(validList.size());
+  auto valid = [&](int64_t i) { return i < nValid && validList[static_cast<size_t>(i)] != 0; };
 
   // Within each row: every gap takes its nearer neighbour, the left one on a tie.
   std::vector<uint8_t> hasData(static_cast<size_t>(H), 0);
@@ -89,6 +94,11 @@ GrayImage ReplicateNoData(const Realigned& r) {
     for (int64_t y = r0; y < r1; ++y) {
       uint8_t* row = out.Data.data() + y * W;
       const int64_t base = y * W;
+      // A wholly valid row has nothing to fill.
+      if (base + W <= nValid && std::memchr(validList.data() + base, 0, static_cast<size_t>(W)) == nullptr) {
+        hasData[static_cast<size_t>(y)] = 1;
+        continue;
+      }
       int64_t lastValid = -1;
       int64_t x = 0;
       while (x < W) {
@@ -139,5 +149,11 @@ GrayImage ReplicateNoData(const Realigned& r) {
   });
   return out;
 }
+
+}  // namespace
+
+GrayImage ReplicateNoData(const Realigned& r) { return fillGaps(r.Image, r.Valid); }
+
+GrayImage ReplicateNoData(Realigned&& r) { return fillGaps(std::move(r.Image), r.Valid); }
 
 }  // namespace quev::core

@@ -41,5 +41,7 @@ Similarity FitToFullRes(int64_t factor, const Similarity& fit);
 // A copy of the resampled image in which every invalid pixel takes the nearest valid one in its
 // row (ties go left), and rows without data copy the nearest row with data (ties go up).
 GrayImage ReplicateNoData(const Realigned& r);
+// The same, taking over the image's pixels; the validity list is left in place.
+GrayImage ReplicateNoData(Realigned&& r);
 
 }  // namespace quev::core

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <immintrin.h>
 
 #include "common/parallel.hpp"
 #include "core/align.hpp"
@@ -14,6 +17,49 @@ namespace {
 struct Box {
   double l, t, r, b;
 };
+
+// One row span of the safe columns, four at a time, with the same real operations in the same
+// order as the scalar loop, so the bytes are identical. Every position must leave x0 + 3 and
+// y0 + 1 inside the image (each gather reads four bytes). Returns the first column not done.
+__attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int64_t W, double s, double c,
+                                                         double sn, double rs, double rc, double tx, double ty,
+                                                         int64_t ca, int64_t cb, uint8_t* dst) {
+  const __m256d vs = _mm256_set1_pd(s), vc = _mm256_set1_pd(c), vsn = _mm256_set1_pd(sn);
+  const __m256d vrs = _mm256_set1_pd(rs), vrc = _mm256_set1_pd(rc), vtx = _mm256_set1_pd(tx),
+                vty = _mm256_set1_pd(ty), half = _mm256_set1_pd(0.5), lanes = _mm256_set_pd(3, 2, 1, 0);
+  const __m128i vw = _mm_set1_epi32(static_cast<int32_t>(W)), low = _mm_set1_epi32(0xff);
+  const int* row0 = reinterpret_cast<const int*>(src);
+  const int* row1 = reinterpret_cast<const int*>(src + W);
+  int64_t col = ca;
+  for (; col + 4 <= cb; col += 4) {
+    const __m256d fc = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(col)), lanes);
+    const __m256d sx = _mm256_add_pd(_mm256_mul_pd(vs, _mm256_sub_pd(_mm256_mul_pd(fc, vc), vrs)), vtx);
+    const __m256d sy = _mm256_add_pd(_mm256_mul_pd(vs, _mm256_add_pd(_mm256_mul_pd(fc, vsn), vrc)), vty);
+    const __m128i x0 = _mm256_cvttpd_epi32(sx), y0 = _mm256_cvttpd_epi32(sy);
+    const __m256d fx = _mm256_sub_pd(sx, _mm256_cvtepi32_pd(x0));
+    const __m256d fy = _mm256_sub_pd(sy, _mm256_cvtepi32_pd(y0));
+    const __m128i idx = _mm_add_epi32(_mm_mullo_epi32(y0, vw), x0);
+    const __m128i g0 = _mm_i32gather_epi32(row0, idx, 1);
+    const __m128i g1 = _mm_i32gather_epi32(row1, idx, 1);
+    const __m256d a = _mm256_cvtepi32_pd(_mm_and_si128(g0, low));
+    const __m256d b = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g0, 8), low));
+    const __m256d d = _mm256_cvtepi32_pd(_mm_and_si128(g1, low));
+    const __m256d e = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g1, 8), low));
+    const __m256d top = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), fx));
+    const __m256d bottom = _mm256_add_pd(d, _mm256_mul_pd(_mm256_sub_pd(e, d), fx));
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy)), half);
+    const __m128i vi = _mm256_cvttpd_epi32(v);
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(vi, vi), _mm_setzero_si128());
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(dst + col, &four, 4);
+  }
+  return col;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
 
 }  // namespace
 
@@ -32,38 +78,102 @@ Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded
   const double maxX = static_cast<double>(W - 1), maxY = static_cast<double>(H - 1);
   const uint8_t* src = input.Data.data();
 
+  // Source positions are linear in the column. Per row, the columns whose positions lie safely
+  // inside (x0 + 1 and y0 + 1 in the image) skip the per-pixel checks; the rest take them.
+  constexpr double kMargin = 1e-6;
+  auto position = [&](double fc, double rs, double rc) {
+    return Point{s * (fc * c - rs) + fit.Tx, s * (fc * sn + rc) + fit.Ty};
+  };
+  auto safe = [&](Point p) { return p.X >= kMargin && p.X <= maxX - kMargin && p.Y >= kMargin && p.Y <= maxY - kMargin; };
+  // Columns where a + b col lies in [lo, hi], shrunk by one on each side for rounding.
+  auto span = [&](double a, double b, double lo, double hi, double& c0, double& c1) {
+    if (b == 0) {
+      if (!(a >= lo && a <= hi)) c1 = c0 - 1;
+      return;
+    }
+    double u = (lo - a) / b, v = (hi - a) / b;
+    if (u > v) std::swap(u, v);
+    c0 = std::max(c0, std::ceil(u) + 1);
+    c1 = std::min(c1, std::floor(v) - 1);
+  };
+  // The gathers index with 32-bit offsets.
+  const bool vectorOk = HaveAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
   common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
     for (int64_t row = r0; row < r1; ++row) {
       uint8_t* dst = out.Image.Data.data() + row * W;
       uint8_t* valid = out.Valid.data() + row * W;
       const double fr = static_cast<double>(row);
       const double rs = fr * sn, rc = fr * c;
-      for (int64_t col = 0; col < W; ++col) {
+      int64_t ca = 0, cb = 0;  // fast columns ca..cb-1
+      int64_t va = 0, vb = 0;  // of those, the ones the four-byte gathers may read
+      if (boxes.empty() && std::isfinite(s * c) && std::isfinite(s * sn)) {
+        double c0 = 0, c1 = static_cast<double>(W - 1);
+        span(fit.Tx - s * rs, s * c, kMargin, maxX - kMargin, c0, c1);
+        span(fit.Ty + s * rc, s * sn, kMargin, maxY - kMargin, c0, c1);
+        if (c0 <= c1 && safe(position(c0, rs, rc)) && safe(position(c1, rs, rc))) {
+          ca = static_cast<int64_t>(c0);
+          cb = static_cast<int64_t>(c1) + 1;
+          double v0 = c0, v1 = c1;
+          span(fit.Tx - s * rs, s * c, kMargin, maxX - 2 - kMargin, v0, v1);
+          auto gatherSafe = [&](double col) { return position(col, rs, rc).X <= maxX - 2 - kMargin; };
+          if (vectorOk && v0 <= v1 && gatherSafe(v0) && gatherSafe(v1)) {
+            va = static_cast<int64_t>(v0);
+            vb = static_cast<int64_t>(v1) + 1;
+          }
+        }
+      }
+      auto slow = [&](int64_t from, int64_t to) {
+        for (int64_t col = from; col < to; ++col) {
+          const Point p = position(static_cast<double>(col), rs, rc);
+          const double sx = p.X, sy = p.Y;
+          // Also false for a position that is not a number.
+          if (!(sx >= 0 && sy >= 0 && sx <= maxX && sy <= maxY)) continue;
+          bool skip = false;
+          for (const Box& bx : boxes) {
+            if (sx >= bx.l && sx < bx.r && sy >= bx.t && sy < bx.b) {
+              skip = true;
+              break;
+            }
+          }
+          if (skip) continue;
+          // The arithmetic of SampleBilinear, inlined.
+          const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
+          const int64_t x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
+          const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
+          const uint8_t* p0 = src + y0 * W;
+          const uint8_t* p1 = src + y1 * W;
+          const double a = p0[x0], b = p0[x1], d = p1[x0], e = p1[x1];
+          const double top = a + (b - a) * fx;
+          const double bottom = d + (e - d) * fx;
+          dst[col] = ClampByte(top + (bottom - top) * fy);
+          valid[col] = 1;
+        }
+      };
+      slow(0, ca);
+      auto fast = [&](int64_t from, int64_t to) {
+      // The bilinear value is a blend of bytes, so adding 0.5 and truncating is the rounding rule.
+      for (int64_t col = from; col < to; ++col) {
         const double fc = static_cast<double>(col);
         const double sx = s * (fc * c - rs) + fit.Tx;
         const double sy = s * (fc * sn + rc) + fit.Ty;
-        // Also false for a position that is not a number.
-        if (!(sx >= 0 && sy >= 0 && sx <= maxX && sy <= maxY)) continue;
-        bool skip = false;
-        for (const Box& b : boxes) {
-          if (sx >= b.l && sx < b.r && sy >= b.t && sy < b.b) {
-            skip = true;
-            break;
-          }
-        }
-        if (skip) continue;
-        // The arithmetic of SampleBilinear, inlined.
         const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
-        const int64_t x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
         const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
-        const uint8_t* p0 = src + y0 * W;
-        const uint8_t* p1 = src + y1 * W;
-        const double a = p0[x0], b = p0[x1], d = p1[x0], e = p1[x1];
+        const uint8_t* p0 = src + y0 * W + x0;
+        const double a = p0[0], b = p0[1], d = p0[W], e = p0[W + 1];
         const double top = a + (b - a) * fx;
         const double bottom = d + (e - d) * fx;
-        dst[col] = ClampByte(top + (bottom - top) * fy);
-        valid[col] = 1;
+        dst[col] = static_cast<uint8_t>(static_cast<int32_t>(top + (bottom - top) * fy + 0.5));
       }
+      };
+      if (vb > va) {
+        fast(ca, va);
+        const int64_t done = RealignSpanAvx2(src, W, s, c, sn, rs, rc, fit.Tx, fit.Ty, va, vb, dst);
+        fast(done, cb);
+      } else {
+        fast(ca, cb);
+      }
+      std::fill(valid + ca, valid + cb, 1);
+      slow(cb, W);
     }
   });
   return out;

@@ -46,6 +46,27 @@ TEST(RealignInput, ExcludedRectangleGrowsToWholePixels) {
   }
 }
 
+// The fast paths must give exactly what sampling pixel by pixel gives, at every edge.
+TEST(RealignInput, EqualsPerPixelSampling) {
+  const GrayImage in = Texture(203, 157, 37);
+  const Similarity fits[] = {{0, 0, 0, 1},          {0.5, 0.25, 0, 1},   {-13.2, 11.5, -0.3, 1.0005},
+                             {40, -30, 7, 0.9},     {0, 0, 90, 1},       {100, 0, -25, 1.1},
+                             {1e-7, -1e-7, 0, 1},   {2, 1, 0.001, 0.999}};
+  for (const Similarity& fit : fits) {
+    Realigned r = RealignInput(in, {}, fit);
+    const double t = Radians(fit.ThetaDeg), c = std::cos(t), sn = std::sin(t);
+    for (int64_t row = 0; row < in.Height; ++row)
+      for (int64_t col = 0; col < in.Width; ++col) {
+        const double fc = static_cast<double>(col), fr = static_cast<double>(row);
+        const double sx = fit.Scale * (fc * c - fr * sn) + fit.Tx, sy = fit.Scale * (fc * sn + fr * c) + fit.Ty;
+        auto [v, ok] = SampleBilinear(in, sx, sy);
+        const size_t i = static_cast<size_t>(row * in.Width + col);
+        ASSERT_EQ(r.Valid[i] == 1, ok) << fit.Tx << " at " << col << "," << row;
+        ASSERT_EQ(r.Image.Data[i], ok ? ClampByte(v) : 0) << fit.Tx << " at " << col << "," << row;
+      }
+  }
+}
+
 TEST(RealignInput, SameResultForAnyWorkerCount) {
   const GrayImage in = Texture(301, 203, 33);
   const Similarity fit{5.5, -3.25, 1.7, 1.013};
