@@ -86,7 +86,6 @@ GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList) {
   const int64_t W = out.Width, H = out.Height;
   if (W <= 0 || H <= 0 || out.Data.size() != static_cast<size_t>(W * H)) return out;
   const auto nValid = static_cast<int64_t>(validList.size());
-  auto valid = [&](int64_t i) { return i < nValid && validList[static_cast<size_t>(i)] != 0; };
 
   // Within each row: every gap takes its nearer neighbour, the left one on a tie.
   std::vector<uint8_t> hasData(static_cast<size_t>(H), 0);
@@ -101,13 +100,21 @@ GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList) {
       }
       int64_t lastValid = -1;
       int64_t x = 0;
+      // Only the part of the row the list covers can be valid.
+      const int64_t covered = std::clamp<int64_t>(nValid - base, 0, W);
+      const uint8_t* v = validList.data() + base;
       while (x < W) {
-        if (valid(base + x)) {
-          lastValid = x++;
+        // Skip the valid run starting at x.
+        if (x < covered && v[x]) {
+          const void* gap = std::memchr(v + x, 0, static_cast<size_t>(covered - x));
+          const int64_t end = gap ? static_cast<const uint8_t*>(gap) - v : covered;
+          lastValid = end - 1;
+          x = end;
           continue;
         }
         int64_t end = x;
-        while (end < W && !valid(base + end)) ++end;
+        while (end < covered && !v[end]) ++end;
+        if (end >= covered) end = W;
         const bool left = lastValid >= 0, right = end < W;
         if (left || right) {
           for (int64_t k = x; k < end; ++k) {

@@ -4,6 +4,7 @@
 
 #include "core/align_fixtures_test.hpp"
 #include "core/downsample.hpp"
+#include "core/rng.hpp"
 #include "core/warp.hpp"
 
 namespace quev::core {
@@ -174,6 +175,47 @@ TEST(ReplicateNoData, FillsRowsThenColumns) {
     EXPECT_EQ(ReplicateNoData(r).Data, c.want) << c.name;
   }
   EXPECT_TRUE(ReplicateNoData(Realigned{}).Empty());
+}
+
+// The run-skipping fill against the plain nearest-pixel rule on random gaps.
+TEST(ReplicateNoData, EqualsNearestPixelRule) {
+  Rng rng(9);
+  const int64_t W = 53, H = 31;
+  Realigned r{testing::Texture(W, H, 44), std::vector<uint8_t>(W * H)};
+  for (int64_t y = 0; y < H; ++y) {
+    const bool empty = y % 7 == 3 || y == 0;
+    for (int64_t x = 0; x < W; ++x) r.Valid[y * W + x] = !empty && rng.Uniform() < 0.7;
+  }
+  GrayImage want = r.Image;
+  std::vector<bool> rowData(H);
+  for (int64_t y = 0; y < H; ++y)
+    for (int64_t x = 0; x < W; ++x) {
+      if (r.Valid[y * W + x]) {
+        rowData[y] = true;
+        continue;
+      }
+      int64_t best = -1, dist = W + 1;
+      for (int64_t k = 0; k < W; ++k) {  // ascending: the left one wins a tie
+        if (r.Valid[y * W + k] && std::abs(k - x) < dist) {
+          dist = std::abs(k - x);
+          best = k;
+        }
+      }
+      if (best >= 0) want.Data[y * W + x] = r.Image.Data[y * W + best];
+    }
+  GrayImage rows = want;
+  for (int64_t y = 0; y < H; ++y) {
+    if (rowData[y]) continue;
+    for (int64_t d = 1; d < H; ++d) {
+      const int64_t up = y - d, down = y + d;
+      const int64_t src = up >= 0 && rowData[up] ? up : (down < H && rowData[down] ? down : -1);
+      if (src < 0) continue;
+      std::copy(want.Data.begin() + src * W, want.Data.begin() + src * W + W, rows.Data.begin() + y * W);
+      break;
+    }
+  }
+  EXPECT_EQ(ReplicateNoData(r), rows);
+  EXPECT_EQ(ReplicateNoData(Realigned(r)), rows);
 }
 
 }  // namespace
