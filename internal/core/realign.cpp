@@ -21,13 +21,14 @@ struct Box {
 // One row span of the safe columns, four at a time, with the same real operations in the same
 // order as the scalar loop, so the bytes are identical. Every position must leave x0 + 3 and
 // y0 + 1 inside the image (each gather reads four bytes). Returns the first column not done.
-__attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int64_t W, double s, double c,
+__attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int64_t W, int64_t total, double s, double c,
                                                          double sn, double rs, double rc, double tx, double ty,
                                                          int64_t ca, int64_t cb, uint8_t* dst) {
   const __m256d vs = _mm256_set1_pd(s), vc = _mm256_set1_pd(c), vsn = _mm256_set1_pd(sn);
   const __m256d vrs = _mm256_set1_pd(rs), vrc = _mm256_set1_pd(rc), vtx = _mm256_set1_pd(tx),
                 vty = _mm256_set1_pd(ty), half = _mm256_set1_pd(0.5), lanes = _mm256_set_pd(3, 2, 1, 0);
   const __m128i vw = _mm_set1_epi32(static_cast<int32_t>(W)), low = _mm_set1_epi32(0xff);
+  const __m128i steps = _mm_set_epi32(3, 2, 1, 0);
   const int* row0 = reinterpret_cast<const int*>(src);
   const int* row1 = reinterpret_cast<const int*>(src + W);
   int64_t col = ca;
@@ -39,12 +40,26 @@ __attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int6
     const __m256d fx = _mm256_sub_pd(sx, _mm256_cvtepi32_pd(x0));
     const __m256d fy = _mm256_sub_pd(sy, _mm256_cvtepi32_pd(y0));
     const __m128i idx = _mm_add_epi32(_mm_mullo_epi32(y0, vw), x0);
-    const __m128i g0 = _mm_i32gather_epi32(row0, idx, 1);
-    const __m128i g1 = _mm_i32gather_epi32(row1, idx, 1);
-    const __m256d a = _mm256_cvtepi32_pd(_mm_and_si128(g0, low));
-    const __m256d b = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g0, 8), low));
-    const __m256d d = _mm256_cvtepi32_pd(_mm_and_si128(g1, low));
-    const __m256d e = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g1, 8), low));
+    __m256d a, b, d, e;
+    // Mostly the four sources are neighbours in one row: two plain loads replace the gathers.
+    const __m128i next = _mm_add_epi32(_mm_shuffle_epi32(x0, 0), steps);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(x0, next), _mm_cmpeq_epi32(y0, _mm_shuffle_epi32(y0, 0)));
+    const int64_t i0 = _mm_cvtsi128_si32(idx);
+    if (_mm_movemask_epi8(same) == 0xffff && i0 + W + 8 <= total) {
+      const __m128i r0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i0));
+      const __m128i r1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i0 + W));
+      a = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(r0));
+      b = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(r0, 1)));
+      d = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(r1));
+      e = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(r1, 1)));
+    } else {
+      const __m128i g0 = _mm_i32gather_epi32(row0, idx, 1);
+      const __m128i g1 = _mm_i32gather_epi32(row1, idx, 1);
+      a = _mm256_cvtepi32_pd(_mm_and_si128(g0, low));
+      b = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g0, 8), low));
+      d = _mm256_cvtepi32_pd(_mm_and_si128(g1, low));
+      e = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(g1, 8), low));
+    }
     const __m256d top = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), fx));
     const __m256d bottom = _mm256_add_pd(d, _mm256_mul_pd(_mm256_sub_pd(e, d), fx));
     const __m256d v = _mm256_add_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy)), half);
@@ -167,7 +182,7 @@ Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded
       };
       if (vb > va) {
         fast(ca, va);
-        const int64_t done = RealignSpanAvx2(src, W, s, c, sn, rs, rc, fit.Tx, fit.Ty, va, vb, dst);
+        const int64_t done = RealignSpanAvx2(src, W, W * H, s, c, sn, rs, rc, fit.Tx, fit.Ty, va, vb, dst);
         fast(done, cb);
       } else {
         fast(ca, cb);
