@@ -32,11 +32,11 @@ double Ncc(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 double patchStd(const GrayImage& img, double x, double y, double w, double h) {
-  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return 0;
+  if (std::isnan(x) || std::isnan(y) || std::isnan(x + w) || std::isnan(y + h)) return 0;
   const double fx0 = std::floor(std::max(x, 0.0)), fy0 = std::floor(std::max(y, 0.0));
   const double fx1 = std::min(static_cast<double>(img.Width), std::ceil(x + w));
   const double fy1 = std::min(static_cast<double>(img.Height), std::ceil(y + h));
-  if (fx1 - fx0 <= 0 || fy1 - fy0 <= 0) return 0;
+  if (!(fx1 - fx0 > 0 && fy1 - fy0 > 0)) return 0;
   const auto x0 = static_cast<int64_t>(fx0), y0 = static_cast<int64_t>(fy0);
   const auto x1 = static_cast<int64_t>(fx1), y1 = static_cast<int64_t>(fy1);
   uint64_t s = 0, ss = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/rng.hpp"
 #include "core/roi.hpp"
 
@@ -42,6 +44,9 @@ TEST(PatchStd, ClipsToImageAndWidensToWholePixels) {
       {2, 0, 10, 10, 0},
       {4, 0, 2, 2, 0},     // nothing left
       {0, 0, -1, 2, 0},
+      {std::nan(""), 0, 4, 2, 0},
+      {0, 0, HUGE_VAL, 2, 5},  // reaches the right edge
+      {-HUGE_VAL, 0, HUGE_VAL, 2, 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(patchStd(img, c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.w;
 }
