@@ -13,9 +13,9 @@ namespace {
 bool ValidChannel(int ch) { return ch >= 0 && ch < kCameraChannelCount; }
 
 // One row of a render: a gather of four gains and one multiply-add per pixel.
-__attribute__((target_clones("avx2", "default")))
-void RenderRow(const uint8_t* material, const float* texture, int64_t n, const double* gain, double strength,
-               double offset, uint8_t* out) {
+QUEV_HOT_LOOP
+void RenderRow(const uint8_t* __restrict material, const float* __restrict texture, int64_t n,
+               const double* __restrict gain, double strength, double offset, uint8_t* __restrict out) {
   for (int64_t i = 0; i < n; ++i) {
     double tex = static_cast<double>(texture[i]);
     double v = ((tex - 1) * strength + 1) * gain[material[i] & 3] + offset;

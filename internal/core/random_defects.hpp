@@ -37,6 +37,8 @@ struct RandomDefectOptions {
 
 // Attempts per wanted defect before generation gives up.
 inline constexpr int64_t kRandomDefectAttempts = 50;
+// Most defects one batch makes; larger counts are cut to it.
+inline constexpr int64_t kMaxRandomDefects = int64_t{1} << 20;
 
 std::vector<DefectStroke> GenerateRandomDefects(const RandomDefectOptions& opts);
 

@@ -1,8 +1,12 @@
 // Warp geometry (forward and inverse mapping about the centre), resampling and photometric faults.
 #include "core/warp.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "common/format.hpp"
 #include "common/parallel.hpp"
@@ -75,61 +79,154 @@ struct Unwarper {
   }
 };
 
-// One output row: source coordinates, bilinear sample, gain with gradient, offset, rounding.
-// Everything but the sample gather is plain arithmetic over the row, so it vectorises.
-__attribute__((target_clones("avx2", "default")))
-void WarpRow(const Unwarper& uw, const GrayImage& img, int64_t y, const double* bend, const double* factor,
-             double gain, double offset, double* sx, double* sy, uint8_t* out) {
-  const int64_t w = img.Width;
-  const double maxx = static_cast<double>(img.Width - 1), maxy = static_cast<double>(img.Height - 1);
-  const double fy = static_cast<double>(y);
-  const double c = uw.c, s = uw.s, inv = uw.inv, cx = uw.cx, cy = uw.cy, tx = uw.tx, ty = uw.ty;
+// Source coordinates of one output row. u[x] is the column's (x - cx) - Tx and yrow[x] the
+// row's y less the column's bend; each case is plain arithmetic over the row, so it vectorises.
+// A point beyond the tilt horizon gets the source column -1, which lies outside.
+QUEV_HOT_LOOP
+void SourceRow(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow, double yconst,
+               int64_t w, double* __restrict sx, double* __restrict sy) {
+  const double c = uw.c, s = uw.s, inv = uw.inv, cx = uw.cx, cy = uw.cy, ty = uw.ty;
   const double shx = uw.shx, shy = uw.shy, det = uw.det, kx = uw.kx, ky = uw.ky;
+  const double vconst = (yconst - cy) - ty;
   if (uw.tilt) {
     for (int64_t x = 0; x < w; ++x) {
-      double Y = bend ? fy - bend[x] : fy;
-      double u = (static_cast<double>(x) - cx) - tx;
-      double v = (Y - cy) - ty;
-      double m = 1 - (ky * v + kx * u);
-      u = u / m;
-      v = v / m;
-      double a = (s * v + u * c) * inv;
-      double b = (c * v + (-s) * u) * inv;
+      double v0 = yrow ? (yrow[x] - cy) - ty : vconst;
+      double m = 1 - (ky * v0 + kx * u[x]);
+      double uu = u[x] / m, v = v0 / m;
+      double a = (s * v + uu * c) * inv;
+      double b = (c * v + (-s) * uu) * inv;
       double px = (a - shx * b) / det + cx;
-      // Beyond the horizon the point is invalid: mark it outside.
       sx[x] = m > kTiltHorizon ? px : -1.0;
       sy[x] = (b - shy * a) / det + cy;
     }
-  } else {
+  } else if (det != 1) {
     for (int64_t x = 0; x < w; ++x) {
-      double Y = bend ? fy - bend[x] : fy;
-      double u = (static_cast<double>(x) - cx) - tx;
-      double v = (Y - cy) - ty;
-      double a = (s * v + u * c) * inv;
-      double b = (c * v + (-s) * u) * inv;
+      double v = yrow ? (yrow[x] - cy) - ty : vconst;
+      double a = (s * v + u[x] * c) * inv;
+      double b = (c * v + (-s) * u[x]) * inv;
       sx[x] = (a - shx * b) / det + cx;
       sy[x] = (b - shy * a) / det + cy;
     }
-  }
-  const uint8_t* data = img.Data.data();
-  for (int64_t x = 0; x < w; ++x) {
-    double px = sx[x], py = sy[x];
-    double value = 0;
-    // Comparisons fail for NaN, so a non-finite coordinate counts as outside.
-    if (px >= 0 && py >= 0 && px <= maxx && py <= maxy) {
-      double flx = std::floor(px), fly = std::floor(py);
-      auto x0 = static_cast<int64_t>(flx), y0 = static_cast<int64_t>(fly);
-      int64_t x1 = x0 + 1 < w ? x0 + 1 : w - 1;
-      int64_t y1 = y0 + 1 < img.Height ? y0 + 1 : img.Height - 1;
-      double fx = px - flx, fyy = py - fly;
-      const uint8_t* r0 = data + y0 * w;
-      const uint8_t* r1 = data + y1 * w;
-      double p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-      double top = p00 + (p10 - p00) * fx;
-      double bottom = p01 + (p11 - p01) * fx;
-      value = top + (bottom - top) * fyy;
+  } else {
+    // Dividing by a determinant of exactly 1 changes nothing.
+    for (int64_t x = 0; x < w; ++x) {
+      double v = yrow ? (yrow[x] - cy) - ty : vconst;
+      double a = (s * v + u[x] * c) * inv;
+      double b = (c * v + (-s) * u[x]) * inv;
+      sx[x] = (a - shx * b) + cx;
+      sy[x] = (b - shy * a) + cy;
     }
-    out[x] = detail::RoundByte((value * gain) * factor[x] + offset);
+  }
+}
+
+// One bilinear sample, gain with gradient, offset and rounding: the baseline of the row kernel.
+inline uint8_t SamplePixel(const uint8_t* data, int64_t w, int64_t h, double maxx, double maxy, double px, double py,
+                           double factor, double gain, double offset) {
+  double value = 0;
+  // Comparisons fail for NaN, so a non-finite coordinate counts as outside. Inside, the
+  // coordinates are non-negative and truncation is floor.
+  if (px >= 0 && py >= 0 && px <= maxx && py <= maxy) {
+    auto x0 = static_cast<int64_t>(px), y0 = static_cast<int64_t>(py);
+    int64_t x1 = x0 + 1 < w ? x0 + 1 : w - 1;
+    int64_t y1 = y0 + 1 < h ? y0 + 1 : h - 1;
+    double fx = px - static_cast<double>(x0), fy = py - static_cast<double>(y0);
+    const uint8_t* r0 = data + y0 * w;
+    const uint8_t* r1 = data + y1 * w;
+    double p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+    double top = p00 + (p10 - p00) * fx;
+    double bottom = p01 + (p11 - p01) * fx;
+    value = top + (bottom - top) * fy;
+  }
+  return detail::RoundByte((value * gain) * factor + offset);
+}
+
+// Two adjacent pixels, the left one in the low byte.
+inline int32_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+void SampleRowScalar(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
+                     double offset, uint8_t* out, int64_t begin) {
+  const double maxx = static_cast<double>(img.Width - 1), maxy = static_cast<double>(img.Height - 1);
+  for (int64_t x = begin; x < img.Width; ++x)
+    out[x] = SamplePixel(img.Data.data(), img.Width, img.Height, maxx, maxy, sx[x], sy[x], factor[x], gain, offset);
+}
+
+// Four pixels per step with the same IEEE operations in the same order as SamplePixel, so the
+// bytes are identical. Outside points read pixel 0 and are masked to 0 afterwards. Indices are
+// 32-bit: the caller checks the image size.
+__attribute__((target("avx2")))
+void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
+                   double offset, uint8_t* out) {
+  const int64_t w = img.Width, h = img.Height;
+  const double maxx = static_cast<double>(w - 1), maxy = static_cast<double>(h - 1);
+  const uint8_t* data = img.Data.data();
+  const __m256d zero = _mm256_setzero_pd(), vmaxx = _mm256_set1_pd(maxx), vmaxy = _mm256_set1_pd(maxy);
+  const __m256d vgain = _mm256_set1_pd(gain), voff = _mm256_set1_pd(offset), half = _mm256_set1_pd(0.5);
+  const __m256d top255 = _mm256_set1_pd(255), dblMax = _mm256_set1_pd(DBL_MAX);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+  const __m128i one = _mm_set1_epi32(1), vw = _mm_set1_epi32(static_cast<int32_t>(w));
+  // Multiplying by 1 and adding 0 change no value that reaches the rounding, so a warp
+  // without gain, gradient or offset skips them.
+  const bool plain = gain == 1 && offset == 0 && std::all_of(factor, factor + w, [](double f) { return f == 1; });
+  const __m128i vh = _mm_set1_epi32(static_cast<int32_t>(h)), byteMask = _mm_set1_epi32(0xFF);
+  const __m128i vlast = _mm_set1_epi32(static_cast<int32_t>(w * h - 1));
+  int64_t x = 0;
+  // An image of one pixel has no pair to load.
+  for (; w * h >= 2 && x + 4 <= w; x += 4) {
+    __m256d px = _mm256_loadu_pd(sx + x), py = _mm256_loadu_pd(sy + x);
+    __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
+                               _mm256_and_pd(_mm256_cmp_pd(px, vmaxx, _CMP_LE_OQ), _mm256_cmp_pd(py, vmaxy, _CMP_LE_OQ)));
+    px = _mm256_and_pd(px, in);
+    py = _mm256_and_pd(py, in);
+    __m128i x0 = _mm256_cvttpd_epi32(px), y0 = _mm256_cvttpd_epi32(py);
+    __m128i dy = _mm_and_si128(_mm_cmpgt_epi32(vh, _mm_add_epi32(y0, one)), vw);
+    __m128i i00 = _mm_add_epi32(_mm_mullo_epi32(y0, vw), x0);
+    __m256d fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(x0));
+    __m256d fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(y0));
+    // Each row pair comes from one 16-bit load at the left pixel. At the last column fx is
+    // exactly 0 and in the last row fy is exactly 0 (the coordinate equals the edge), so the
+    // neighbour read there, whatever it holds, adds exactly zero. The image's very last pixel
+    // has no right neighbour in memory: a step that needs it is done by SamplePixel.
+    __m128i i01 = _mm_add_epi32(i00, dy);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(i01, vlast)) != 0) {
+      for (int64_t k = x; k < x + 4; ++k)
+        out[k] = SamplePixel(data, w, h, maxx, maxy, sx[k], sy[k], factor[k], gain, offset);
+      continue;
+    }
+    alignas(16) int32_t o0[4], o1[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o0), i00);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o1), i01);
+    __m128i r0 = _mm_setr_epi32(Load16(data + o0[0]), Load16(data + o0[1]), Load16(data + o0[2]), Load16(data + o0[3]));
+    __m128i r1 = _mm_setr_epi32(Load16(data + o1[0]), Load16(data + o1[1]), Load16(data + o1[2]), Load16(data + o1[3]));
+    __m256d a00 = _mm256_cvtepi32_pd(_mm_and_si128(r0, byteMask));
+    __m256d a10 = _mm256_cvtepi32_pd(_mm_srli_epi32(r0, 8));
+    __m256d a01 = _mm256_cvtepi32_pd(_mm_and_si128(r1, byteMask));
+    __m256d a11 = _mm256_cvtepi32_pd(_mm_srli_epi32(r1, 8));
+    __m256d top = _mm256_add_pd(a00, _mm256_mul_pd(_mm256_sub_pd(a10, a00), fx));
+    __m256d bottom = _mm256_add_pd(a01, _mm256_mul_pd(_mm256_sub_pd(a11, a01), fx));
+    __m256d value = _mm256_and_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy)), in);
+    __m256d v = plain ? value : _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(value, vgain), _mm256_loadu_pd(factor + x)), voff);
+    // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
+    __m256d t = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, half), zero), top255);
+    t = _mm256_and_pd(t, _mm256_cmp_pd(_mm256_and_pd(v, absMask), dblMax, _CMP_LE_OQ));
+    __m128i b = _mm256_cvttpd_epi32(t);
+    b = _mm_packus_epi16(_mm_packus_epi32(b, b), b);
+    int32_t packed = _mm_cvtsi128_si32(b);
+    std::memcpy(out + x, &packed, 4);
+  }
+  SampleRowScalar(img, sx, sy, factor, gain, offset, out, x);
+}
+
+void SampleRow(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
+               double offset, uint8_t* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    SampleRowAvx2(img, sx, sy, factor, gain, offset, out);
+  } else {
+    SampleRowScalar(img, sx, sy, factor, gain, offset, out, 0);
   }
 }
 
@@ -228,13 +325,25 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
     if (win.x0 < win.x1 && win.y0 < win.y1) windows.push_back(win);
   }
 
-  if (uw.ok) {
+  if (uw.ok && w * h < (int64_t{1} << 31)) {
+    std::vector<double> ucol(static_cast<size_t>(w));
+    for (int64_t x = 0; x < w; ++x) ucol[x] = (static_cast<double>(x) - uw.cx) - uw.tx;
     common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
-      std::vector<double> sx(static_cast<size_t>(w)), sy(static_cast<size_t>(w));
+      std::vector<double> sx(static_cast<size_t>(w)), sy(static_cast<size_t>(w)), yrow;
+      if (!bend.empty()) yrow.resize(static_cast<size_t>(w));
       for (int64_t y = y0; y < y1; ++y) {
-        WarpRow(uw, image, y, bend.empty() ? nullptr : bend.data(), factor.data(), p.Gain, p.Offset, sx.data(),
-                sy.data(), out.Data.data() + y * w);
+        const double fy = static_cast<double>(y);
+        if (!bend.empty())
+          for (int64_t x = 0; x < w; ++x) yrow[x] = fy - bend[x];
+        SourceRow(uw, ucol.data(), yrow.empty() ? nullptr : yrow.data(), fy, w, sx.data(), sy.data());
+        SampleRow(image, sx.data(), sy.data(), factor.data(), p.Gain, p.Offset, out.Data.data() + y * w);
       }
+    });
+  } else if (uw.ok) {
+    // Beyond 32-bit indices: the plain per-pixel definition.
+    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+      for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = 0; x < w; ++x) out.Data[y * w + x] = ClampByte(warpSample(image, p, x, y, w, h, cx));
     });
   } else {
     // Every source point is invalid: each pixel is the offset after gain and gradient of 0.

@@ -1,0 +1,174 @@
+// Stroke bounds, render windows, edge weights, profiles, grain and amplitude modes.
+#include "core/stroke_weight.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/product.hpp"
+#include "core/stroke_geometry.hpp"
+
+namespace quev::core::detail {
+
+Point strokeEnd(const DefectStroke& s) {
+  if (s.Shape == ShapeLine || s.Shape == ShapeRect || s.Shape == ShapeEllipse) return {s.X2, s.Y2};
+  return {s.X, s.Y};
+}
+
+Point sceneStrokeEnd(const SceneStroke& s) {
+  if (s.Shape == ShapeLine || s.Shape == ShapeRect) return {s.X2, s.Y2};
+  return {s.X, s.Y};
+}
+
+Box shapeBounds(uint8_t shape, double x, double y, double x2, double y2, double r) {
+  const double minx = std::min(x, x2), maxx = std::max(x, x2), miny = std::min(y, y2), maxy = std::max(y, y2);
+  if (shape == ShapeRect) return {minx, miny, maxx - minx, maxy - miny};
+  if (shape == ShapeLine) return {minx - r, miny - r, (maxx + r) - (minx - r), (maxy + r) - (miny - r)};
+  return {x - r, y - r, (x + r) - (x - r), (y + r) - (y - r)};
+}
+
+Box strokeBounds(const DefectStroke& s) {
+  switch (s.Shape) {
+    case ShapeLine: {
+      Point e = strokeEnd(s);
+      return shapeBounds(ShapeLine, s.X, s.Y, e.X, e.Y, s.Radius);
+    }
+    case ShapeRect:
+    case ShapeEllipse:
+      return shapeBounds(ShapeRect, s.X, s.Y, s.X2, s.Y2, 0);
+    case ShapePolygon: {
+      if (s.Points.empty()) return {};
+      double minx = s.Points[0].X, maxx = minx, miny = s.Points[0].Y, maxy = miny;
+      for (const Point& p : s.Points) {
+        minx = std::min(minx, p.X);
+        maxx = std::max(maxx, p.X);
+        miny = std::min(miny, p.Y);
+        maxy = std::max(maxy, p.Y);
+      }
+      return {minx, miny, maxx - minx, maxy - miny};
+    }
+    default:
+      return shapeBounds(ShapeSpot, s.X, s.Y, s.X, s.Y, s.Radius);
+  }
+}
+
+Window renderWindow(const Box& b, int64_t width, int64_t height) {
+  auto span = [](double start, double size, int64_t limit, int64_t& lo, int64_t& hi) {
+    double a = std::max(0.0, std::floor(start));
+    double e = std::min(static_cast<double>(limit), std::floor(start + size) + 1);
+    // NaN fails both comparisons and leaves the span empty.
+    if (!(a < e)) {
+      lo = hi = 0;
+      return;
+    }
+    lo = static_cast<int64_t>(a);
+    hi = static_cast<int64_t>(e);
+  };
+  Window w;
+  span(b.X, b.W, width, w.X0, w.X1);
+  span(b.Y, b.H, height, w.Y0, w.Y1);
+  if (w.Empty()) return {};
+  return w;
+}
+
+double shapeWeight(double d, double radius, double softness) {
+  if (radius <= 0) return 0;
+  double core = (1 - softness) * radius;
+  if (d <= core) return 1;
+  if (d >= radius) return 0;
+  return (radius - d) / (radius - core);
+}
+
+double distanceToShape(uint8_t shape, double px, double py, double x, double y, Point end) {
+  if (shape == ShapeSpot) return std::hypot(px - x, py - y);
+  return distanceToSegment(px, py, x, y, end.X, end.Y);
+}
+
+double rectWeight(double px, double py, double x0, double x1, double y0, double y1, double softness) {
+  double h = std::min(std::min(px - x0, x1 - px), std::min(py - y0, y1 - py));
+  if (h < 0) return 0;
+  double ramp = softness * std::max(0.5, 0.5 * std::min(x1 - x0, y1 - y0));
+  if (ramp <= 0 || h >= ramp) return 1;
+  return h / ramp;
+}
+
+double ellipseWeight(const DefectStroke& s, double px, double py) {
+  double a = std::fabs(s.X2 - s.X) * 0.5, b = 0.5 * std::fabs(s.Y2 - s.Y);
+  if (a == 0 || b == 0) return 0;
+  double nx = (px - (s.X2 + s.X) * 0.5) / a, ny = (py - (s.Y2 + s.Y) * 0.5) / b;
+  return shapeWeight(std::sqrt(nx * nx + ny * ny), 1, s.Softness);
+}
+
+bool pointInPolygon(const std::vector<Point>& points, double px, double py) {
+  const size_t n = points.size();
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Point& a = points[i];
+    const Point& b = points[j];
+    if ((py < b.Y) != (py < a.Y) && px < (b.X - a.X) * (py - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+  }
+  return inside;
+}
+
+double polygonWeight(const DefectStroke& s, double px, double py) {
+  const auto& pts = s.Points;
+  if (pts.size() < 3 || pts.size() > kMaxPolygonPoints || !pointInPolygon(pts, px, py)) return 0;
+  if (s.Softness <= 0) return 1;
+  Box box = strokeBounds(s);
+  double ramp = std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
+  if (ramp <= 0) return 1;
+  double d = distanceToSegment(px, py, pts.back().X, pts.back().Y, pts[0].X, pts[0].Y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    d = std::min(d, distanceToSegment(px, py, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y));
+  if (d >= ramp) return 1;
+  return d / ramp;
+}
+
+double applyProfile(uint8_t profile, double w) {
+  if (profile != ProfileGaussian) return w;
+  if (w <= 0) return 0;
+  if (w >= 1) return 1;
+  return std::exp((1 - w) * (-4.5 * (1 - w)));
+}
+
+double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
+  double w;
+  switch (s.Shape) {
+    case ShapeRect:
+      w = rectWeight(px, py, std::min(s.X, end.X), std::max(s.X, end.X), std::min(s.Y, end.Y), std::max(s.Y, end.Y),
+                     s.Softness);
+      break;
+    case ShapeEllipse:
+      w = ellipseWeight(s, px, py);
+      break;
+    case ShapePolygon:
+      w = polygonWeight(s, px, py);
+      break;
+    default:
+      w = shapeWeight(distanceToShape(s.Shape, px, py, s.X, s.Y, end), s.Radius, s.Softness);
+  }
+  w = applyProfile(s.Profile, w);
+  if (s.Grain > 0 && w > 0) {
+    double u = hashGrain(static_cast<int64_t>(std::trunc(px)), static_cast<int64_t>(std::trunc(py)),
+                         s.Seed == 0 ? 1u : s.Seed);
+    w = std::max(0.0, (1 + s.Grain * (u * 2 - 1)) * w);
+  }
+  return w;
+}
+
+double applyAmplitude(double v, double w, const DefectStroke& s) {
+  const bool dark = s.Kind == DefectDark;
+  const double sign = dark ? -1 : 1;
+  switch (s.Amplitude) {
+    case AmplitudeRelative:
+      return ((std::max(v, 0.0) * sign) * (s.RelativePct / 100)) * w + v;
+    case AmplitudeTarget: {
+      double target = s.HasTarget ? s.TargetGv : (dark ? 0 : 255);
+      double b = (target - v) * w + v;
+      return dark ? std::min(v, b) : std::max(v, b);
+    }
+    default:
+      return v + (sign * s.DeltaGv) * w;
+  }
+}
+
+}  // namespace quev::core::detail

@@ -1,0 +1,44 @@
+// How strongly a defect or scene stroke acts at a pixel: bounds, render windows and weights.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/gray.hpp"
+#include "core/strokes.hpp"
+
+namespace quev::core::detail {
+
+// Left, top, width, height.
+struct Box {
+  double X = 0, Y = 0, W = 0, H = 0;
+};
+
+// Columns X0..X1-1 and rows Y0..Y1-1 of an image; empty when X0 >= X1 or Y0 >= Y1.
+struct Window {
+  int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+  int64_t Area() const { return Empty() ? 0 : (X1 - X0) * (Y1 - Y0); }
+};
+
+// Polygons with more corners than this are skipped: each painted pixel visits every edge.
+inline constexpr size_t kMaxPolygonPoints = 65536;
+
+Point strokeEnd(const DefectStroke& s);
+Point sceneStrokeEnd(const SceneStroke& s);
+Box shapeBounds(uint8_t shape, double x, double y, double x2, double y2, double r);
+Box strokeBounds(const DefectStroke& s);
+// A box that is not finite gives an empty window.
+Window renderWindow(const Box& b, int64_t width, int64_t height);
+
+double shapeWeight(double d, double radius, double softness);
+double distanceToShape(uint8_t shape, double px, double py, double x, double y, Point end);
+double rectWeight(double px, double py, double x0, double x1, double y0, double y1, double softness);
+double ellipseWeight(const DefectStroke& s, double px, double py);
+bool pointInPolygon(const std::vector<Point>& points, double px, double py);
+double polygonWeight(const DefectStroke& s, double px, double py);
+double applyProfile(uint8_t profile, double w);
+double strokeWeight(double px, double py, Point end, const DefectStroke& s);
+double applyAmplitude(double v, double w, const DefectStroke& s);
+
+}  // namespace quev::core::detail
