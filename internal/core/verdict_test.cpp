@@ -162,6 +162,24 @@ TEST(JudgeMatches, ResidualThresholdsAndMessages) {
   }
 }
 
+// Thirteen located boxes: the pairs are drawn from the seed, and the same seed repeats the fit.
+TEST(JudgeMatches, ThirteenBoxesRepeatWithTheSeed) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < 13; ++i) boxes.push_back({100.0 + 70 * i, 50.0 + 37 * (i % 5), 14, -10});
+  boxes[4].dx += 9;
+  AlignConfig cfg = DefaultAlignConfig;
+  cfg.Seed = 12345;
+  AlignReport a = judgeMatches(Matches(boxes), cfg);
+  AlignReport b = judgeMatches(Matches(boxes), cfg);
+  ASSERT_TRUE(a.Fit);
+  EXPECT_EQ(a.Fit, b.Fit);
+  EXPECT_EQ(a.Inliers, b.Inliers);
+  EXPECT_EQ(a.Inliers.size(), 12u);
+  EXPECT_EQ(Codes(a), (std::vector<std::string>{"outlier"}));
+  EXPECT_NEAR(a.Fit->Tx, 14, 1e-9);
+  EXPECT_NEAR(a.Fit->Ty, -10, 1e-9);
+}
+
 TEST(TruthLevel, Thresholds) {
   struct Case {
     double e;
