@@ -79,6 +79,22 @@ TEST(AlignCapture, AlignsWarpedCaptures) {
     ASSERT_TRUE(r->Image && r->NoData);
     EXPECT_EQ(r->Image->Width, 1800);
     EXPECT_EQ(r->Image->Height, 1400);
+    // No-data: where the resampling gave nothing, and the border.
+    const Realigned re = RealignInput(cap, {}, r->FullFit);
+    int64_t gaps = 0;
+    for (int64_t y = 0; y < 1400; ++y)
+      for (int64_t x = 0; x < 1800; ++x) {
+        const size_t i = static_cast<size_t>(y * 1800 + x);
+        const bool border = x < 8 || y < 8 || x >= 1792 || y >= 1392;
+        gaps += !border && !re.Valid[i];
+        ASSERT_EQ((*r->NoData)[i], border || !re.Valid[i]) << x << "," << y;
+        if (re.Valid[i]) {
+          ASSERT_EQ(r->Image->Data[i], re.Image.Data[i]);
+        }
+      }
+    if (std::abs(c.tx) > 50) {
+      EXPECT_GT(gaps, 1000) << c.tx;
+    }
     // Away from the border the aligned capture shows the picture again.
     int64_t close = 0, counted = 0;
     for (int64_t y = 200; y < 1200; y += 7)
