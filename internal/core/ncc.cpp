@@ -161,19 +161,18 @@ void CrossScalar(const Block16& b, int64_t* out) {
       for (int64_t r = 0; r < b.th; ++r) {
         const int16_t* t = b.tpl.data() + r * b.tstride;
         const int16_t* p = b.img.data() + (i + r) * b.istride + j;
-        int32_t acc = 0;
-        for (int64_t k = 0; k < b.tw; ++k) acc += static_cast<int32_t>(t[k]) * p[k];
-        total += acc;
+        for (int64_t k = 0; k < b.tw; ++k) total += static_cast<int32_t>(t[k]) * p[k];
       }
       out[i * b.cols + j] = total;
     }
 }
 
+// Sum of the eight 32-bit lanes, widened first: each lane fits, their sum need not.
 __attribute__((target("avx2"))) int64_t Hsum(__m256i v) {
-  const __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  const __m128i s2 = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4e));
-  const __m128i s4 = _mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1));
-  return _mm_cvtsi128_si32(s4);
+  const __m256i w = _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)),
+                                     _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
+  const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
 }
 
 __attribute__((target("avx2"))) void CrossAvx2(const Block16& b, int64_t* out) {
@@ -269,7 +268,8 @@ void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
       const uint8_t* src = img.Data.data() + (y0 + ia + r) * img.Width + x0 + ja;
       std::copy(src, src + imgCols, b.img.begin() + r * b.istride);
     }
-    if (HaveAvx2()) {
+    // A row wider than one flush allows (over 262144 pixels) stays on the plain loop.
+    if (HaveAvx2() && b.tstride / 16 <= kFlushMadds) {
       CrossAvx2(b, full.data());
     } else {
       CrossScalar(b, full.data());

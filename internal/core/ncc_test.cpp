@@ -120,6 +120,20 @@ TEST(ScoreGrid, EqualsNccAtAcrossBorders) {
   }
 }
 
+// Bright, large windows: the products of one window pass 2^31 and must not wrap.
+TEST(ScoreGrid, LargeBrightWindowsKeepExactSums) {
+  GrayImage src = Noise(300, 300, 13);
+  for (auto& v : src.Data) v = static_cast<uint8_t>(200 + v % 56);
+  NccTemplate tpl(src, 10, 10, 280, 280);
+  auto list = extractPatch(src, 10, 10, 280, 280);
+  std::vector<double> got(9);
+  ScoreGrid(src, tpl, 9, 9, 3, 3, 1, got.data());
+  for (int64_t i = 0; i < 3; ++i)
+    for (int64_t j = 0; j < 3; ++j)
+      EXPECT_NEAR(got[i * 3 + j], nccAt(src, *list, 280, 280, 9 + j, 9 + i, 1), 1e-9) << i << "," << j;
+  EXPECT_NEAR(got[4], 1, 1e-12);
+}
+
 TEST(ScoreGrid, ConstantInputScoresZero) {
   GrayImage flat(30, 30, std::vector<uint8_t>(900, 77));
   GrayImage src = Noise(10, 10, 5);
