@@ -17,7 +17,11 @@ AlignReport AlignWithRois(const GrayImage& tpl, const GrayImage& input, const st
   const int64_t f = std::max<int64_t>(1, cfg.PyramidFactor);
   common::Result<GrayImage> tplSmall = common::Fail(common::Error("pyramid factor beyond the limit"));
   common::Result<GrayImage> inSmall = tplSmall;
-  if (f <= kMaxPyramidFactor) {
+  auto whole = [](const GrayImage& img) {
+    return img.Width >= 0 && img.Height >= 0 && img.Data.size() == static_cast<size_t>(img.Width * img.Height);
+  };
+  // An image whose pixel list does not match its size is not reduced (nor read) at all.
+  if (f <= kMaxPyramidFactor && whole(tpl) && whole(input)) {
     tplSmall = DownsampleArea(tpl, f);
     inSmall = DownsampleArea(input, f);
   }

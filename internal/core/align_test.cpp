@@ -87,6 +87,8 @@ TEST(AlignWithRois, BadInputEndsInTheVerdict) {
       {"boxes outside", tpl, {{"a", -500, 10, 50, 50}, {"b", 190, 140, 50, 50}, {"c", nan, 0, 5, 5}}, 2,
        {"flat", "out-of-range", "out-of-range"}},
       {"no boxes", tpl, {}, 4, {}},
+      {"pixel list too short", GrayImage(200, 150, std::vector<uint8_t>(10)), {{"a", 10, 10, 50, 50}, {"b", 100, 60, 50, 50}},
+       4, {"out-of-range", "out-of-range"}},
   };
   for (const auto& c : cases) {
     AlignConfig cfg = DefaultAlignConfig;

@@ -15,6 +15,11 @@ constexpr double kMaxCoord = 1e9;
 
 bool Usable(double v) { return std::isfinite(v) && std::abs(v) <= kMaxCoord; }
 
+// Width, height and pixel list agree, so no index can leave the list.
+bool Whole(const GrayImage& img) {
+  return img.Width >= 0 && img.Height >= 0 && img.Data.size() == static_cast<size_t>(img.Width * img.Height);
+}
+
 int64_t Rnd(double v) { return static_cast<int64_t>(std::round(v)); }
 
 }  // namespace
@@ -28,7 +33,8 @@ RoiMatch matchRoiPyramid(const GrayImage& tplFull, const GrayImage& imgFull, con
   m.Template = Point{roi.X + roi.W / 2, roi.Y + roi.H / 2};
   m.Expected = ApplySimilarity(guess, m.Template.X, m.Template.Y);
 
-  if (!Usable(roi.X) || !Usable(roi.Y) || !Usable(roi.W) || !Usable(roi.H)) {
+  if (!Whole(tplFull) || !Whole(imgFull) || !Whole(tplSmall) || !Whole(imgSmall) || !Usable(roi.X) ||
+      !Usable(roi.Y) || !Usable(roi.W) || !Usable(roi.H)) {
     m.Reason = kReasonOutOfRange;
     return m;
   }

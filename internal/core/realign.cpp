@@ -104,7 +104,7 @@ bool HaveAvx2() {
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit) {
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
-  if (W <= 0 || H <= 0) return out;
+  if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
   out.Image = GrayImage(W, H);
   out.Valid.assign(static_cast<size_t>(W * H), 0);
 

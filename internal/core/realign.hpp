@@ -18,7 +18,8 @@ struct Realigned {
 
 // Output pixel (col, row) samples the input bilinearly at fit(col, row). Source positions in an
 // excluded rectangle (grown by one pixel to whole pixels) or outside the input stay invalid.
-// The result has the input's size; rows are split over the workers.
+// The result has the input's size (empty for an input whose pixel list does not match it); rows
+// are split over the workers.
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit);
 
 struct MeanDiff {

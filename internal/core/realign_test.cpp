@@ -87,6 +87,8 @@ TEST(RealignInput, DegenerateInput) {
   Realigned empty = RealignInput(GrayImage(), {}, Similarity{});
   EXPECT_TRUE(empty.Image.Empty());
   EXPECT_TRUE(empty.Valid.empty());
+  const GrayImage broken(1 << 20, 1 << 20, std::vector<uint8_t>(16));  // claims far more pixels than it holds
+  EXPECT_TRUE(RealignInput(broken, {}, Similarity{}).Valid.empty());
   const GrayImage in = Texture(8, 8, 34);
   Realigned nan = RealignInput(in, {}, Similarity{std::nan(""), 0, 0, 1});
   EXPECT_EQ(nan.Valid, std::vector<uint8_t>(64, 0));
