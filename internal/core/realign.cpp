@@ -152,8 +152,8 @@ Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded
           ca = static_cast<int64_t>(c0);
           cb = static_cast<int64_t>(c1) + 1;
           double v0 = c0, v1 = c1;
-          span(fit.Tx - s * rs, s * c, kMargin, maxX - 2 - kMargin, v0, v1);
-          auto gatherSafe = [&](double col) { return position(col, rs, rc).X <= maxX - 2 - kMargin; };
+          span(fit.Tx - s * rs, s * c, kMargin, maxX - 3 - kMargin, v0, v1);
+          auto gatherSafe = [&](double col) { return position(col, rs, rc).X <= maxX - 3 - kMargin; };
           if (vectorOk && v0 <= v1 && gatherSafe(v0) && gatherSafe(v1)) {
             va = static_cast<int64_t>(v0);
             vb = static_cast<int64_t>(v1) + 1;
