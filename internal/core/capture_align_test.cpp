@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/parallel.hpp"
 #include "core/align_fixtures_test.hpp"
 #include "core/downsample.hpp"
 #include "core/rng.hpp"
@@ -104,6 +105,32 @@ TEST(AlignCapture, AlignsWarpedCaptures) {
       }
     EXPECT_GT(close, counted * 9 / 10) << c.tx;
   }
+}
+
+TEST(AlignCapture, SameResultForAnyWorkerCount) {
+  const GrayImage picture = Texture(900, 700, 45, 3);
+  const GrayImage tpl = *DownsampleArea(picture, 2);
+  WarpParams w;
+  w.Tx = -37;
+  w.Ty = 21;
+  w.ThetaDeg = 1.1;
+  const GrayImage cap = ApplyWarp(picture, w, 0);
+  const std::vector<AlignRoi> boxes = {{"a", 150, 150, 128, 128}, {"b", 600, 150, 128, 128},
+                                       {"c", 150, 450, 128, 128}, {"d", 600, 450, 128, 128}};
+  common::Result<CaptureAlignment> one, many;
+  {
+    common::ScopedWorkers s(1);
+    one = AlignCapture(tpl, cap, boxes, 2, DefaultAlignConfig);
+  }
+  {
+    common::ScopedWorkers s(6);
+    many = AlignCapture(tpl, cap, boxes, 2, DefaultAlignConfig);
+  }
+  ASSERT_TRUE(one && many);
+  ASSERT_TRUE(one->Usable);
+  EXPECT_EQ(one->FullFit, many->FullFit);
+  EXPECT_EQ(*one->Image, *many->Image);
+  EXPECT_EQ(*one->NoData, *many->NoData);
 }
 
 TEST(AlignCapture, UnusableAndManualResults) {

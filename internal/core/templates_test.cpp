@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/parallel.hpp"
 #include "core/blur.hpp"
 #include "core/downsample.hpp"
 #include "core/rng.hpp"
@@ -108,6 +109,23 @@ TEST(DesignTemplate, RegistersToTheMedian) {
       }
     EXPECT_LT(moved, 0.1 * unmoved) << factor;
   }
+}
+
+TEST(WarpMaterialToReference, SameResultForAnyWorkerCount) {
+  const Model m = MakeModel(301, 203, 0, 0, 4);
+  const Similarity fit{3.3, -2.1, 1.5, 1.01};
+  std::optional<std::vector<uint8_t>> one, many;
+  {
+    common::ScopedWorkers s(1);
+    one = WarpMaterialToReference(m.material, 301, 203, 2, fit);
+  }
+  {
+    common::ScopedWorkers s(7);
+    many = WarpMaterialToReference(m.material, 301, 203, 2, fit);
+  }
+  ASSERT_TRUE(one && many);
+  EXPECT_EQ(*one, *many);
+  EXPECT_NE(*one, m.material);
 }
 
 TEST(WarpMaterialToReference, NearestNeighbourWithBorderRepeat) {
