@@ -25,57 +25,41 @@ void MaskRow(uint8_t* v, int64_t y, int64_t W, int64_t H) {
   std::fill(v + std::max<int64_t>(0, W - kNoDataBorder), v + W, 1);
 }
 
-// Fills the gaps of out; with mask (the validity list's own storage, W x H entries), each row of
-// the list becomes the no-data mask once the row is filled.
-GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList, uint8_t* mask = nullptr) {
-  const int64_t W = out.Width, H = out.Height;
-  if (W <= 0 || H <= 0 || out.Data.size() != static_cast<size_t>(W * H)) return out;
-  const auto nValid = static_cast<int64_t>(validList.size());
-
-  // Within each row: every gap takes its nearer neighbour, the left one on a tie.
-  std::vector<uint8_t> hasData(static_cast<size_t>(H), 0);
-  common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
-    for (int64_t y = r0; y < r1; ++y) {
-      uint8_t* row = out.Data.data() + y * W;
-      const int64_t base = y * W;
-      // A wholly valid row has nothing to fill.
-      if (base + W <= nValid && std::memchr(validList.data() + base, 0, static_cast<size_t>(W)) == nullptr) {
-        hasData[static_cast<size_t>(y)] = 1;
-        if (mask) MaskRow(mask + base, y, W, H);
-        continue;
-      }
-      int64_t lastValid = -1;
-      int64_t x = 0;
-      // Only the part of the row the list covers can be valid.
-      const int64_t covered = std::clamp<int64_t>(nValid - base, 0, W);
-      const uint8_t* v = validList.data() + base;
-      while (x < W) {
-        // Skip the valid run starting at x.
-        if (x < covered && v[x]) {
-          const void* gap = std::memchr(v + x, 0, static_cast<size_t>(covered - x));
-          const int64_t end = gap ? static_cast<const uint8_t*>(gap) - v : covered;
-          lastValid = end - 1;
-          x = end;
-          continue;
-        }
-        int64_t end = x;
-        while (end < covered && !v[end]) ++end;
-        if (end >= covered) end = W;
-        const bool left = lastValid >= 0, right = end < W;
-        if (left || right) {
-          for (int64_t k = x; k < end; ++k) {
-            const bool takeLeft = left && (!right || end - k >= k - lastValid);
-            row[k] = takeLeft ? row[lastValid] : row[end];
-          }
-        }
-        x = end;
-      }
-      hasData[static_cast<size_t>(y)] = lastValid >= 0;
-      if (mask) MaskRow(mask + base, y, W, H);
+// Fills the gaps of one row from its valid pixels (covered entries of v, the rest invalid);
+// true when the row has data.
+bool FillRow(uint8_t* row, const uint8_t* v, int64_t covered, int64_t W) {
+  // A wholly valid row has nothing to fill.
+  if (covered == W && std::memchr(v, 0, static_cast<size_t>(W)) == nullptr) return true;
+  int64_t lastValid = -1;
+  int64_t x = 0;
+  while (x < W) {
+    // Skip the valid run starting at x.
+    if (x < covered && v[x]) {
+      const void* gap = std::memchr(v + x, 0, static_cast<size_t>(covered - x));
+      const int64_t end = gap ? static_cast<const uint8_t*>(gap) - v : covered;
+      lastValid = end - 1;
+      x = end;
+      continue;
     }
-  });
+    int64_t end = x;
+    while (end < covered && !v[end]) ++end;
+    if (end >= covered) end = W;
+    // Every gap pixel takes its nearer neighbour, the left one on a tie.
+    const bool left = lastValid >= 0, right = end < W;
+    if (left || right) {
+      for (int64_t k = x; k < end; ++k) {
+        const bool takeLeft = left && (!right || end - k >= k - lastValid);
+        row[k] = takeLeft ? row[lastValid] : row[end];
+      }
+    }
+    x = end;
+  }
+  return lastValid >= 0;
+}
 
-  // Rows without data copy the nearest row that had data, the upper one on a tie.
+// Rows without data copy the nearest row that had data, the upper one on a tie.
+void CopyEmptyRows(GrayImage& out, const std::vector<uint8_t>& hasData) {
+  const int64_t W = out.Width, H = out.Height;
   std::vector<int64_t> source(static_cast<size_t>(H), -1);
   int64_t above = -1;
   for (int64_t y = 0; y < H; ++y) {
@@ -84,6 +68,7 @@ GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList, uint8_t
   }
   int64_t below = -1;
   bool any = false;
+  bool gaps = false;
   for (int64_t y = H - 1; y >= 0; --y) {
     if (hasData[static_cast<size_t>(y)]) {
       below = y;
@@ -91,16 +76,32 @@ GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList, uint8_t
       source[static_cast<size_t>(y)] = y;
       continue;
     }
+    gaps = true;
     const int64_t up = source[static_cast<size_t>(y)];
     if (up < 0 || (below >= 0 && below - y < y - up)) source[static_cast<size_t>(y)] = below;
   }
-  if (!any) return out;
+  if (!any || !gaps) return;
   common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
     for (int64_t y = r0; y < r1; ++y) {
       const int64_t s = source[static_cast<size_t>(y)];
       if (s != y) std::memcpy(out.Data.data() + y * W, out.Data.data() + s * W, static_cast<size_t>(W));
     }
   });
+}
+
+GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList) {
+  const int64_t W = out.Width, H = out.Height;
+  if (W <= 0 || H <= 0 || out.Data.size() != static_cast<size_t>(W * H)) return out;
+  const auto nValid = static_cast<int64_t>(validList.size());
+  std::vector<uint8_t> hasData(static_cast<size_t>(H), 0);
+  common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
+    for (int64_t y = r0; y < r1; ++y) {
+      const int64_t base = y * W;
+      hasData[static_cast<size_t>(y)] = FillRow(out.Data.data() + base, validList.data() + std::min(base, nValid),
+                                                std::clamp<int64_t>(nValid - base, 0, W), W);
+    }
+  });
+  CopyEmptyRows(out, hasData);
   return out;
 }
 
@@ -137,11 +138,17 @@ common::Result<CaptureAlignment> AlignCapture(const GrayImage& tpl, const GrayIm
   out.Usable = out.Report.Fit && out.Report.Level != kLevelNg;
   if (out.Usable) {
     out.FullFit = FitToFullRes(f, *out.Report.Fit);
-    Realigned re = RealignInput(capture, {}, out.FullFit);
-    // The validity list turns into the no-data mask row by row while the gaps are filled.
-    out.Image = fillGaps(std::move(re.Image), re.Valid, re.Valid.data());
-    std::vector<uint8_t> noData = std::move(re.Valid);
-    out.NoData = std::move(noData);
+    // Each worker fills the gaps of its rows and turns their validity into the no-data mask
+    // while the rows are fresh.
+    const int64_t W = capture.Width, H = capture.Height;
+    std::vector<uint8_t> hasData(static_cast<size_t>(H), 0);
+    Realigned re = detail::RealignInput(capture, {}, out.FullFit, [&](int64_t y, uint8_t* pix, uint8_t* valid) {
+      hasData[static_cast<size_t>(y)] = FillRow(pix, valid, W, W);
+      MaskRow(valid, y, W, H);
+    });
+    CopyEmptyRows(re.Image, hasData);
+    out.Image = std::move(re.Image);
+    out.NoData = std::move(re.Valid);
   }
   out.Factor = f;
   out.ElapsedMs =

@@ -102,6 +102,11 @@ bool HaveAvx2() {
 }  // namespace
 
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit) {
+  return detail::RealignInput(input, excluded, fit, nullptr);
+}
+
+Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit,
+                               const std::function<void(int64_t, uint8_t*, uint8_t*)>& rowDone) {
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
   if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
@@ -212,6 +217,7 @@ Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded
       }
       std::fill(valid + ca, valid + cb, 1);
       slow(cb, W);
+      if (rowDone) rowDone(row, dst, valid);
     }
   });
   return out;
