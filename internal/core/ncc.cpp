@@ -2,6 +2,8 @@
 // whole number, so n*Sab, n*Saa and n*Sbb are integers and the score has one rounding only.
 #include "core/ncc.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,11 +32,11 @@ double Ncc(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 double patchStd(const GrayImage& img, double x, double y, double w, double h) {
-  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return 0;
+  if (std::isnan(x) || std::isnan(y) || std::isnan(x + w) || std::isnan(y + h)) return 0;
   const double fx0 = std::floor(std::max(x, 0.0)), fy0 = std::floor(std::max(y, 0.0));
   const double fx1 = std::min(static_cast<double>(img.Width), std::ceil(x + w));
   const double fy1 = std::min(static_cast<double>(img.Height), std::ceil(y + h));
-  if (fx1 - fx0 <= 0 || fy1 - fy0 <= 0) return 0;
+  if (!(fx1 - fx0 > 0 && fy1 - fy0 > 0)) return 0;
   const auto x0 = static_cast<int64_t>(fx0), y0 = static_cast<int64_t>(fy0);
   const auto x1 = static_cast<int64_t>(fx1), y1 = static_cast<int64_t>(fy1);
   uint64_t s = 0, ss = 0;
@@ -140,31 +142,72 @@ int64_t Dot(const uint8_t* a, const uint8_t* b, int64_t n) {
   return total;
 }
 
-// acc[j] += dot(t, img + j, len) for j < count: one template row against a run of windows.
-// Many windows take the row as scalar times vector, few take it as dot products.
-__attribute__((target_clones("avx2", "default"))) void RowDots(const uint8_t* t, const uint8_t* img,
-                                                                int64_t len, int64_t count,
-                                                                int32_t* scratch, int64_t* acc) {
-  if (count >= 16 && len <= 32768) {
-    std::fill(scratch, scratch + count, 0);
-    for (int64_t k = 0; k < len; ++k) {
-      const int32_t tv = t[k];
-      const uint8_t* src = img + k;
-      for (int64_t j = 0; j < count; ++j) scratch[j] += tv * static_cast<int32_t>(src[j]);
+// Template and image block as 16-bit values, rows padded with zeros to a multiple of 16 so a
+// kernel can read whole vectors.
+struct Block16 {
+  int64_t tw = 0, th = 0, tstride = 0;  // template size and row stride
+  int64_t cols = 0, rows = 0, istride = 0;  // windows in the block, image row stride
+  std::vector<int16_t> tpl, img;
+};
+
+// out[i * cols + j] = sum of template * image over the window at (j, i) of the block. The lanes
+// of a 32-bit accumulator take at most kFlushMadds multiply-adds before they move to 64 bits.
+constexpr int64_t kFlushMadds = 16384;  // 16384 * 2 * 255 * 255 < 2^31
+
+void CrossScalar(const Block16& b, int64_t* out) {
+  for (int64_t i = 0; i < b.rows; ++i)
+    for (int64_t j = 0; j < b.cols; ++j) {
+      int64_t total = 0;
+      for (int64_t r = 0; r < b.th; ++r) {
+        const int16_t* t = b.tpl.data() + r * b.tstride;
+        const int16_t* p = b.img.data() + (i + r) * b.istride + j;
+        for (int64_t k = 0; k < b.tw; ++k) total += static_cast<int32_t>(t[k]) * p[k];
+      }
+      out[i * b.cols + j] = total;
     }
-    for (int64_t j = 0; j < count; ++j) acc[j] += scratch[j];
-    return;
-  }
-  for (int64_t j = 0; j < count; ++j) {
-    if (len > 32768) {
-      acc[j] += Dot(t, img + j, len);
-      continue;
+}
+
+// Sum of the eight 32-bit lanes, widened first: each lane fits, their sum need not.
+__attribute__((target("avx2"))) int64_t Hsum(__m256i v) {
+  const __m256i w = _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)),
+                                     _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
+  const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
+}
+
+__attribute__((target("avx2"))) void CrossAvx2(const Block16& b, int64_t* out) {
+  const int64_t chunks = b.tstride / 16;
+  const int64_t rowsPerFlush = std::max<int64_t>(1, kFlushMadds / chunks);
+  for (int64_t i = 0; i < b.rows; ++i) {
+    int64_t j = 0;
+    for (; j < b.cols; j += 4) {
+      const int64_t lanes = std::min<int64_t>(4, b.cols - j);
+      int64_t total[4] = {0, 0, 0, 0};
+      for (int64_t r0 = 0; r0 < b.th; r0 += rowsPerFlush) {
+        __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                          _mm256_setzero_si256()};
+        const int64_t r1 = std::min(b.th, r0 + rowsPerFlush);
+        for (int64_t r = r0; r < r1; ++r) {
+          const int16_t* t = b.tpl.data() + r * b.tstride;
+          const int16_t* p = b.img.data() + (i + r) * b.istride + j;
+          for (int64_t k = 0; k < b.tstride; k += 16) {
+            const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+            for (int64_t q = 0; q < 4; ++q) {
+              const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + q));
+              acc[q] = _mm256_add_epi32(acc[q], _mm256_madd_epi16(tv, pv));
+            }
+          }
+        }
+        for (int64_t q = 0; q < 4; ++q) total[q] += Hsum(acc[q]);
+      }
+      for (int64_t q = 0; q < lanes; ++q) out[i * b.cols + j + q] = total[q];
     }
-    int32_t s = 0;
-    const uint8_t* src = img + j;
-    for (int64_t k = 0; k < len; ++k) s += static_cast<int32_t>(t[k]) * static_cast<int32_t>(src[k]);
-    acc[j] += s;
   }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
 }
 
 double NccFromSums(int64_t n, int64_t sa, int64_t saa, int64_t sb, int64_t sbb, int64_t sab) {
@@ -179,11 +222,14 @@ double NccFromSums(int64_t n, int64_t sa, int64_t saa, int64_t sb, int64_t sbb, 
 
 }  // namespace
 
-void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
-               int64_t rows, double minOverlap, double* out) {
+namespace {
+
+template <class T>
+void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, T* out) {
   const int64_t tw = tpl.Width(), th = tpl.Height();
   if (cols <= 0 || rows <= 0) return;
-  std::fill(out, out + cols * rows, static_cast<double>(kNoScore));
+  std::fill(out, out + cols * rows, static_cast<T>(kNoScore));
   if (tw <= 0 || th <= 0) return;
   // Image columns any window of the grid can touch.
   const int64_t rx0 = std::max<int64_t>(0, x0), rx1 = std::min(img.Width, x0 + cols - 1 + tw);
@@ -201,8 +247,34 @@ void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
     }
   };
   const double area = static_cast<double>(tw * th);
-  std::vector<int64_t> dots(static_cast<size_t>(cols));
-  std::vector<int32_t> scratch(static_cast<size_t>(cols));
+  // Windows wholly inside: cross products of the whole block in one pass.
+  const int64_t ia = std::clamp<int64_t>(-y0, 0, rows), ib = std::clamp<int64_t>(img.Height - th - y0 + 1, ia, rows);
+  const int64_t ja = std::clamp<int64_t>(-x0, 0, cols), jb = std::clamp<int64_t>(img.Width - tw - x0 + 1, ja, cols);
+  std::vector<int64_t> full(static_cast<size_t>((ib - ia) * (jb - ja)));
+  if (!full.empty()) {
+    Block16 b;
+    b.tw = tw;
+    b.th = th;
+    b.tstride = (tw + 15) / 16 * 16;
+    b.cols = jb - ja;
+    b.rows = ib - ia;
+    // The kernel reads up to three windows past the last one, a whole padded template row wide.
+    b.istride = b.cols + 3 + b.tstride;
+    b.tpl.assign(static_cast<size_t>(b.tstride * th), 0);
+    for (int64_t r = 0; r < th; ++r) std::copy(tpl.Row(r), tpl.Row(r) + tw, b.tpl.begin() + r * b.tstride);
+    const int64_t imgRows = b.rows - 1 + th, imgCols = b.cols - 1 + tw;
+    b.img.assign(static_cast<size_t>(b.istride * imgRows), 0);
+    for (int64_t r = 0; r < imgRows; ++r) {
+      const uint8_t* src = img.Data.data() + (y0 + ia + r) * img.Width + x0 + ja;
+      std::copy(src, src + imgCols, b.img.begin() + r * b.istride);
+    }
+    // A row wider than one flush allows (over 262144 pixels) stays on the plain loop.
+    if (HaveAvx2() && b.tstride / 16 <= kFlushMadds) {
+      CrossAvx2(b, full.data());
+    } else {
+      CrossScalar(b, full.data());
+    }
+  }
   for (int64_t i = 0; i < rows; ++i) {
     const int64_t y = y0 + i;
     const int64_t oy0 = std::max<int64_t>(y, 0), oy1 = std::min(img.Height, y + th);
@@ -223,17 +295,6 @@ void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
       preS[c + 1] = preS[c] + colS[c];
       preQ[c + 1] = preQ[c] + colQ[c];
     }
-    // Windows wholly inside in x (and here in y) share one pass per template row.
-    const bool fullRows = oy0 == y && oy1 == y + th;
-    const int64_t ja = fullRows ? std::clamp<int64_t>(-x0, 0, cols) : cols;
-    const int64_t jb = fullRows ? std::clamp<int64_t>(img.Width - tw - x0 + 1, ja, cols) : cols;
-    if (jb > ja) {
-      std::fill(dots.begin(), dots.begin() + (jb - ja), 0);
-      for (int64_t r = 0; r < th; ++r) {
-        RowDots(tpl.Row(r), img.Data.data() + (y + r) * img.Width + x0 + ja, tw, jb - ja, scratch.data(),
-                dots.data());
-      }
-    }
     for (int64_t j = 0; j < cols; ++j) {
       const int64_t x = x0 + j;
       const int64_t ox0 = std::max<int64_t>(x, 0), ox1 = std::min(img.Width, x + tw);
@@ -246,16 +307,28 @@ void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
       const int64_t sb = preS[ox1 - rx0] - preS[ox0 - rx0];
       const int64_t sbb = preQ[ox1 - rx0] - preQ[ox0 - rx0];
       int64_t sab = 0;
-      if (j >= ja && j < jb) {
-        sab = dots[j - ja];
+      if (i >= ia && i < ib && j >= ja && j < jb) {
+        sab = full[static_cast<size_t>((i - ia) * (jb - ja) + (j - ja))];
       } else {
         for (int64_t r = oy0; r < oy1; ++r) {
           sab += Dot(tpl.Row(r - y) + (ox0 - x), img.Data.data() + r * img.Width + ox0, ox1 - ox0);
         }
       }
-      out[i * cols + j] = NccFromSums(n, sa, saa, sb, sbb, sab);
+      out[i * cols + j] = static_cast<T>(NccFromSums(n, sa, saa, sb, sbb, sab));
     }
   }
+}
+
+}  // namespace
+
+void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, double* out) {
+  scoreGrid(img, tpl, x0, y0, cols, rows, minOverlap, out);
+}
+
+void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, float* out) {
+  scoreGrid(img, tpl, x0, y0, cols, rows, minOverlap, out);
 }
 
 }  // namespace quev::core

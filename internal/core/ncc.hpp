@@ -53,5 +53,8 @@ class NccTemplate {
 // how the grid is laid out.
 void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
                int64_t rows, double minOverlap, double* out);
+// The same, each score rounded to a 32-bit real.
+void ScoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t y0, int64_t cols,
+               int64_t rows, double minOverlap, float* out);
 
 }  // namespace quev::core

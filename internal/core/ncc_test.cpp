@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/rng.hpp"
 #include "core/roi.hpp"
 
@@ -42,6 +44,9 @@ TEST(PatchStd, ClipsToImageAndWidensToWholePixels) {
       {2, 0, 10, 10, 0},
       {4, 0, 2, 2, 0},     // nothing left
       {0, 0, -1, 2, 0},
+      {std::nan(""), 0, 4, 2, 0},
+      {0, 0, HUGE_VAL, 2, 5},  // reaches the right edge
+      {-HUGE_VAL, 0, HUGE_VAL, 2, 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(patchStd(img, c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.w;
 }
@@ -113,6 +118,20 @@ TEST(ScoreGrid, EqualsNccAtAcrossBorders) {
         ASSERT_NEAR(got[i * c.cols + j], want, 1e-9) << c.tw << " cell " << i << "," << j;
       }
   }
+}
+
+// Bright, large windows: the products of one window pass 2^31 and must not wrap.
+TEST(ScoreGrid, LargeBrightWindowsKeepExactSums) {
+  GrayImage src = Noise(300, 300, 13);
+  for (auto& v : src.Data) v = static_cast<uint8_t>(200 + v % 56);
+  NccTemplate tpl(src, 10, 10, 280, 280);
+  auto list = extractPatch(src, 10, 10, 280, 280);
+  std::vector<double> got(9);
+  ScoreGrid(src, tpl, 9, 9, 3, 3, 1, got.data());
+  for (int64_t i = 0; i < 3; ++i)
+    for (int64_t j = 0; j < 3; ++j)
+      EXPECT_NEAR(got[i * 3 + j], nccAt(src, *list, 280, 280, 9 + j, 9 + i, 1), 1e-9) << i << "," << j;
+  EXPECT_NEAR(got[4], 1, 1e-12);
 }
 
 TEST(ScoreGrid, ConstantInputScoresZero) {

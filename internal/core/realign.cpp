@@ -1,0 +1,292 @@
+// Resampling through a fit, grey comparison and the realignment check.
+#include "core/realign.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <immintrin.h>
+
+#include "common/parallel.hpp"
+#include "core/align.hpp"
+
+namespace quev::core {
+namespace {
+
+struct Box {
+  double l, t, r, b;
+};
+
+// One row span of the safe columns, eight at a time, with the same real operations in the same
+// order as the scalar loop, so the bytes are identical. Every position must leave x0 + 3 and
+// y0 + 1 inside the image (a gather reads four bytes). Returns the first column not done.
+struct Lanes4 {
+  __m256d sx, sy, fx, fy;
+  __m128i x0, y0;
+};
+
+__attribute__((target("avx2"))) inline Lanes4 Positions(__m256d fc, __m256d vs, __m256d vc, __m256d vsn, __m256d vrs,
+                                                         __m256d vrc, __m256d vtx, __m256d vty) {
+  Lanes4 l;
+  l.sx = _mm256_add_pd(_mm256_mul_pd(vs, _mm256_sub_pd(_mm256_mul_pd(fc, vc), vrs)), vtx);
+  l.sy = _mm256_add_pd(_mm256_mul_pd(vs, _mm256_add_pd(_mm256_mul_pd(fc, vsn), vrc)), vty);
+  l.x0 = _mm256_cvttpd_epi32(l.sx);
+  l.y0 = _mm256_cvttpd_epi32(l.sy);
+  l.fx = _mm256_sub_pd(l.sx, _mm256_cvtepi32_pd(l.x0));
+  l.fy = _mm256_sub_pd(l.sy, _mm256_cvtepi32_pd(l.y0));
+  return l;
+}
+
+// Bilinear blend of four pixels from their corner values (as 32-bit integers), rounded: four
+// results in the low 32-bit lanes.
+__attribute__((target("avx2"))) inline __m128i Blend(const Lanes4& l, __m128i a, __m128i b, __m128i d, __m128i e) {
+  const __m256d fa = _mm256_cvtepi32_pd(a), fb = _mm256_cvtepi32_pd(b);
+  const __m256d fd = _mm256_cvtepi32_pd(d), fe = _mm256_cvtepi32_pd(e);
+  const __m256d top = _mm256_add_pd(fa, _mm256_mul_pd(_mm256_sub_pd(fb, fa), l.fx));
+  const __m256d bottom = _mm256_add_pd(fd, _mm256_mul_pd(_mm256_sub_pd(fe, fd), l.fx));
+  const __m256d v = _mm256_add_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), l.fy)), _mm256_set1_pd(0.5));
+  return _mm256_cvttpd_epi32(v);
+}
+
+__attribute__((target("avx2"))) inline __m128i Gathered(const Lanes4& l, const uint8_t* src, int64_t W) {
+  const __m128i low = _mm_set1_epi32(0xff);
+  const __m128i idx = _mm_add_epi32(_mm_mullo_epi32(l.y0, _mm_set1_epi32(static_cast<int32_t>(W))), l.x0);
+  const __m128i g0 = _mm_i32gather_epi32(reinterpret_cast<const int*>(src), idx, 1);
+  const __m128i g1 = _mm_i32gather_epi32(reinterpret_cast<const int*>(src + W), idx, 1);
+  return Blend(l, _mm_and_si128(g0, low), _mm_and_si128(_mm_srli_epi32(g0, 8), low), _mm_and_si128(g1, low),
+               _mm_and_si128(_mm_srli_epi32(g1, 8), low));
+}
+
+__attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int64_t W, int64_t total, double s,
+                                                         double c, double sn, double rs, double rc, double tx,
+                                                         double ty, int64_t ca, int64_t cb, uint8_t* dst) {
+  const __m256d vs = _mm256_set1_pd(s), vc = _mm256_set1_pd(c), vsn = _mm256_set1_pd(sn);
+  const __m256d vrs = _mm256_set1_pd(rs), vrc = _mm256_set1_pd(rc), vtx = _mm256_set1_pd(tx),
+                vty = _mm256_set1_pd(ty), lanes = _mm256_set_pd(3, 2, 1, 0), four = _mm256_set1_pd(4);
+  const __m256i steps = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  int64_t col = ca;
+  for (; col + 8 <= cb; col += 8) {
+    const __m256d fc = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(col)), lanes);
+    const Lanes4 lo = Positions(fc, vs, vc, vsn, vrs, vrc, vtx, vty);
+    const Lanes4 hi = Positions(_mm256_add_pd(fc, four), vs, vc, vsn, vrs, vrc, vtx, vty);
+    const __m256i x0 = _mm256_set_m128i(hi.x0, lo.x0), y0 = _mm256_set_m128i(hi.y0, lo.y0);
+    const int64_t i0 = static_cast<int64_t>(_mm_cvtsi128_si32(lo.y0)) * W + _mm_cvtsi128_si32(lo.x0);
+    // Mostly the eight sources are neighbours in one row: plain loads replace the gathers.
+    const __m256i next = _mm256_add_epi32(_mm256_broadcastd_epi32(lo.x0), steps);
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(x0, next),
+                                          _mm256_cmpeq_epi32(y0, _mm256_broadcastd_epi32(lo.y0)));
+    __m128i vlo, vhi;
+    if (_mm256_movemask_epi8(same) == -1 && i0 + W + 16 <= total) {
+      const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i0));
+      const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i0 + W));
+      vlo = Blend(lo, _mm_cvtepu8_epi32(r0), _mm_cvtepu8_epi32(_mm_srli_si128(r0, 1)), _mm_cvtepu8_epi32(r1),
+                  _mm_cvtepu8_epi32(_mm_srli_si128(r1, 1)));
+      vhi = Blend(hi, _mm_cvtepu8_epi32(_mm_srli_si128(r0, 4)), _mm_cvtepu8_epi32(_mm_srli_si128(r0, 5)),
+                  _mm_cvtepu8_epi32(_mm_srli_si128(r1, 4)), _mm_cvtepu8_epi32(_mm_srli_si128(r1, 5)));
+    } else {
+      vlo = Gathered(lo, src, W);
+      vhi = Gathered(hi, src, W);
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(vlo, vhi), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + col), bytes);
+  }
+  return col;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+}  // namespace
+
+Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit) {
+  return detail::RealignInput(input, excluded, fit, nullptr);
+}
+
+Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit,
+                               const std::function<void(int64_t, uint8_t*, uint8_t*)>& rowDone) {
+  Realigned out;
+  const int64_t W = input.Width, H = input.Height;
+  if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
+  out.Image = GrayImage(W, H);
+  out.Valid.assign(static_cast<size_t>(W * H), 0);
+
+  std::vector<Box> boxes;
+  for (const Rect& e : excluded) {
+    boxes.push_back({std::floor(e.X) - 1, std::floor(e.Y) - 1, std::ceil(e.X + e.W) + 1, std::ceil(e.Y + e.H) + 1});
+  }
+  const double th = Radians(fit.ThetaDeg), c = std::cos(th), sn = std::sin(th), s = fit.Scale;
+  const double maxX = static_cast<double>(W - 1), maxY = static_cast<double>(H - 1);
+  const uint8_t* src = input.Data.data();
+
+  // Source positions are linear in the column. Per row, the columns whose positions lie safely
+  // inside (x0 + 1 and y0 + 1 in the image) skip the per-pixel checks; the rest take them.
+  constexpr double kMargin = 1e-6;
+  auto position = [&](double fc, double rs, double rc) {
+    return Point{s * (fc * c - rs) + fit.Tx, s * (fc * sn + rc) + fit.Ty};
+  };
+  auto safe = [&](Point p) { return p.X >= kMargin && p.X <= maxX - kMargin && p.Y >= kMargin && p.Y <= maxY - kMargin; };
+  // Columns where a + b col lies in [lo, hi], shrunk by one on each side for rounding.
+  auto span = [&](double a, double b, double lo, double hi, double& c0, double& c1) {
+    if (b == 0) {
+      if (!(a >= lo && a <= hi)) c1 = c0 - 1;
+      return;
+    }
+    double u = (lo - a) / b, v = (hi - a) / b;
+    if (u > v) std::swap(u, v);
+    c0 = std::max(c0, std::ceil(u) + 1);
+    c1 = std::min(c1, std::floor(v) - 1);
+  };
+  // The gathers index with 32-bit offsets.
+  const bool vectorOk = HaveAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
+  common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
+    for (int64_t row = r0; row < r1; ++row) {
+      uint8_t* dst = out.Image.Data.data() + row * W;
+      uint8_t* valid = out.Valid.data() + row * W;
+      const double fr = static_cast<double>(row);
+      const double rs = fr * sn, rc = fr * c;
+      int64_t ca = 0, cb = 0;  // fast columns ca..cb-1
+      int64_t va = 0, vb = 0;  // of those, the ones the four-byte gathers may read
+      if (boxes.empty() && std::isfinite(s * c) && std::isfinite(s * sn)) {
+        double c0 = 0, c1 = static_cast<double>(W - 1);
+        span(fit.Tx - s * rs, s * c, kMargin, maxX - kMargin, c0, c1);
+        span(fit.Ty + s * rc, s * sn, kMargin, maxY - kMargin, c0, c1);
+        if (c0 <= c1 && safe(position(c0, rs, rc)) && safe(position(c1, rs, rc))) {
+          ca = static_cast<int64_t>(c0);
+          cb = static_cast<int64_t>(c1) + 1;
+          double v0 = c0, v1 = c1;
+          span(fit.Tx - s * rs, s * c, kMargin, maxX - 3 - kMargin, v0, v1);
+          auto gatherSafe = [&](double col) { return position(col, rs, rc).X <= maxX - 3 - kMargin; };
+          if (vectorOk && v0 <= v1 && gatherSafe(v0) && gatherSafe(v1)) {
+            va = static_cast<int64_t>(v0);
+            vb = static_cast<int64_t>(v1) + 1;
+          }
+        }
+      }
+      auto slow = [&](int64_t from, int64_t to) {
+        for (int64_t col = from; col < to; ++col) {
+          const Point p = position(static_cast<double>(col), rs, rc);
+          const double sx = p.X, sy = p.Y;
+          // Also false for a position that is not a number.
+          if (!(sx >= 0 && sy >= 0 && sx <= maxX && sy <= maxY)) continue;
+          bool skip = false;
+          for (const Box& bx : boxes) {
+            if (sx >= bx.l && sx < bx.r && sy >= bx.t && sy < bx.b) {
+              skip = true;
+              break;
+            }
+          }
+          if (skip) continue;
+          // The arithmetic of SampleBilinear, inlined.
+          const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
+          const int64_t x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
+          const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
+          const uint8_t* p0 = src + y0 * W;
+          const uint8_t* p1 = src + y1 * W;
+          const double a = p0[x0], b = p0[x1], d = p1[x0], e = p1[x1];
+          const double top = a + (b - a) * fx;
+          const double bottom = d + (e - d) * fx;
+          dst[col] = ClampByte(top + (bottom - top) * fy);
+          valid[col] = 1;
+        }
+      };
+      slow(0, ca);
+      auto fast = [&](int64_t from, int64_t to) {
+      // The bilinear value is a blend of bytes, so adding 0.5 and truncating is the rounding rule.
+      for (int64_t col = from; col < to; ++col) {
+        const double fc = static_cast<double>(col);
+        const double sx = s * (fc * c - rs) + fit.Tx;
+        const double sy = s * (fc * sn + rc) + fit.Ty;
+        const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
+        const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
+        const uint8_t* p0 = src + y0 * W + x0;
+        const double a = p0[0], b = p0[1], d = p0[W], e = p0[W + 1];
+        const double top = a + (b - a) * fx;
+        const double bottom = d + (e - d) * fx;
+        dst[col] = static_cast<uint8_t>(static_cast<int32_t>(top + (bottom - top) * fy + 0.5));
+      }
+      };
+      if (vb > va) {
+        fast(ca, va);
+        const int64_t done = RealignSpanAvx2(src, W, W * H, s, c, sn, rs, rc, fit.Tx, fit.Ty, va, vb, dst);
+        fast(done, cb);
+      } else {
+        fast(ca, cb);
+      }
+      std::fill(valid + ca, valid + cb, 1);
+      slow(cb, W);
+      if (rowDone) rowDone(row, dst, valid);
+    }
+  });
+  return out;
+}
+
+MeanDiff MeanAbsDiff(const GrayImage& a, const GrayImage& b, const std::vector<uint8_t>* mask) {
+  size_t n = std::min(a.Data.size(), b.Data.size());
+  if (mask) n = std::min(n, mask->size());
+  int64_t count = 0;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (mask && !(*mask)[i]) continue;
+    ++count;
+    sum += static_cast<uint64_t>(std::abs(static_cast<int>(a.Data[i]) - static_cast<int>(b.Data[i])));
+  }
+  if (count == 0) return {0, std::numeric_limits<double>::quiet_NaN()};
+  return {count, static_cast<double>(sum) / static_cast<double>(count)};
+}
+
+ShiftCheck CheckRealigned(const GrayImage& tpl, const Realigned& re, int64_t factor) {
+  ShiftCheck out;
+  const int64_t W = tpl.Width, H = tpl.Height;
+  const int64_t b = std::min(H / 14, W / 20);
+  if (b < kCheckMinWindow || static_cast<int64_t>(re.Valid.size()) < W * H) return out;
+
+  // Validity is read per pixel of the realigned image.
+  const int64_t rw = re.Image.Width, rh = re.Image.Height;
+  auto allValid = [&](int64_t x, int64_t y) {
+    if (x + b > rw || y + b > rh || static_cast<int64_t>(re.Valid.size()) < rw * rh) return false;
+    for (int64_t yy = y; yy < y + b; ++yy) {
+      const uint8_t* v = re.Valid.data() + yy * rw + x;
+      if (std::find(v, v + b, 0) != v + b) return false;
+    }
+    return true;
+  };
+  std::vector<AlignRoi> windows;
+  for (int64_t i = 0; i < 4; ++i) {
+    const int64_t y = b + (H - 3 * b) * i / 3;
+    for (int64_t k = 0; k < 5; ++k) {
+      const int64_t x = b + (W - 3 * b) * k / 4;
+      if (allValid(x, y)) {
+        windows.push_back({"check", static_cast<double>(x), static_cast<double>(y), static_cast<double>(b),
+                           static_cast<double>(b)});
+      }
+    }
+  }
+  out.Total = static_cast<int64_t>(windows.size());
+  out.Win = b;
+  if (windows.empty()) return out;
+
+  AlignConfig cfg = DefaultAlignConfig;
+  cfg.SearchRadius = 48;
+  cfg.PyramidFactor = std::clamp<int64_t>(factor, 2, 4);
+  cfg.MinNcc = 0.5;
+  cfg.MinOverlap = 1;
+  const AlignReport rep = AlignWithRois(tpl, re.Image, windows, cfg, Similarity{});
+  double sq = 0;
+  for (const RoiMatch& m : rep.Matches) {
+    if (!m.Located || !m.Found || m.Uniqueness < kCheckMinUniqueness) continue;
+    const double d = std::hypot(m.Found->X - m.Template.X, m.Found->Y - m.Template.Y);
+    ++out.Windows;
+    sq += d * d;
+    if (d > out.MaxPx) {
+      out.MaxPx = d;
+      out.Worst = m.Template;
+    }
+  }
+  if (out.Windows > 0) out.RmsPx = std::sqrt(sq / static_cast<double>(out.Windows));
+  return out;
+}
+
+}  // namespace quev::core
