@@ -1,0 +1,164 @@
+// Sliding-histogram median background.
+#include "inspect/background.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/parallel.hpp"
+
+namespace quev::inspect::detail {
+
+namespace {
+
+// Bin for pixels that do not take part; it keeps the column updates free of branches.
+constexpr uint16_t kOut = 256;
+
+struct Partial {
+  int64_t count = 0, sumV = 0, sumD = 0, sumDD = 0;
+  int minD = 32767, maxD = -32768;
+};
+
+uint8_t roundByte(double v) {
+  const double r = std::round(v);  // halves away from zero
+  return static_cast<uint8_t>(std::clamp(r, 0.0, 255.0));
+}
+
+}  // namespace
+
+std::pair<uint8_t, uint8_t> LocalBackground::minmax(int m) const {
+  if (count[m] == 0) return {0, 0};
+  return {roundByte(minD[m] + anchor[m]), roundByte(maxD[m] + anchor[m])};
+}
+
+LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t radius, const Regions& reg,
+                                  const std::array<bool, kMaterials>& use) {
+  const int64_t w = img.Width, h = img.Height, r = std::max<int64_t>(radius, 0);
+  const size_t n = static_cast<size_t>(w * h);
+  LocalBackground bg;
+  bg.resid.assign(n, 0);
+  bg.minD.fill(32767);
+  bg.maxD.fill(-32768);
+  bg.use = use;
+  std::vector<uint16_t> code;
+  std::vector<uint8_t> rowHas;
+  for (int m = 0; m < kMaterials; ++m) {
+    if (!use[m]) continue;
+    // Pixel codes for this pass: the grey value when eligible, else the spare bin.
+    code.resize(n);
+    rowHas.assign(static_cast<size_t>(h), 0);
+    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+      for (int64_t y = y0; y < y1; ++y) {
+        const int64_t b = y * w;
+        const uint8_t* mat = reg.Material.data() + b;
+        const uint8_t* pix = img.Pix.data() + b;
+        const uint8_t* ex = excl.empty() ? nullptr : excl.data() + b;
+        uint16_t* c = code.data() + b;
+        uint16_t any = 0;
+        if (ex) {
+          for (int64_t x = 0; x < w; ++x) {
+            const bool e = mat[x] == m && ex[x] == 0;
+            c[x] = e ? pix[x] : kOut;
+            any |= e;
+          }
+        } else {
+          for (int64_t x = 0; x < w; ++x) {
+            const bool e = mat[x] == m;
+            c[x] = e ? pix[x] : kOut;
+            any |= e;
+          }
+        }
+        rowHas[y] = any != 0;
+      }
+    });
+    if (std::find(rowHas.begin(), rowHas.end(), 1) == rowHas.end()) continue;
+
+    Partial total;
+    std::mutex mu;
+    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+      Partial part;
+      std::array<int32_t, 257> hist;
+      for (int64_t y = y0; y < y1; ++y) {
+        if (!rowHas[y]) continue;
+        const int64_t ya = std::max<int64_t>(0, y - r), yb = std::min(h - 1, y + r);
+        const int64_t rows = yb - ya + 1;
+        const uint16_t* top = code.data() + ya * w;
+        const uint16_t* row = code.data() + y * w;
+        const uint8_t* pix = img.Pix.data() + y * w;
+        int16_t* res = bg.resid.data() + y * w;
+        auto column = [&](int64_t x, int32_t delta, int32_t c, int32_t& below) {
+          const uint16_t* p = top + x;
+          for (int64_t k = 0; k < rows; ++k, p += w) {
+            const uint16_t v = *p;
+            hist[v] += delta;
+            below += delta & -static_cast<int32_t>(v < c);
+          }
+        };
+        // The histogram is valid for the window of column cur; a jump longer than a window is
+        // cheaper as a rebuild, which gives the same counts.
+        int64_t cur = -1;
+        int32_t c = 0, below = 0;
+        for (int64_t x = 0; x < w; ++x) {
+          if (row[x] == kOut) continue;
+          if (cur < 0 || x - cur > 2 * r + 1) {
+            hist.fill(0);
+            c = 0;
+            below = 0;
+            for (int64_t xx = std::max<int64_t>(0, x - r); xx <= std::min(w - 1, x + r); ++xx) column(xx, 1, c, below);
+          } else {
+            for (int64_t s = cur + 1; s <= x; ++s) {
+              if (s - r - 1 >= 0) column(s - r - 1, -1, c, below);
+              if (s + r < w) column(s + r, 1, c, below);
+            }
+          }
+          cur = x;
+          const int64_t cols = std::min(w - 1, x + r) - std::max<int64_t>(0, x - r) + 1;
+          const int32_t cnt = static_cast<int32_t>(rows * cols) - hist[kOut];
+          const int32_t half = cnt / 2;
+          while (below > half) {
+            --c;
+            below -= hist[c];
+          }
+          while (below + hist[c] <= half) {
+            below += hist[c];
+            ++c;
+          }
+          const int d = static_cast<int>(pix[x]) - c;
+          res[x] = static_cast<int16_t>(d);
+          part.count++;
+          part.sumV += pix[x];
+          part.sumD += d;
+          part.sumDD += static_cast<int64_t>(d) * d;
+          part.minD = std::min(part.minD, d);
+          part.maxD = std::max(part.maxD, d);
+        }
+      }
+      // Integer sums: the merge order does not change the totals.
+      std::lock_guard lock(mu);
+      total.count += part.count;
+      total.sumV += part.sumV;
+      total.sumD += part.sumD;
+      total.sumDD += part.sumDD;
+      if (part.count > 0) {
+        total.minD = std::min(total.minD, part.minD);
+        total.maxD = std::max(total.maxD, part.maxD);
+      }
+    });
+    bg.count[m] = total.count;
+    bg.sumV[m] = static_cast<double>(total.sumV);
+    bg.sumD[m] = static_cast<double>(total.sumD);
+    bg.sumDD[m] = static_cast<double>(total.sumDD);
+    bg.minD[m] = static_cast<int16_t>(total.minD);
+    bg.maxD[m] = static_cast<int16_t>(total.maxD);
+  }
+  for (int m = 0; m < kMaterials; ++m) {
+    if (bg.count[m] == 0) {
+      bg.minD[m] = 0;
+      bg.maxD[m] = 0;
+    } else {
+      bg.anchor[m] = (bg.sumV[m] - bg.sumD[m]) / static_cast<double>(bg.count[m]);
+    }
+  }
+  return bg;
+}
+
+}  // namespace quev::inspect::detail
