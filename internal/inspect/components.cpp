@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/parallel.hpp"
+
 namespace quev::inspect::detail {
 
 namespace {
@@ -27,55 +29,108 @@ void unite(std::vector<int32_t>& parent, int32_t a, int32_t b) {
 
 }  // namespace
 
+namespace {
+
+// Appends the runs of one row.
+void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector<Run>& out) {
+  const uint64_t wide = 0x0101010101010101ull * mask;
+  int64_t x = 0;
+  while (x < w) {
+    // Skip unselected pixels eight at a time.
+    while (x + 8 <= w) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      if (word & wide) break;
+      x += 8;
+    }
+    while (x < w && !(row[x] & mask)) ++x;
+    if (x >= w) break;
+    const int64_t x0 = x;
+    while (x < w && (row[x] & mask)) ++x;
+    out.push_back(Run{y, static_cast<int32_t>(x0), static_cast<int32_t>(x - 1)});
+  }
+}
+
+}  // namespace
+
+// Row ranges find their runs in parallel; concatenated in row order the table is the same as
+// from one scan.
 RunTable extractRunsBit(const std::vector<uint8_t>& flags, uint8_t mask, int64_t w, int64_t h) {
   RunTable t;
-  t.rowStart.resize(static_cast<size_t>(h + 1));
-  const uint64_t wide = 0x0101010101010101ull * mask;
-  for (int64_t y = 0; y < h; ++y) {
-    t.rowStart[y] = static_cast<int32_t>(t.runs.size());
-    const uint8_t* row = flags.data() + y * w;
-    int64_t x = 0;
-    while (x < w) {
-      // Skip unselected pixels eight at a time.
-      while (x + 8 <= w) {
-        uint64_t word;
-        std::memcpy(&word, row + x, 8);
-        if (word & wide) break;
-        x += 8;
+  t.rowStart.assign(static_cast<size_t>(h + 1), 0);
+  const int64_t parts = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
+  const int64_t chunk = (h + parts - 1) / std::max<int64_t>(parts, 1);
+  std::vector<std::vector<Run>> pieces(static_cast<size_t>(parts));
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      auto& runs = pieces[p];
+      for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) {
+        t.rowStart[y] = static_cast<int32_t>(runs.size());  // local for now
+        rowRuns(flags.data() + y * w, w, static_cast<int32_t>(y), mask, runs);
       }
-      while (x < w && !(row[x] & mask)) ++x;
-      if (x >= w) break;
-      const int64_t x0 = x;
-      while (x < w && (row[x] & mask)) ++x;
-      t.runs.push_back(Run{static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x - 1)});
     }
-  }
+  });
+  std::vector<size_t> offset(static_cast<size_t>(parts) + 1, 0);
+  for (int64_t p = 0; p < parts; ++p) offset[p + 1] = offset[p] + pieces[p].size();
+  t.runs.resize(offset.back());
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      std::copy(pieces[p].begin(), pieces[p].end(), t.runs.begin() + static_cast<std::ptrdiff_t>(offset[p]));
+      for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) t.rowStart[y] += static_cast<int32_t>(offset[p]);
+    }
+  });
   t.rowStart[h] = static_cast<int32_t>(t.runs.size());
   return t;
 }
 
+namespace {
+
+// Unites the touching runs of rows y and y + 1.
+void uniteRows(const RunTable& t, std::vector<int32_t>& parent, int64_t y) {
+  int32_t j = t.rowStart[y], je = t.rowStart[y + 1];
+  int32_t k = t.rowStart[y + 1], ke = t.rowStart[y + 2];
+  while (j < je && k < ke) {
+    const Run& a = t.runs[j];
+    const Run& b = t.runs[k];
+    if (b.x1 + 1 >= a.x0 && a.x1 + 1 >= b.x0) unite(parent, j, k);
+    if (a.x1 < b.x1) ++j;
+    else ++k;
+  }
+}
+
+}  // namespace
+
+// The partition does not depend on the order of the unions, and every root is the smallest run
+// of its set, so row blocks can be united in parallel (each touches only its own runs) and
+// their seams afterwards.
 std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components) {
   const int32_t n = static_cast<int32_t>(t.runs.size());
   std::vector<int32_t> parent(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) parent[i] = i;
   const int64_t h = static_cast<int64_t>(t.rowStart.size()) - 1;
-  for (int64_t y = 0; y + 1 < h; ++y) {
-    int32_t j = t.rowStart[y], je = t.rowStart[y + 1];
-    int32_t k = t.rowStart[y + 1], ke = t.rowStart[y + 2];
-    while (j < je && k < ke) {
-      const Run& a = t.runs[j];
-      const Run& b = t.runs[k];
-      if (b.x1 + 1 >= a.x0 && a.x1 + 1 >= b.x0) unite(parent, j, k);
-      if (a.x1 < b.x1) ++j;
-      else ++k;
+  const int64_t blocks = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
+  const int64_t chunk = (h + blocks - 1) / std::max<int64_t>(blocks, 1);
+  common::ParallelRows(blocks, [&](int64_t b0, int64_t b1) {
+    for (int64_t b = b0; b < b1; ++b) {
+      const int64_t ye = std::min(h, (b + 1) * chunk);
+      for (int64_t y = b * chunk; y + 1 < ye; ++y) uniteRows(t, parent, y);
     }
+  });
+  for (int64_t b = 1; b < blocks; ++b) {
+    const int64_t y = b * chunk - 1;
+    if (y + 1 < h) uniteRows(t, parent, y);
   }
+  // A parent never follows its child, so one increasing pass resolves every root.
   std::vector<int32_t> label(static_cast<size_t>(n));
   components = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t root = findRoot(parent, i);
-    // A root precedes every run of its component, so it is numbered first.
-    label[i] = root == i ? components++ : label[root];
+    const int32_t p = parent[i];
+    if (p == i) {
+      label[i] = components++;
+    } else {
+      parent[i] = parent[p];  // the root, resolved already
+      label[i] = label[parent[i]];
+    }
   }
   return label;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/parallel.hpp"
 #include "inspect/testutil.hpp"
 
@@ -67,6 +69,26 @@ TEST(Grow, ChebyshevSquareAndCopyBelowOne) {
   EXPECT_EQ(grow(in, 7, 4, 0), in);
   EXPECT_EQ(grow(in, 7, 4, 2), Pattern({"###....", "###.###", "###.###", "....###"}));
   EXPECT_EQ(grow(in, 7, 4, 100), Mask(28, 1));
+}
+
+TEST(Grow, EveryRadiusMatchesTheChebyshevDefinition) {
+  const int64_t w = 61, h = 47;
+  Mask in(static_cast<size_t>(w * h), 0);
+  uint32_t s = 3;
+  for (auto& v : in) {
+    s = s * 1664525u + 1013904223u;
+    v = (s >> 24) < 3;
+  }
+  for (int64_t r : {1, 2, 8, 9, 20, 63}) {
+    Mask want(in.size(), 0);
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x = 0; x < w; ++x) {
+        if (!in[y * w + x]) continue;
+        for (int64_t yy = std::max<int64_t>(0, y - r); yy <= std::min(h - 1, y + r); ++yy)
+          for (int64_t xx = std::max<int64_t>(0, x - r); xx <= std::min(w - 1, x + r); ++xx) want[yy * w + xx] = 1;
+      }
+    EXPECT_EQ(grow(in, w, h, r), want) << "radius " << r;
+  }
 }
 
 TEST(EdgeExclusion, SameMaskWithOneOrManyWorkers) {

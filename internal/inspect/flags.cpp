@@ -2,6 +2,8 @@
 #include "inspect/flags.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 
 #include "common/parallel.hpp"
 
@@ -36,37 +38,137 @@ PolRules rulesFor(Polarity p, const MaterialParams& mp) {
   return r;
 }
 
+namespace {
+
+// Integer forms of the strict comparisons: for a whole value v, v > T holds exactly when
+// v >= above(T), and v < T exactly when v <= below(T). Searching from the floor keeps them exact
+// for every real T.
+int32_t above(double T, int32_t lo, int32_t hi) {
+  if (!(T == T)) return hi + 1;  // NaN: no value compares greater
+  int64_t v = T < lo ? lo : (T > hi ? int64_t{hi} + 1 : static_cast<int64_t>(std::floor(T)) + 1);
+  while (v > lo && static_cast<double>(v - 1) > T) --v;
+  while (v <= hi && !(static_cast<double>(v) > T)) ++v;
+  return static_cast<int32_t>(v);
+}
+
+int32_t below(double T, int32_t lo, int32_t hi) {
+  if (!(T == T)) return lo - 1;
+  int64_t v = T > hi ? hi : (T < lo ? int64_t{lo} - 1 : static_cast<int64_t>(std::ceil(T)) - 1);
+  while (v < hi && static_cast<double>(v + 1) < T) ++v;
+  while (v >= lo && !(static_cast<double>(v) < T)) --v;
+  return static_cast<int32_t>(v);
+}
+
+constexpr int16_t kNever = 1000;  // beyond every grey level and residual
+
+// One row of flags; the switches are template arguments so the loop has no branches. Everything
+// is compared in 16-bit lanes: grey levels, residuals and thresholds all fit.
+template <bool Bright, bool Resid, bool Excl, bool Tiles>
+int64_t flagRow(const uint8_t* __restrict mat, const uint8_t* __restrict pix, const uint8_t* __restrict ex,
+                const int16_t* __restrict rs, const int16_t* __restrict at, const int16_t* __restrict pt,
+                uint8_t* __restrict out, const int64_t w, const uint8_t m, const int16_t iv) {
+  for (int64_t x = 0; x < w; ++x) {
+    const int16_t v = pix[x];
+    int16_t u = v;
+    if constexpr (Resid) u = rs[x];
+    int16_t bits = Bright ? (u >= iv) : (u <= iv);
+    if constexpr (Tiles) {
+      bits = static_cast<int16_t>(bits | (Bright ? ((v >= at[x]) << 1) | ((v >= pt[x]) << 2)
+                                                 : ((v <= at[x]) << 1) | ((v <= pt[x]) << 2)));
+    }
+    int16_t sel = mat[x] == m;
+    if constexpr (Excl) sel = static_cast<int16_t>(sel & (ex[x] == 0));
+    out[x] = static_cast<uint8_t>(bits & -sel);
+  }
+  int32_t count = 0;
+  for (int64_t x = 0; x < w; ++x) count += out[x] != 0;
+  return count;
+}
+
+using RowFn = int64_t (*)(const uint8_t*, const uint8_t*, const uint8_t*, const int16_t*, const int16_t*,
+                          const int16_t*, uint8_t*, int64_t, uint8_t, int16_t);
+
+template <bool B, bool R, bool E>
+RowFn pickTiles(bool t) {
+  return t ? &flagRow<B, R, E, true> : &flagRow<B, R, E, false>;
+}
+template <bool B, bool R>
+RowFn pickExcl(bool e, bool t) {
+  return e ? pickTiles<B, R, true>(t) : pickTiles<B, R, false>(t);
+}
+template <bool B>
+RowFn pickResid(bool r, bool e, bool t) {
+  return r ? pickExcl<B, true>(e, t) : pickExcl<B, false>(e, t);
+}
+RowFn pickRow(bool b, bool r, bool e, bool t) { return b ? pickResid<true>(r, e, t) : pickResid<false>(r, e, t); }
+
+}  // namespace
+
 std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Polarity pol, const LocalBackground* bg,
                                 const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
-                                const Mask& excl) {
+                                const Mask& excl, int64_t* flagged) {
   const int64_t w = img.Width, h = img.Height;
   std::vector<uint8_t> flags(static_cast<size_t>(w * h), 0);
   const bool useTiles = tiles != nullptr && tiles->has[m] && (rules.abs || rules.pct);
   const bool bright = pol == Polarity::Bright;
-  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
-    for (int64_t y = y0; y < y1; ++y) {
-      const int64_t b = y * w;
-      const uint8_t* mat = reg.Material.data() + b;
-      const uint8_t* pix = img.Pix.data() + b;
-      const uint8_t* ex = excl.empty() ? nullptr : excl.data() + b;
-      uint8_t* out = flags.data() + b;
-      for (int64_t x = 0; x < w; ++x) {
-        if (mat[x] != m || (ex && ex[x])) continue;
-        const double v = pix[x];
-        uint8_t bits = 0;
-        if (rules.interval) {
-          const double u = bg ? bg->value(b + x, m) : v;
-          if (bright ? u > mp.High : u < mp.Low) bits |= kRuleInterval;
-        }
-        if (useTiles) {
-          const double t = tiles->at(x, y, m);
-          if (rules.abs && (bright ? v > t + rules.absOff : v < t - rules.absOff)) bits |= kRuleAbs;
-          if (rules.pct && (bright ? v > t * rules.pctMul : v < t * rules.pctMul)) bits |= kRulePct;
-        }
-        out[x] = bits;
+  // The interval rule as a threshold on the raw value, or on the residual when the background
+  // judges: the corrected value grows with the residual, so one threshold covers it exactly.
+  int32_t ivLo = kNever, ivHi = -kNever;  // flagged when v >= ivLo (bright) or v <= ivHi (dark)
+  bool onResid = false;
+  if (rules.interval) {
+    if (bg) {
+      onResid = true;
+      for (int32_t r = -255; r <= 255; ++r) {
+        const double u = std::clamp(static_cast<double>(r) + bg->anchor[m], 0.0, 255.0);
+        if (bright && u > mp.High && ivLo == kNever) ivLo = r;
+        if (!bright && u < mp.Low) ivHi = r;
       }
+    } else if (bright) {
+      ivLo = above(mp.High, 0, 255);
+    } else {
+      ivHi = below(mp.Low, 0, 255);
     }
+  }
+  const uint8_t* mats = reg.Material.data();
+  const uint8_t* pixs = img.Pix.data();
+  const uint8_t* exs = excl.empty() ? nullptr : excl.data();
+  const int16_t* res = onResid ? bg->resid.data() : nullptr;
+  uint8_t* outs = flags.data();
+  std::mutex mu;
+  int64_t total = 0;
+  const RowFn row = pickRow(bright, onResid, exs != nullptr, useTiles);
+  common::ParallelRows(h, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row](int64_t y0,
+                                                                                                 int64_t y1) {
+    const int64_t W = w;
+    const uint8_t M = static_cast<uint8_t>(m);
+    std::vector<int16_t> absT(static_cast<size_t>(W), kNever), pctT(static_cast<size_t>(W), kNever);
+    int64_t count = 0;
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t* __restrict mat = mats + y * W;
+      const uint8_t* __restrict pix = pixs + y * W;
+      const uint8_t* __restrict ex = exs ? exs + y * W : nullptr;
+      const int16_t* __restrict rs = res ? res + y * W : nullptr;
+      uint8_t* __restrict out = outs + y * W;
+      // Per-pixel tile thresholds, as whole grey levels, for the pixels of the material.
+      if (useTiles) {
+        for (int64_t x = 0; x < W; ++x) {
+          if (mat[x] != M) continue;
+          const double t = tiles->at(x, y, m);
+          if (bright) {
+            absT[x] = static_cast<int16_t>(rules.abs ? above(t + rules.absOff, 0, 255) : kNever);
+            pctT[x] = static_cast<int16_t>(rules.pct ? above(t * rules.pctMul, 0, 255) : kNever);
+          } else {
+            absT[x] = static_cast<int16_t>(rules.abs ? below(t - rules.absOff, 0, 255) : -kNever);
+            pctT[x] = static_cast<int16_t>(rules.pct ? below(t * rules.pctMul, 0, 255) : -kNever);
+          }
+        }
+      }
+      count += row(mat, pix, ex, rs, absT.data(), pctT.data(), out, W, M, static_cast<int16_t>(bright ? ivLo : ivHi));
+    }
+    std::lock_guard lock(mu);
+    total += count;
   });
+  if (flagged) *flagged = total;
   return flags;
 }
 

@@ -25,8 +25,9 @@ bool anyTileRules(const Params& p);
 PolRules rulesFor(Polarity p, const MaterialParams& mp);
 
 // The rule bits every pixel of material m breaks for the polarity; bg and tiles may be null.
+// flagged, when given, receives the number of non-zero flags.
 std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Polarity pol, const LocalBackground* bg,
                                 const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
-                                const Mask& excl);
+                                const Mask& excl, int64_t* flagged = nullptr);
 
 }  // namespace quev::inspect::detail

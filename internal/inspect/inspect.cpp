@@ -65,8 +65,8 @@ common::Result<Report> Inspect(const Image& img, const Regions& reg, const Param
     for (Polarity pol : {Polarity::Bright, Polarity::Dark}) {
       const PolRules rules = rulesFor(pol, mp);
       if (!rules.any()) continue;
-      const auto flags = buildFlags(img, reg, m, pol, mbg, tr, mp, rules, excl);
-      const int64_t flagged = std::count_if(flags.begin(), flags.end(), [](uint8_t v) { return v != 0; });
+      int64_t flagged = 0;
+      const auto flags = buildFlags(img, reg, m, pol, mbg, tr, mp, rules, excl, &flagged);
       if (flagged == 0) continue;
       (pol == Polarity::Bright ? rep.PerMaterial[m].Bright : rep.PerMaterial[m].Dark) = flagged;
       rep.FlaggedPixels += flagged;

@@ -129,5 +129,55 @@ TEST(BuildFlags, StrictComparisonsPerRuleAndExclusion) {
   EXPECT_EQ(fn[p131], kRuleInterval);
 }
 
+// The flags equal the rule definitions evaluated pixel by pixel in reals.
+TEST(BuildFlags, MatchesTheRulesEvaluatedDirectly) {
+  const int64_t w = 97, h = 83;
+  Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+  Regions reg{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h)), {}};
+  Mask excl(static_cast<size_t>(w * h), 0);
+  uint32_t s = 5;
+  for (int64_t i = 0; i < w * h; ++i) {
+    s = s * 1664525u + 1013904223u;
+    img.Pix[i] = static_cast<uint8_t>(90 + (i % w) / 3 + (s >> 27));
+    reg.Material[i] = static_cast<uint8_t>((s >> 13) % 5 == 0 ? 1 : 2);
+    excl[i] = (s >> 20) % 11 == 0;
+  }
+  const std::array<bool, kMaterials> use{false, false, true, false};
+  const LocalBackground bg = computeBackground(img, excl, 2, reg, use);
+  MaterialParams mp = DefaultParams().Materials[2];
+  mp.Low = 101.5;
+  mp.High = 118.25;
+  mp.Abs = TileRule{true, 6.5, 7, 1, 1};
+  mp.Pct = TileRule{true, 4.75, 3.3, 1, 1};
+  for (bool smooth : {false, true}) {
+    const TileRef t = buildTileRef(img, excl, 16, reg, smooth);
+    for (Polarity pol : {Polarity::Bright, Polarity::Dark}) {
+      const PolRules r = rulesFor(pol, mp);
+      for (const LocalBackground* b : {static_cast<const LocalBackground*>(nullptr), &bg}) {
+        int64_t n = 0;
+        const auto f = buildFlags(img, reg, 2, pol, b, &t, mp, r, excl, &n);
+        int64_t bad = 0, want = 0;
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) {
+            const int64_t i = y * w + x;
+            uint8_t bits = 0;
+            if (reg.Material[i] == 2 && !excl[i]) {
+              const double v = img.Pix[i], u = b ? b->value(i, 2) : v, tv = t.at(x, y, 2);
+              const bool bright = pol == Polarity::Bright;
+              if (bright ? u > mp.High : u < mp.Low) bits |= kRuleInterval;
+              if (bright ? v > tv + r.absOff : v < tv - r.absOff) bits |= kRuleAbs;
+              if (bright ? v > tv * r.pctMul : v < tv * r.pctMul) bits |= kRulePct;
+            }
+            bad += f[i] != bits;
+            want += bits != 0;
+          }
+        EXPECT_EQ(bad, 0) << "smooth " << smooth << " polarity " << int(pol) << " background " << (b != nullptr);
+        EXPECT_EQ(n, want);
+        EXPECT_GT(want, 50);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quev::inspect::detail
