@@ -85,29 +85,51 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
         const uint16_t* row = code.data() + y * w;
         const uint8_t* pix = img.Pix.data() + y * w;
         int16_t* res = bg.resid.data() + y * w;
-        auto column = [&](int64_t x, int32_t delta, int32_t c, int32_t& below) {
+        int32_t* __restrict hs = hist.data();
+        const int64_t W = w, R = r, rowsN = rows;
+        // Adds (or with delta -1 removes) column x; returns the change of below.
+        auto column = [hs, top, W, rowsN](int64_t x, int32_t delta, int32_t c) {
           const uint16_t* p = top + x;
-          for (int64_t k = 0; k < rows; ++k, p += w) {
+          int32_t db = 0;
+          for (int64_t k = 0; k < rowsN; ++k, p += W) {
             const uint16_t v = *p;
-            hist[v] += delta;
-            below += delta & -static_cast<int32_t>(v < c);
+            hs[v] += delta;
+            db += v < c;
           }
+          return delta * db;
+        };
+        // Moves the window one column to the right where both columns lie inside the image.
+        auto slide = [hs, top, W, R, rowsN](int64_t x, int32_t c) {
+          const uint16_t* po = top + x - R - 1;
+          const uint16_t* pn = top + x + R;
+          int32_t db = 0;
+          for (int64_t k = 0; k < rowsN; ++k, po += W, pn += W) {
+            const uint16_t o = *po, n = *pn;
+            hs[o] -= 1;
+            hs[n] += 1;
+            db += static_cast<int32_t>(n < c) - static_cast<int32_t>(o < c);
+          }
+          return db;
         };
         // The histogram is valid for the window of column cur; a jump longer than a window is
         // cheaper as a rebuild, which gives the same counts.
         int64_t cur = -1;
         int32_t c = 0, below = 0;
-        for (int64_t x = 0; x < w; ++x) {
+        for (int64_t x = 0; x < W; ++x) {
           if (row[x] == kOut) continue;
-          if (cur < 0 || x - cur > 2 * r + 1) {
+          if (cur < 0 || x - cur > 2 * R + 1) {
             hist.fill(0);
             c = 0;
             below = 0;
-            for (int64_t xx = std::max<int64_t>(0, x - r); xx <= std::min(w - 1, x + r); ++xx) column(xx, 1, c, below);
+            for (int64_t xx = std::max<int64_t>(0, x - R); xx <= std::min(W - 1, x + R); ++xx) below += column(xx, 1, c);
           } else {
             for (int64_t s = cur + 1; s <= x; ++s) {
-              if (s - r - 1 >= 0) column(s - r - 1, -1, c, below);
-              if (s + r < w) column(s + r, 1, c, below);
+              if (s - R - 1 >= 0 && s + R < W) {
+                below += slide(s, c);
+              } else {
+                if (s - R - 1 >= 0) below += column(s - R - 1, -1, c);
+                if (s + R < W) below += column(s + R, 1, c);
+              }
             }
           }
           cur = x;
