@@ -40,23 +40,19 @@ PolRules rulesFor(Polarity p, const MaterialParams& mp) {
 
 namespace {
 
-// Integer forms of the strict comparisons: for a whole value v, v > T holds exactly when
-// v >= above(T), and v < T exactly when v <= below(T). Searching from the floor keeps them exact
-// for every real T.
+// Integer forms of the strict comparisons: for a whole value v and a real T, v > T holds exactly
+// when v >= floor(T) + 1, and v < T exactly when v <= ceil(T) - 1 (floor and ceil are exact in
+// floating point). The results are clamped to lo - 1 .. hi + 1, where "always" and "never" begin.
 int32_t above(double T, int32_t lo, int32_t hi) {
-  if (!(T == T)) return hi + 1;  // NaN: no value compares greater
-  int64_t v = T < lo ? lo : (T > hi ? int64_t{hi} + 1 : static_cast<int64_t>(std::floor(T)) + 1);
-  while (v > lo && static_cast<double>(v - 1) > T) --v;
-  while (v <= hi && !(static_cast<double>(v) > T)) ++v;
-  return static_cast<int32_t>(v);
+  if (!(T < hi)) return hi + 1;  // also NaN: nothing compares greater
+  if (T < lo) return lo;
+  return static_cast<int32_t>(std::floor(T)) + 1;
 }
 
 int32_t below(double T, int32_t lo, int32_t hi) {
-  if (!(T == T)) return lo - 1;
-  int64_t v = T > hi ? hi : (T < lo ? int64_t{lo} - 1 : static_cast<int64_t>(std::ceil(T)) - 1);
-  while (v < hi && static_cast<double>(v + 1) < T) ++v;
-  while (v >= lo && !(static_cast<double>(v) < T)) --v;
-  return static_cast<int32_t>(v);
+  if (!(T > lo)) return lo - 1;
+  if (T > hi) return hi;
+  return static_cast<int32_t>(std::ceil(T)) - 1;
 }
 
 constexpr int16_t kNever = 1000;  // beyond every grey level and residual
