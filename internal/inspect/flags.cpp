@@ -43,16 +43,18 @@ namespace {
 // Integer forms of the strict comparisons: for a whole value v and a real T, v > T holds exactly
 // when v >= floor(T) + 1, and v < T exactly when v <= ceil(T) - 1 (floor and ceil are exact in
 // floating point). The results are clamped to lo - 1 .. hi + 1, where "always" and "never" begin.
+// lo is never negative, so truncation is the floor.
 int32_t above(double T, int32_t lo, int32_t hi) {
   if (!(T < hi)) return hi + 1;  // also NaN: nothing compares greater
   if (T < lo) return lo;
-  return static_cast<int32_t>(std::floor(T)) + 1;
+  return static_cast<int32_t>(T) + 1;
 }
 
 int32_t below(double T, int32_t lo, int32_t hi) {
   if (!(T > lo)) return lo - 1;
   if (T > hi) return hi;
-  return static_cast<int32_t>(std::ceil(T)) - 1;
+  const int32_t f = static_cast<int32_t>(T);
+  return static_cast<double>(f) < T ? f : f - 1;  // ceil(T) - 1
 }
 
 constexpr int16_t kNever = 1000;  // beyond every grey level and residual
