@@ -76,7 +76,8 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
     std::mutex mu;
     common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
       Partial part;
-      std::array<int32_t, 257> hist;
+      // Two interleaved histograms (even and odd window rows) halve the chains of updates to one bin.
+      std::array<int32_t, 2 * 257> hist;
       for (int64_t y = y0; y < y1; ++y) {
         if (!rowHas[y]) continue;
         const int64_t ya = std::max<int64_t>(0, y - r), yb = std::min(h - 1, y + r);
@@ -93,7 +94,7 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
           int32_t db = 0;
           for (int64_t k = 0; k < rowsN; ++k, p += W) {
             const uint16_t v = *p;
-            hs[v] += delta;
+            hs[(k & 1) * 257 + v] += delta;
             db += v < c;
           }
           return delta * db;
@@ -103,7 +104,17 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
           const uint16_t* po = top + x - R - 1;
           const uint16_t* pn = top + x + R;
           int32_t db = 0;
-          for (int64_t k = 0; k < rowsN; ++k, po += W, pn += W) {
+          int64_t k = 0;
+          for (; k + 1 < rowsN; k += 2, po += 2 * W, pn += 2 * W) {
+            const uint16_t o0 = po[0], n0 = pn[0], o1 = po[W], n1 = pn[W];
+            hs[o0] -= 1;
+            hs[257 + o1] -= 1;
+            hs[n0] += 1;
+            hs[257 + n1] += 1;
+            db += static_cast<int32_t>(n0 < c) - static_cast<int32_t>(o0 < c) + static_cast<int32_t>(n1 < c) -
+                  static_cast<int32_t>(o1 < c);
+          }
+          if (k < rowsN) {
             const uint16_t o = *po, n = *pn;
             hs[o] -= 1;
             hs[n] += 1;
@@ -134,14 +145,14 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
           }
           cur = x;
           const int64_t cols = std::min(w - 1, x + r) - std::max<int64_t>(0, x - r) + 1;
-          const int32_t cnt = static_cast<int32_t>(rows * cols) - hist[kOut];
+          const int32_t cnt = static_cast<int32_t>(rows * cols) - hist[kOut] - hist[257 + kOut];
           const int32_t half = cnt / 2;
           while (below > half) {
             --c;
-            below -= hist[c];
+            below -= hist[c] + hist[257 + c];
           }
-          while (below + hist[c] <= half) {
-            below += hist[c];
+          while (below + hist[c] + hist[257 + c] <= half) {
+            below += hist[c] + hist[257 + c];
             ++c;
           }
           const int d = static_cast<int>(pix[x]) - c;
