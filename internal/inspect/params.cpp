@@ -11,7 +11,7 @@ using common::Errorf;
 using common::Fail;
 using common::FormatReal;
 
-std::string MaterialName(Material m) {
+std::string String(Material m) {
   switch (m) {
     case Material::Base: return "base";
     case Material::Sr: return "sr";
@@ -55,7 +55,7 @@ namespace detail {
 
 common::Status validateRule(const TileRule& r, Material m, std::string_view name, double max) {
   if (!r.Enabled) return {};
-  std::string mat = MaterialName(m);
+  std::string mat = String(m);
   for (auto [field, v] : {std::pair{"Bright", r.Bright}, std::pair{"Dark", r.Dark}}) {
     if (!std::isfinite(v)) return Fail(Errorf("材质 {}：{}.{}={} 必须是有限数", mat, name, field, FormatReal(v)));
     if (v < 0 || v > max) {
@@ -89,7 +89,7 @@ common::Status Params::Validate() const {
     const MaterialParams& mp = Materials[i];
     if (!mp.Enabled) continue;
     auto m = static_cast<Material>(i);
-    std::string name = MaterialName(m);
+    std::string name = String(m);
     if (auto s = detail::validateRule(mp.Abs, m, "Abs", kMaxAbsOffset); !s) return s;
     if (auto s = detail::validateRule(mp.Pct, m, "Pct", kMaxPctOffset); !s) return s;
     if (std::isnan(mp.Low) || std::isnan(mp.High)) return Fail(Errorf("材质 {}：Low/High 不能为 NaN", name));

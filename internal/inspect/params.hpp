@@ -15,7 +15,7 @@ enum class Material : uint8_t { Base = 0, Sr = 1, Open = 2, Metal = 3 };
 inline constexpr int kMaterials = 4;
 
 // "base", "sr", "open", "metal"; any other value "material(%d)".
-std::string MaterialName(Material m);
+std::string String(Material m);
 
 enum class Polarity : uint8_t { Bright = 0, Dark = 1 };
 

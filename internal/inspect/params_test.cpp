@@ -105,8 +105,8 @@ TEST(Params, ValidateReportsTheFirstFaultInItsWords) {
 }
 
 TEST(Params, NamesAndTileSize) {
-  EXPECT_EQ(MaterialName(Material::Open), "open");
-  EXPECT_EQ(MaterialName(static_cast<Material>(7)), "material(7)");
+  EXPECT_EQ(String(Material::Open), "open");
+  EXPECT_EQ(String(static_cast<Material>(7)), "material(7)");
   EXPECT_EQ(RuleNames(6), (std::vector<std::string>{"abs", "pct"}));
   EXPECT_EQ(RuleNames(7), (std::vector<std::string>{"interval", "abs", "pct"}));
   EXPECT_TRUE(RuleNames(0).empty());

@@ -87,7 +87,7 @@ void ToJson(JsonWriter& w, const Params& p) {
   w.Key("materials");
   // Members in byte order of their names: base, metal, open, sr.
   std::map<std::string, int> order;
-  for (int m = 0; m < kMaterials; ++m) order[MaterialName(static_cast<Material>(m))] = m;
+  for (int m = 0; m < kMaterials; ++m) order[String(static_cast<Material>(m))] = m;
   w.BeginObject();
   for (const auto& [name, m] : order) {
     w.Key(name);
@@ -117,7 +117,7 @@ Status FromJson(const JsonValue& v, Params& p) {
       return Fail(common::detail::JsonInField("materials", common::detail::JsonTypeError(*mats, "an object")));
     }
     for (int m = 0; m < kMaterials; ++m) {
-      const std::string name = MaterialName(static_cast<Material>(m));
+      const std::string name = String(static_cast<Material>(m));
       // Material names match exactly; the last duplicate wins.
       const JsonValue* member = nullptr;
       for (const auto& [k, e] : mats->members) {
