@@ -103,6 +103,31 @@ TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
   EXPECT_EQ(r->PerMaterial[2], MaterialStats{});
 }
 
+TEST(Inspect, StatisticsFollowTheBackgroundWhenItIsActive) {
+  // A steep ramp: raw values spread widely, residuals from the local median hardly at all.
+  Image img = Flat(60, 9, 0);
+  for (int64_t y = 0; y < 9; ++y)
+    for (int64_t x = 0; x < 60; ++x) img.Pix[y * 60 + x] = static_cast<uint8_t>(30 + 3 * x);
+  Params p = DefaultParams();
+  p.BackgroundRadius = 2;
+  p.Materials[1].LocalBackground = false;
+  Regions reg = OneMaterial(60, 9, 3);
+  for (int64_t x = 0; x < 60; ++x) reg.Material[x] = 1;  // row 0: sr, judged on raw values
+  auto r = Inspect(img, reg, p);
+  ASSERT_TRUE(r);
+  const MaterialStats& metal = r->PerMaterial[3];
+  EXPECT_EQ(metal.Pixels, 480);
+  EXPECT_DOUBLE_EQ(metal.Mean, 30 + 3 * 29.5);
+  EXPECT_LT(metal.Std, 2);
+  EXPECT_GT(metal.Min, 100);  // corrected values stay near the mean level
+  EXPECT_LT(metal.Max, 140);
+  const MaterialStats& sr = r->PerMaterial[1];
+  EXPECT_EQ(sr.Pixels, 60);
+  EXPECT_GT(sr.Std, 50);
+  EXPECT_EQ(sr.Min, 30);
+  EXPECT_EQ(sr.Max, 207);
+}
+
 TEST(Inspect, ExcludedPixelsAreNeverFlaggedAndCountedOnce) {
   Image img = Flat(12, 12, 250);
   Regions reg = OneMaterial(12, 12, 3);

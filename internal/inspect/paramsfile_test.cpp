@@ -108,7 +108,11 @@ TEST_F(ParamsFileTest, SavedIsTheCurrentTimeInUtc) {
   EXPECT_TRUE(back->Saved.ends_with("Z"));
   EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - t->utc), std::chrono::minutes(1));
   EXPECT_EQ(back->Producer, "quev-teach 1");
-  EXPECT_NE(Slurp(dir_ / "a.json").find("\"channels\": null"), std::string::npos);
+  const std::string text = Slurp(dir_ / "a.json");
+  EXPECT_NE(text.find("\"channels\": null"), std::string::npos);
+  for (const char* key : {"\"model\"", "\"width\"", "\"height\"", "\"learnK\""}) {
+    EXPECT_EQ(text.find(key), std::string::npos) << key;
+  }
 }
 
 TEST_F(ParamsFileTest, WriteTargets) {
