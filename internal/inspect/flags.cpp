@@ -147,17 +147,52 @@ std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Pol
       const uint8_t* __restrict ex = exs ? exs + y * W : nullptr;
       const int16_t* __restrict rs = res ? res + y * W : nullptr;
       uint8_t* __restrict out = outs + y * W;
-      // Per-pixel tile thresholds, as whole grey levels, for the pixels of the material.
+      // Per-pixel tile thresholds, as whole grey levels. The reference is evaluated span by span
+      // where the blended tiles stay the same, with the arithmetic of the reference's own lookup.
       if (useTiles) {
-        for (int64_t x = 0; x < W; ++x) {
-          if (mat[x] != M) continue;
-          const double t = tiles->at(x, y, m);
+        const double absOff = rules.abs ? rules.absOff : 0, pctMul = rules.pct ? rules.pctMul : 0;
+        auto thresholds = [&](int64_t x, double t) {
           if (bright) {
-            absT[x] = static_cast<int16_t>(rules.abs ? above(t + rules.absOff, 0, 255) : kNever);
-            pctT[x] = static_cast<int16_t>(rules.pct ? above(t * rules.pctMul, 0, 255) : kNever);
+            absT[x] = static_cast<int16_t>(rules.abs ? above(t + absOff, 0, 255) : kNever);
+            pctT[x] = static_cast<int16_t>(rules.pct ? above(t * pctMul, 0, 255) : kNever);
           } else {
-            absT[x] = static_cast<int16_t>(rules.abs ? below(t - rules.absOff, 0, 255) : -kNever);
-            pctT[x] = static_cast<int16_t>(rules.pct ? below(t * rules.pctMul, 0, 255) : -kNever);
+            absT[x] = static_cast<int16_t>(rules.abs ? below(t - absOff, 0, 255) : -kNever);
+            pctT[x] = static_cast<int16_t>(rules.pct ? below(t * pctMul, 0, 255) : -kNever);
+          }
+        };
+        const double* Rm = tiles->ref[m].data();
+        const int64_t nx = tiles->nx;
+        if (!tiles->smooth) {
+          const double* Rrow = Rm + tiles->yTile[y] * nx;
+          for (int64_t x = 0; x < W;) {
+            const int32_t tx = tiles->xTile[x];
+            int64_t e = x;
+            while (e < W && tiles->xTile[e] == tx) ++e;
+            thresholds(x, Rrow[tx]);
+            for (int64_t k = x + 1; k < e; ++k) {
+              absT[k] = absT[x];
+              pctT[k] = pctT[x];
+            }
+            x = e;
+          }
+        } else {
+          const int64_t y0 = tiles->yi.i0[y], y1 = tiles->yi.i1[y];
+          const double wy = tiles->yi.w[y];
+          const int32_t* i0 = tiles->xi.i0.data();
+          const int32_t* i1 = tiles->xi.i1.data();
+          const double* wxs = tiles->xi.w.data();
+          for (int64_t x = 0; x < W;) {
+            const int32_t x0 = i0[x], x1 = i1[x];
+            int64_t e = x;
+            while (e < W && i0[e] == x0 && i1[e] == x1) ++e;
+            const double a = Rm[y0 * nx + x0], b = Rm[y0 * nx + x1], c = Rm[y1 * nx + x0], d = Rm[y1 * nx + x1];
+            for (int64_t k = x; k < e; ++k) {
+              const double wx = wxs[k];
+              const double top = a + (b - a) * wx;
+              const double bottom = c + (d - c) * wx;
+              thresholds(k, top + (bottom - top) * wy);
+            }
+            x = e;
           }
         }
       }
