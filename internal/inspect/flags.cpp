@@ -57,6 +57,25 @@ int32_t below(double T, int32_t lo, int32_t hi) {
   return static_cast<double>(f) < T ? f : f - 1;  // ceil(T) - 1
 }
 
+// The same for grey levels 0..255, without branches.
+inline int32_t aboveByte(double T) {
+  const double c = std::min(std::max(T, -1.0), 255.0);
+  const int32_t f = static_cast<int32_t>(c) + 1;
+  return T < 0 ? 0 : f;
+}
+
+inline int32_t belowByte(double T) {
+  const double c = std::min(std::max(T, -1.0), 256.0);
+  const int32_t f = static_cast<int32_t>(c);
+  const int32_t r = static_cast<double>(f) < c ? f : f - 1;
+  return T <= 0 ? -1 : r;
+}
+
+struct Span {
+  int64_t begin, end;
+  int32_t t0, t1;
+};
+
 constexpr int16_t kNever = 1000;  // beyond every grey level and residual
 
 // One row of flags; the switches are template arguments so the loop has no branches. Everything
@@ -135,11 +154,30 @@ std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Pol
   std::mutex mu;
   int64_t total = 0;
   const RowFn row = pickRow(bright, onResid, exs != nullptr, useTiles);
-  common::ParallelRows(h, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row](int64_t y0,
-                                                                                                 int64_t y1) {
+  const bool useAbs = rules.abs, usePct = rules.pct;
+  const double absOff = rules.absOff, pctMul = rules.pctMul;
+  common::ParallelRows(h, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
+                           pctMul](int64_t y0, int64_t y1) {
     const int64_t W = w;
     const uint8_t M = static_cast<uint8_t>(m);
     std::vector<int16_t> absT(static_cast<size_t>(W), kNever), pctT(static_cast<size_t>(W), kNever);
+    // Column spans that blend the same tiles (one tile each without smoothing).
+    std::vector<Span> spans;
+    if (useTiles) {
+      for (int64_t x = 0; x < W;) {
+        Span sp{x, x, 0, 0};
+        if (tiles->smooth) {
+          sp.t0 = tiles->xi.i0[x];
+          sp.t1 = tiles->xi.i1[x];
+          while (sp.end < W && tiles->xi.i0[sp.end] == sp.t0 && tiles->xi.i1[sp.end] == sp.t1) ++sp.end;
+        } else {
+          sp.t0 = sp.t1 = tiles->xTile[x];
+          while (sp.end < W && tiles->xTile[sp.end] == sp.t0) ++sp.end;
+        }
+        spans.push_back(sp);
+        x = sp.end;
+      }
+    }
     int64_t count = 0;
     for (int64_t y = y0; y < y1; ++y) {
       const uint8_t* __restrict mat = mats + y * W;
@@ -150,49 +188,32 @@ std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Pol
       // Per-pixel tile thresholds, as whole grey levels. The reference is evaluated span by span
       // where the blended tiles stay the same, with the arithmetic of the reference's own lookup.
       if (useTiles) {
-        const double absOff = rules.abs ? rules.absOff : 0, pctMul = rules.pct ? rules.pctMul : 0;
-        auto thresholds = [&](int64_t x, double t) {
-          if (bright) {
-            absT[x] = static_cast<int16_t>(rules.abs ? above(t + absOff, 0, 255) : kNever);
-            pctT[x] = static_cast<int16_t>(rules.pct ? above(t * pctMul, 0, 255) : kNever);
-          } else {
-            absT[x] = static_cast<int16_t>(rules.abs ? below(t - absOff, 0, 255) : -kNever);
-            pctT[x] = static_cast<int16_t>(rules.pct ? below(t * pctMul, 0, 255) : -kNever);
-          }
-        };
         const double* Rm = tiles->ref[m].data();
         const int64_t nx = tiles->nx;
-        if (!tiles->smooth) {
-          const double* Rrow = Rm + tiles->yTile[y] * nx;
-          for (int64_t x = 0; x < W;) {
-            const int32_t tx = tiles->xTile[x];
-            int64_t e = x;
-            while (e < W && tiles->xTile[e] == tx) ++e;
-            thresholds(x, Rrow[tx]);
-            for (int64_t k = x + 1; k < e; ++k) {
-              absT[k] = absT[x];
-              pctT[k] = pctT[x];
-            }
-            x = e;
-          }
-        } else {
-          const int64_t y0 = tiles->yi.i0[y], y1 = tiles->yi.i1[y];
-          const double wy = tiles->yi.w[y];
-          const int32_t* i0 = tiles->xi.i0.data();
-          const int32_t* i1 = tiles->xi.i1.data();
-          const double* wxs = tiles->xi.w.data();
-          for (int64_t x = 0; x < W;) {
-            const int32_t x0 = i0[x], x1 = i1[x];
-            int64_t e = x;
-            while (e < W && i0[e] == x0 && i1[e] == x1) ++e;
-            const double a = Rm[y0 * nx + x0], b = Rm[y0 * nx + x1], c = Rm[y1 * nx + x0], d = Rm[y1 * nx + x1];
-            for (int64_t k = x; k < e; ++k) {
+        int16_t* __restrict aT = absT.data();
+        int16_t* __restrict pT = pctT.data();
+        const double* __restrict wxs = tiles->xi.w.data();
+        const bool smooth = tiles->smooth;
+        const int64_t y0 = smooth ? tiles->yi.i0[y] : tiles->yTile[y], y1 = smooth ? tiles->yi.i1[y] : y0;
+        const double wy = smooth ? tiles->yi.w[y] : 0;
+        for (const Span& sp : spans) {
+          const double a = Rm[y0 * nx + sp.t0], b = Rm[y0 * nx + sp.t1], c = Rm[y1 * nx + sp.t0],
+                       d = Rm[y1 * nx + sp.t1];
+          for (int64_t k = sp.begin; k < sp.end; ++k) {
+            double t = a;
+            if (smooth) {
               const double wx = wxs[k];
               const double top = a + (b - a) * wx;
               const double bottom = c + (d - c) * wx;
-              thresholds(k, top + (bottom - top) * wy);
+              t = top + (bottom - top) * wy;
             }
-            x = e;
+            if (bright) {
+              aT[k] = static_cast<int16_t>(useAbs ? aboveByte(t + absOff) : kNever);
+              pT[k] = static_cast<int16_t>(usePct ? aboveByte(t * pctMul) : kNever);
+            } else {
+              aT[k] = static_cast<int16_t>(useAbs ? belowByte(t - absOff) : -kNever);
+              pT[k] = static_cast<int16_t>(usePct ? belowByte(t * pctMul) : -kNever);
+            }
           }
         }
       }
