@@ -200,6 +200,7 @@ std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Pol
           const double a = Rm[y0 * nx + sp.t0], b = Rm[y0 * nx + sp.t1], c = Rm[y1 * nx + sp.t0],
                        d = Rm[y1 * nx + sp.t1];
           for (int64_t k = sp.begin; k < sp.end; ++k) {
+            if (mat[k] != M) continue;
             double t = a;
             if (smooth) {
               const double wx = wxs[k];
