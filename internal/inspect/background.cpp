@@ -78,6 +78,7 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
       Partial part;
       // Two interleaved histograms (even and odd window rows) halve the chains of updates to one bin.
       std::array<int32_t, 2 * 257> hist;
+      int32_t c = 0;
       for (int64_t y = y0; y < y1; ++y) {
         if (!rowHas[y]) continue;
         const int64_t ya = std::max<int64_t>(0, y - r), yb = std::min(h - 1, y + r);
@@ -123,14 +124,14 @@ LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t ra
           return db;
         };
         // The histogram is valid for the window of column cur; a jump longer than a window is
-        // cheaper as a rebuild, which gives the same counts.
+        // cheaper as a rebuild, which gives the same counts. The cursor c may start anywhere as
+        // long as below counts the values under it: a rebuild keeps it near the last median.
         int64_t cur = -1;
-        int32_t c = 0, below = 0;
+        int32_t below = 0;
         for (int64_t x = 0; x < W; ++x) {
           if (row[x] == kOut) continue;
           if (cur < 0 || x - cur > 2 * R + 1) {
             hist.fill(0);
-            c = 0;
             below = 0;
             for (int64_t xx = std::max<int64_t>(0, x - R); xx <= std::min(W - 1, x + R); ++xx) below += column(xx, 1, c);
           } else {
