@@ -189,5 +189,42 @@ TEST(ProbeRect, RefusesBadInputsAndSettings) {
   EXPECT_EQ(r.error().Message(), "材质图尺寸 4x3 与图像 4x4 不匹配");
 }
 
+TEST(LearnAndProbe, SameResultsWithOneOrManyWorkers) {
+  const int64_t w = 150, h = 97;
+  Image img = Flat(w, h, 0);
+  Regions reg = OneMaterial(w, h, 0);
+  reg.Skip.assign(static_cast<size_t>(w * h), 0);
+  uint32_t s = 11;
+  for (int64_t i = 0; i < w * h; ++i) {
+    s = s * 1664525u + 1013904223u;
+    reg.Material[i] = static_cast<uint8_t>(((i % w) / 19 + (i / w) / 13) % 4);
+    img.Pix[i] = static_cast<uint8_t>(50 + 40 * reg.Material[i] + (s >> 27) + ((s >> 12) % 97 == 0 ? 60 : 0));
+    reg.Skip[i] = (i % w) < 4 && (i / w) > 80;
+  }
+  Params p = DefaultParams();
+  p.EdgeMargin = 1;
+  p.BackgroundRadius = 3;
+  p.TileSize = 16;
+  p.TileSmooth = true;
+  for (auto& m : p.Materials) {
+    m.Enabled = true;
+    m.Abs = TileRule{true, 20, 20, 1, 1};
+  }
+  auto run = [&](int n) {
+    common::ScopedWorkers sw(n);
+    auto learned = Learn(img, reg, p, 2.5);
+    EXPECT_TRUE(learned);
+    auto rep = Inspect(img, reg, *learned);
+    EXPECT_TRUE(rep);
+    auto probe = ProbeRect(img, 10, 7, 100, 60, reg, *learned, *rep);
+    EXPECT_TRUE(probe);
+    return std::pair{*learned, *probe};
+  };
+  const auto one = run(1);
+  EXPECT_GT(one.second.PerMaterial[2].Bright, 0);
+  EXPECT_FALSE(one.second.Defects.empty());
+  for (int n : {3, 8}) EXPECT_EQ(run(n), one) << n << " workers";
+}
+
 }  // namespace
 }  // namespace quev::inspect

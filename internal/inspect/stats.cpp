@@ -9,11 +9,11 @@
 namespace quev::inspect::detail {
 
 std::array<StatsAcc, kMaterials> parallelStats(const Image& img, const Mask& excl, const Regions& reg) {
-  struct Part {
+  struct Sums {
     int64_t count = 0, sum = 0, sumSq = 0;
     int min = 255, max = 0;
   };
-  std::array<Part, kMaterials> total{};
+  std::array<Sums, kMaterials> total{};
   std::mutex mu;
   const int64_t w = img.Width;
   common::ParallelRows(img.Height, [&](int64_t y0, int64_t y1) {
@@ -29,7 +29,7 @@ std::array<StatsAcc, kMaterials> parallelStats(const Image& img, const Mask& exc
         for (int64_t x = 0; x < w; ++x) hist[mat[x]][pix[x]] += 1;
       }
     }
-    std::array<Part, kMaterials> part{};
+    std::array<Sums, kMaterials> part{};
     for (int m = 0; m < kMaterials; ++m) {
       for (int v = 0; v < 256; ++v) {
         const int64_t c = hist[m][v];
