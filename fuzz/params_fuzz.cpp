@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the inspection parameter file reader; a file it accepts must write
-// and read back to the same settings.
+// Feeds arbitrary bytes to the inspection parameter file reader; a file it accepts must encode
+// and decode back to the same settings.
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto file = quev::inspect::ReadParamsFile(in);
   if (!file) return 0;
-  const auto again = WorkDir() / "again.json";
-  if (!quev::inspect::WriteParamsFile(again, *file)) __builtin_trap();
-  auto back = quev::inspect::ReadParamsFile(again);
-  if (!back || back->Channels != file->Channels || back->Width != file->Width || back->Height != file->Height ||
-      back->LearnK != file->LearnK) {
+  // Writing it again must succeed and read back to the same settings (texts may be repaired).
+  auto text = quev::common::EncodeJson(*file, true);
+  if (!text) __builtin_trap();
+  quev::inspect::ParamsFile back;
+  if (!quev::common::DecodeJson(*text, back) || back.Channels != file->Channels || back.Width != file->Width ||
+      back.Height != file->Height || back.LearnK != file->LearnK || !back.Validate()) {
     __builtin_trap();
   }
   return 0;
