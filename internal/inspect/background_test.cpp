@@ -1,0 +1,130 @@
+#include "inspect/background.hpp"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "common/parallel.hpp"
+#include "inspect/testutil.hpp"
+
+namespace quev::inspect::detail {
+namespace {
+
+constexpr std::array<bool, kMaterials> kAll{true, true, true, true};
+
+TEST(Background, EvenWindowTakesTheUpperMiddleValue) {
+  // Only four pixels of material 1 in the 3x3 window of (1, 1): 10, 20, 30, 40.
+  Image img{3, 3, {10, 99, 20, 99, 30, 99, 40, 99, 99}};
+  Regions reg{3, 3, {1, 0, 1, 0, 1, 0, 1, 0, 0}, {}};
+  const auto bg = computeBackground(img, {}, 1, reg, {false, true, false, false});
+  EXPECT_EQ(30 - bg.resid[4], 30);  // pixel (1, 1) has value 30 and median 30
+  // (0, 0): window holds 10, 30 -> upper middle 30.
+  EXPECT_EQ(bg.resid[0], 10 - 30);
+  EXPECT_EQ(bg.count[1], 4);
+  EXPECT_FALSE(bg.active(0));  // not asked for
+  EXPECT_EQ(bg.resid[1], 0);
+}
+
+TEST(Background, LonePixelHasItsOwnMedian) {
+  Image img = testing::Flat(5, 5, 50);
+  img.Pix[12] = 200;
+  Regions reg = testing::OneMaterial(5, 5, 0);
+  reg.Material[12] = 3;
+  const auto bg = computeBackground(img, {}, 2, reg, kAll);
+  EXPECT_EQ(bg.resid[12], 0);
+  EXPECT_EQ(bg.count[3], 1);
+  EXPECT_EQ(bg.anchor[3], 200);
+  EXPECT_EQ(bg.count[0], 24);
+}
+
+TEST(Background, FullyExcludedMaterialIsNotActive) {
+  Image img = testing::Flat(4, 4, 80);
+  Regions reg = testing::OneMaterial(4, 4, 0);
+  reg.Material[5] = 2;
+  Mask excl(16, 0);
+  excl[5] = 1;
+  const auto bg = computeBackground(img, excl, 1, reg, kAll);
+  EXPECT_FALSE(bg.active(2));
+  EXPECT_EQ(bg.count[2], 0);
+  EXPECT_EQ(bg.minmax(2), (std::pair<uint8_t, uint8_t>{0, 0}));
+  EXPECT_TRUE(bg.active(0));
+  EXPECT_EQ(bg.count[0], 15);
+}
+
+TEST(Background, MinmaxRoundsHalvesAwayFromZeroAndClamps) {
+  LocalBackground bg;
+  bg.count[0] = 1;
+  bg.minD[0] = -3;
+  bg.maxD[0] = 0;
+  bg.anchor[0] = 2.5;
+  EXPECT_EQ(bg.minmax(0).first, 0);
+  bg.anchor[0] = 254.5;
+  EXPECT_EQ(bg.minmax(0).second, 255);
+  bg.minD[0] = -2;
+  bg.anchor[0] = 10.5;
+  EXPECT_EQ(bg.minmax(0).first, 9);  // 8.5 -> 9
+}
+
+TEST(Background, CorrectedValuesKeepTheMeanAndRemoveShading) {
+  // A left-to-right ramp with one bright pixel: its corrected value stands out by the same step.
+  Image img{40, 9, std::vector<uint8_t>(360)};
+  for (int64_t y = 0; y < 9; ++y)
+    for (int64_t x = 0; x < 40; ++x) img.Pix[y * 40 + x] = static_cast<uint8_t>(60 + 2 * x);
+  img.Pix[4 * 40 + 20] += 30;
+  const auto reg = testing::OneMaterial(40, 9, 0);
+  const auto bg = computeBackground(img, {}, 3, reg, kAll);
+  EXPECT_EQ(bg.resid[4 * 40 + 20], 30);
+  EXPECT_EQ(bg.resid[4 * 40 + 10], 0);
+  EXPECT_DOUBLE_EQ(bg.mean(0), (bg.sumV[0]) / 360);
+  EXPECT_NEAR(bg.value(4 * 40 + 20, 0) - bg.value(4 * 40 + 10, 0), 30, 1e-12);
+}
+
+// Interior medians of a single material with no exclusion equal the library's median filter.
+TEST(Background, InteriorMediansMatchTheLibraryMedianFilter) {
+  const int64_t w = 97, h = 61;
+  Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+  uint32_t s = 7;
+  for (auto& v : img.Pix) {
+    s = s * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(s >> 24);
+  }
+  const auto reg = testing::OneMaterial(w, h, 1);
+  for (int r : {1, 2, 5, 8}) {
+    const auto bg = computeBackground(img, {}, r, reg, kAll);
+    cv::Mat src(static_cast<int>(h), static_cast<int>(w), CV_8UC1, img.Pix.data()), dst;
+    cv::medianBlur(src, dst, 2 * r + 1);
+    int64_t bad = 0;
+    for (int64_t y = r; y < h - r; ++y)
+      for (int64_t x = r; x < w - r; ++x) {
+        const int median = img.Pix[y * w + x] - bg.resid[y * w + x];
+        bad += median != dst.at<uint8_t>(static_cast<int>(y), static_cast<int>(x));
+      }
+    EXPECT_EQ(bad, 0) << "radius " << r;
+  }
+}
+
+TEST(Background, SameResultWithOneOrManyWorkers) {
+  const int64_t w = 83, h = 71;
+  Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+  Regions reg = testing::OneMaterial(w, h, 0);
+  Mask excl(static_cast<size_t>(w * h), 0);
+  for (int64_t i = 0; i < w * h; ++i) {
+    img.Pix[i] = static_cast<uint8_t>((i * 131) % 251);
+    reg.Material[i] = static_cast<uint8_t>(((i % w) / 20 + (i / w) / 15) % 4);
+    excl[i] = i % 13 == 0;
+  }
+  auto run = [&](int n) {
+    common::ScopedWorkers sw(n);
+    return computeBackground(img, excl, 4, reg, kAll);
+  };
+  const auto a = run(1), b = run(9);
+  EXPECT_EQ(a.resid, b.resid);
+  EXPECT_EQ(a.count, b.count);
+  EXPECT_EQ(a.sumDD, b.sumDD);
+  EXPECT_EQ(a.anchor, b.anchor);
+  EXPECT_EQ(a.minD, b.minD);
+  EXPECT_EQ(a.maxD, b.maxD);
+}
+
+}  // namespace
+}  // namespace quev::inspect::detail

@@ -1,0 +1,260 @@
+// Union-find over runs, per-rule size acceptance and defect accumulation.
+#include "inspect/components.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/parallel.hpp"
+
+namespace quev::inspect::detail {
+
+namespace {
+
+int32_t findRoot(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[i] != i) {
+    parent[i] = parent[parent[i]];
+    i = parent[i];
+  }
+  return i;
+}
+
+// The larger root takes the smaller as parent, so a component's root is its first run.
+void unite(std::vector<int32_t>& parent, int32_t a, int32_t b) {
+  a = findRoot(parent, a);
+  b = findRoot(parent, b);
+  if (a == b) return;
+  if (a < b) parent[b] = a;
+  else parent[a] = b;
+}
+
+}  // namespace
+
+namespace {
+
+// Appends the runs of one row.
+void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector<Run>& out) {
+  const uint64_t wide = 0x0101010101010101ull * mask;
+  int64_t x = 0;
+  while (x < w) {
+    // Skip unselected pixels eight at a time.
+    while (x + 8 <= w) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      if (word & wide) break;
+      x += 8;
+    }
+    while (x < w && !(row[x] & mask)) ++x;
+    if (x >= w) break;
+    const int64_t x0 = x;
+    while (x < w && (row[x] & mask)) ++x;
+    out.push_back(Run{y, static_cast<int32_t>(x0), static_cast<int32_t>(x - 1)});
+  }
+}
+
+}  // namespace
+
+// Row ranges find their runs in parallel; concatenated in row order the table is the same as
+// from one scan.
+RunTable extractRunsBit(const std::vector<uint8_t>& flags, uint8_t mask, int64_t w, int64_t h) {
+  RunTable t;
+  t.rowStart.assign(static_cast<size_t>(h + 1), 0);
+  const int64_t parts = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
+  const int64_t chunk = (h + parts - 1) / std::max<int64_t>(parts, 1);
+  std::vector<std::vector<Run>> pieces(static_cast<size_t>(parts));
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      auto& runs = pieces[p];
+      for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) {
+        t.rowStart[y] = static_cast<int32_t>(runs.size());  // local for now
+        rowRuns(flags.data() + y * w, w, static_cast<int32_t>(y), mask, runs);
+      }
+    }
+  });
+  std::vector<size_t> offset(static_cast<size_t>(parts) + 1, 0);
+  for (int64_t p = 0; p < parts; ++p) offset[p + 1] = offset[p] + pieces[p].size();
+  t.runs.resize(offset.back());
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      std::copy(pieces[p].begin(), pieces[p].end(), t.runs.begin() + static_cast<std::ptrdiff_t>(offset[p]));
+      for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) t.rowStart[y] += static_cast<int32_t>(offset[p]);
+    }
+  });
+  t.rowStart[h] = static_cast<int32_t>(t.runs.size());
+  return t;
+}
+
+namespace {
+
+// Unites the touching runs of rows y and y + 1.
+void uniteRows(const RunTable& t, std::vector<int32_t>& parent, int64_t y) {
+  int32_t j = t.rowStart[y], je = t.rowStart[y + 1];
+  int32_t k = t.rowStart[y + 1], ke = t.rowStart[y + 2];
+  while (j < je && k < ke) {
+    const Run& a = t.runs[j];
+    const Run& b = t.runs[k];
+    if (b.x1 + 1 >= a.x0 && a.x1 + 1 >= b.x0) unite(parent, j, k);
+    if (a.x1 < b.x1) ++j;
+    else ++k;
+  }
+}
+
+}  // namespace
+
+// The partition does not depend on the order of the unions, and every root is the smallest run
+// of its set, so row blocks can be united in parallel (each touches only its own runs) and
+// their seams afterwards.
+std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components) {
+  const int32_t n = static_cast<int32_t>(t.runs.size());
+  std::vector<int32_t> parent(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) parent[i] = i;
+  const int64_t h = static_cast<int64_t>(t.rowStart.size()) - 1;
+  const int64_t blocks = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
+  const int64_t chunk = (h + blocks - 1) / std::max<int64_t>(blocks, 1);
+  common::ParallelRows(blocks, [&](int64_t b0, int64_t b1) {
+    for (int64_t b = b0; b < b1; ++b) {
+      const int64_t ye = std::min(h, (b + 1) * chunk);
+      for (int64_t y = b * chunk; y + 1 < ye; ++y) uniteRows(t, parent, y);
+    }
+  });
+  for (int64_t b = 1; b < blocks; ++b) {
+    const int64_t y = b * chunk - 1;
+    if (y + 1 < h) uniteRows(t, parent, y);
+  }
+  // A parent never follows its child, so one increasing pass resolves every root.
+  std::vector<int32_t> label(static_cast<size_t>(n));
+  components = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = parent[i];
+    if (p == i) {
+      label[i] = components++;
+    } else {
+      parent[i] = parent[p];  // the root, resolved already
+      label[i] = label[parent[i]];
+    }
+  }
+  return label;
+}
+
+Accepted acceptRules(const std::vector<uint8_t>& flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need) {
+  Accepted out;
+  out.mask.assign(flags.size(), 0);
+  for (int i = 0; i < 3; ++i) {
+    if (need[i] == 0) continue;
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    const RunTable t = extractRunsBit(flags, bit, w, h);
+    int32_t nc = 0;
+    const auto label = labelRuns(t, nc);
+    std::vector<int64_t> area(static_cast<size_t>(nc), 0);
+    for (size_t r = 0; r < t.runs.size(); ++r) area[label[r]] += t.runs[r].x1 - t.runs[r].x0 + 1;
+    for (size_t r = 0; r < t.runs.size(); ++r) {
+      if (area[label[r]] < need[i]) continue;
+      const Run& run = t.runs[r];
+      uint8_t* p = out.mask.data() + static_cast<int64_t>(run.y) * w;
+      for (int32_t x = run.x0; x <= run.x1; ++x) p[x] |= bit;
+    }
+  }
+  const RunTable all = extractRunsBit(flags, 255, w, h);
+  int32_t groups = 0;
+  const auto label = labelRuns(all, groups);
+  std::vector<uint8_t> survives(static_cast<size_t>(groups), 0);
+  for (size_t r = 0; r < all.runs.size(); ++r) {
+    if (survives[label[r]]) continue;
+    const Run& run = all.runs[r];
+    const uint8_t* p = out.mask.data() + static_cast<int64_t>(run.y) * w;
+    for (int32_t x = run.x0; x <= run.x1; ++x) {
+      if (p[x]) {
+        survives[label[r]] = 1;
+        break;
+      }
+    }
+  }
+  out.dropped = groups - std::count(survives.begin(), survives.end(), 1);
+  return out;
+}
+
+namespace {
+struct GroupAcc {
+  int64_t area = 0;
+  int64_t minX, minY, maxX = -1, maxY = -1;
+  double sumX = 0, sumY = 0, sumGV = 0;
+  uint8_t peakGV = 0;
+  double peakExcess = 0;
+  bool hasPeak = false;
+  uint8_t rules = 0;
+};
+}  // namespace
+
+std::vector<Defect> analyzeAccepted(const Image& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
+                                    const MaterialParams& mp, const PolRules& rules, const LocalBackground* bg,
+                                    const TileRef* tiles) {
+  const int64_t w = img.Width, h = img.Height;
+  const RunTable t = extractRunsBit(accepted, 255, w, h);
+  if (t.runs.empty()) return {};
+  int32_t nc = 0;
+  const auto label = labelRuns(t, nc);
+  std::vector<GroupAcc> acc(static_cast<size_t>(nc));
+  for (auto& g : acc) {
+    g.minX = w;
+    g.minY = h;
+  }
+  const TileRef* ref = tiles != nullptr && tiles->has[m] ? tiles : nullptr;
+  const bool bright = pol == Polarity::Bright;
+  for (size_t r = 0; r < t.runs.size(); ++r) {
+    const Run& run = t.runs[r];
+    GroupAcc& g = acc[label[r]];
+    const int64_t y = run.y;
+    for (int64_t x = run.x0; x <= run.x1; ++x) {
+      const int64_t i = y * w + x;
+      const uint8_t v = img.Pix[i];
+      const uint8_t b = accepted[i];
+      g.area++;
+      g.minX = std::min(g.minX, x);
+      g.maxX = std::max(g.maxX, x);
+      g.minY = std::min(g.minY, y);
+      g.maxY = std::max(g.maxY, y);
+      g.sumX += static_cast<double>(x);
+      g.sumY += static_cast<double>(y);
+      g.sumGV += v;
+      g.rules |= b;
+      double e = 0;
+      bool set = false;
+      auto candidate = [&](double c) {
+        if (!set || c > e) e = c;
+        set = true;
+      };
+      if (b & kRuleInterval) {
+        const double u = bg ? bg->value(i, m) : static_cast<double>(v);
+        candidate(bright ? u - mp.High : mp.Low - u);
+      }
+      if ((b & (kRuleAbs | kRulePct)) && ref) {
+        const double tv = ref->at(x, y, m);
+        if (b & kRuleAbs) candidate(bright ? v - (tv + rules.absOff) : (tv - rules.absOff) - v);
+        if (b & kRulePct) candidate(bright ? v - tv * rules.pctMul : tv * rules.pctMul - v);
+      }
+      if (!g.hasPeak || e > g.peakExcess) {
+        g.peakExcess = e;
+        g.peakGV = v;
+        g.hasPeak = true;
+      }
+    }
+  }
+  std::vector<Defect> out;
+  out.reserve(acc.size());
+  for (const auto& g : acc) {
+    Defect d;
+    d.Material = static_cast<Material>(m);
+    d.Polarity = pol;
+    d.Area = g.area;
+    d.BBox = Rect{g.minX, g.minY, g.maxX - g.minX + 1, g.maxY - g.minY + 1};
+    d.CentroidX = g.sumX / static_cast<double>(g.area);
+    d.CentroidY = g.sumY / static_cast<double>(g.area);
+    d.PeakGV = g.peakGV;
+    d.Excess = g.peakExcess;
+    d.MeanGV = g.sumGV / static_cast<double>(g.area);
+    d.Rules = g.rules;
+    out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace quev::inspect::detail
