@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/parallel.hpp"
+#include "golden/area_filter.hpp"
 #include "golden/mask.hpp"
 #include "golden/morph.hpp"
 #include "pair.hpp"
@@ -33,6 +34,37 @@ Registrar reg([] {
               }
             });
   }
+  // Both sides find the 8-connected blobs and the 4-connected holes and rebuild the mask; the
+  // filter runs on one thread, so OpenCV gets one too.
+  const int64_t minArea = 50;
+  AddPair("area-filter",
+          [mask, minArea](benchmark::State& st) {
+            for (auto _ : st) benchmark::DoNotOptimize(golden::AreaFilter(*mask, minArea, true));
+          },
+          [mask, minArea](benchmark::State& st) {
+            cv::setNumThreads(1);
+            const int w = static_cast<int>(mask->W), h = static_cast<int>(mask->H);
+            cv::Mat src(h, w, CV_8UC1, const_cast<uint8_t*>(mask->Pix.data()));
+            cv::Mat labels, stats, centroids, kept(h, w, CV_8UC1), clear(h, w, CV_8UC1);
+            for (auto _ : st) {
+              cv::connectedComponentsWithStats(src, labels, stats, centroids, 8, CV_32S);
+              const int* l = labels.ptr<int>();
+              for (int64_t i = 0; i < mask->W * mask->H; ++i) {
+                kept.data[i] = l[i] > 0 && stats.at<int>(l[i], cv::CC_STAT_AREA) >= minArea;
+                clear.data[i] = !kept.data[i];
+              }
+              cv::connectedComponentsWithStats(clear, labels, stats, centroids, 4, CV_32S);
+              for (int64_t i = 0; i < mask->W * mask->H; ++i) {
+                const int k = l[i];
+                if (k == 0) continue;
+                const int x = stats.at<int>(k, cv::CC_STAT_LEFT), y = stats.at<int>(k, cv::CC_STAT_TOP);
+                const bool border = x == 0 || y == 0 || x + stats.at<int>(k, cv::CC_STAT_WIDTH) == w ||
+                                    y + stats.at<int>(k, cv::CC_STAT_HEIGHT) == h;
+                if (!border && stats.at<int>(k, cv::CC_STAT_AREA) < minArea) kept.data[i] = 1;
+              }
+              benchmark::DoNotOptimize(kept.data);
+            }
+          });
 });
 
 }  // namespace

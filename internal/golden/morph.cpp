@@ -123,12 +123,10 @@ class Strip {
     std::fill(step, step + last, int16_t{0});
     // Entering pixels x0 + i + r + 1 and leaving pixels x0 + i - r, where they exist.
     const int64_t enterEnd = std::min(last, w_ - x0_ - r_ - 1);
-    const uint8_t* enter = row + x0_ + r_ + 1;
-    for (int64_t i = 0; i < enterEnd; ++i) step[i] = static_cast<int16_t>((enter[i] != 0) ^ flip);
-    const int64_t leaveBegin = std::max<int64_t>(0, r_ - x0_);
-    const uint8_t* leave = row + x0_ - r_;
-    for (int64_t i = leaveBegin; i < last; ++i)
-      step[i] = static_cast<int16_t>(step[i] - ((leave[i] != 0) ^ flip));
+    const int64_t enter = x0_ + r_ + 1, leave = x0_ - r_;
+    for (int64_t i = 0; i < enterEnd; ++i) step[i] = static_cast<int16_t>((row[enter + i] != 0) ^ flip);
+    for (int64_t i = std::max<int64_t>(0, -leave); i < last; ++i)
+      step[i] = static_cast<int16_t>(step[i] - ((row[leave + i] != 0) ^ flip));
     int16_t* count = count_.data();
     Scan(static_cast<int16_t>(c), step, n_, count);
     uint8_t* out = Ring(y);
