@@ -1,0 +1,19 @@
+// Gaussian draws in a generator's order, with the costly arithmetic spread over workers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace quev::core::detail {
+
+// Pixels per block of the pass; even, so a Box-Muller pair never spans two blocks.
+inline constexpr size_t kGaussianBlock = size_t{1} << 20;
+
+// Calls apply(begin, end, g) over consecutive ranges covering 0..n-1, where g[k] is the
+// Gaussian that draw number begin + k of n successive NextGaussian calls on a fresh
+// Rng(seed) returns. The generator steps run in order on the calling thread; the logarithms,
+// roots and sines and the apply calls run on workers, on disjoint ranges.
+void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply);
+
+}  // namespace quev::core::detail
