@@ -7,15 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "core/material.hpp"
 #include "golden/mask.hpp"
 
 namespace quev::golden {
 
-// Material codes of the material map.
-inline constexpr uint8_t kMaterialBase = 0;
-inline constexpr uint8_t kMaterialSR = 1;
-inline constexpr uint8_t kMaterialOpen = 2;
-inline constexpr uint8_t kMaterialMetal = 3;
+using core::kMaterialBase;
+using core::kMaterialMetal;
+using core::kMaterialSR;
 
 // Padding and solder-resist inset are clamped to 0..kMaxPad.
 inline constexpr int kMaxPad = 64;
