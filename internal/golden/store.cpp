@@ -229,10 +229,11 @@ Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJ
   std::optional<fs::path> backup;
   if (fs::exists(png, ec)) {
     backup = dir / (".golden-" + RandomPart() + ".tmp");
-    if (::link(png.c_str(), backup->c_str()) != 0) {
-      const int err = errno;
+    // A hard link keeps the old picture in place until the new one replaces it; where the
+    // file system has none, a copy does the same.
+    if (::link(png.c_str(), backup->c_str()) != 0 && !fs::copy_file(png, *backup, ec)) {
       discard();
-      return Fail(Wrap(common::SystemError("link", png.string(), err)));
+      return Fail(Wrap(common::Errorf("back up {}: {}", png.string(), ec.message())));
     }
   }
   // Undoes the picture's replacement: the old one back, or none as before.
