@@ -6,59 +6,55 @@
 namespace quev::golden {
 namespace {
 
-// Flags of the padded grid: a one-pixel frame of kOutside around the image spares the
-// neighbour tests their bounds checks and tells border pixels apart.
-constexpr uint8_t kFree = 0, kVisited = 1, kOutside = 2;
+// States of the padded grid: the pixels a flood may enter, those it may not (visited or of
+// the other kind), and a one-pixel frame around the image. The frame spares the neighbour
+// tests their bounds checks and tells border pixels apart.
+constexpr uint8_t kFree = 0, kBlocked = 1, kOutside = 2;
 
 class Flooder {
  public:
-  Flooder(int64_t w, int64_t h) : w_(w), h_(h), pw_(w + 2), flags_(static_cast<size_t>((w + 2) * (h + 2))) {}
+  Flooder(int64_t w, int64_t h)
+      : w_(w), h_(h), pw_(static_cast<uint32_t>(w + 2)), grid_(static_cast<size_t>((w + 2) * (h + 2)), kOutside) {}
 
-  // Marks every image pixel free and the frame outside.
-  void Reset() {
-    std::fill(flags_.begin(), flags_.end(), kFree);
-    for (int64_t x = 0; x < pw_; ++x) flags_[x] = flags_[(h_ + 1) * pw_ + x] = kOutside;
-    for (int64_t y = 0; y < h_ + 2; ++y) flags_[y * pw_] = flags_[y * pw_ + w_ + 1] = kOutside;
+  // Frees the pixels whose set-state is want and blocks the others.
+  void Prepare(const uint8_t* pix, bool want) {
+    for (int64_t y = 0; y < h_; ++y) {
+      const uint8_t* src = pix + y * w_;
+      uint8_t* dst = grid_.data() + (y + 1) * pw_ + 1;
+      for (int64_t x = 0; x < w_; ++x) dst[x] = (src[x] != 0) == want ? kFree : kBlocked;
+    }
   }
 
-  bool Visited(int64_t x, int64_t y) const { return flags_[(y + 1) * pw_ + x + 1] != kFree; }
+  bool Free(int64_t x, int64_t y) const { return grid_[(y + 1) * pw_ + x + 1] == kFree; }
 
-  // Floods from (x, y) over pixels whose set-state is want, marking them visited as they are
-  // pushed. Keeps the first `keep` pixels of the region (image indices) and returns the
-  // region's size; `border` tells whether it touches the outer rows or columns.
-  int64_t Flood(const uint8_t* pix, int64_t x, int64_t y, bool want, bool eight, int64_t keep,
-                std::vector<uint32_t>& region, bool& border) {
-    const uint32_t pw = static_cast<uint32_t>(pw_);
-    // Image index of a padded index p = (y + 1) * pw + x + 1 is y * w + x = p - pw - 1 - 2y.
-    auto image = [&](uint32_t p) { return p - pw - 1 - 2 * (p / pw - 1); };
-    const int32_t off8[8] = {-1, 1, -static_cast<int32_t>(pw), static_cast<int32_t>(pw),
-                             -static_cast<int32_t>(pw) - 1, -static_cast<int32_t>(pw) + 1,
-                             static_cast<int32_t>(pw) - 1, static_cast<int32_t>(pw) + 1};
+  // Floods from (x, y) over free pixels, blocking them as they are pushed. Lists the first
+  // `keep` pixels of the region (image indices) and returns the region's size; `border` tells
+  // whether a direct neighbour lies outside the image.
+  int64_t Flood(int64_t x, int64_t y, bool eight, int64_t keep, std::vector<uint32_t>& region, bool& border) {
+    const int32_t pw = static_cast<int32_t>(pw_);
+    const int32_t off[8] = {-1, 1, -pw, pw, -pw - 1, -pw + 1, pw - 1, pw + 1};
     const int neighbours = eight ? 8 : 4;
+    uint8_t* g = grid_.data();
     border = false;
     region.clear();
     stack_.clear();
     const uint32_t seed = static_cast<uint32_t>((y + 1) * pw_ + x + 1);
-    flags_[seed] = kVisited;
+    g[seed] = kBlocked;
     stack_.push_back(seed);
     int64_t size = 0;
     while (!stack_.empty()) {
       const uint32_t p = stack_.back();
       stack_.pop_back();
-      const uint32_t i = image(p);
-      if (size < keep) region.push_back(i);
+      if (size < keep) region.push_back(Image(p));
       ++size;
       for (int k = 0; k < neighbours; ++k) {
-        const uint32_t q = p + static_cast<uint32_t>(off8[k]);
-        const uint8_t f = flags_[q];
-        if (f == kOutside) {
-          // Every border pixel has one of its four direct neighbours outside.
-          border = true;
-          continue;
-        }
-        if (f == kFree && (pix[image(q)] != 0) == want) {
-          flags_[q] = kVisited;
+        const uint32_t q = p + static_cast<uint32_t>(off[k]);
+        const uint8_t s = g[q];
+        if (s == kFree) {
+          g[q] = kBlocked;
           stack_.push_back(q);
+        } else if (s == kOutside && k < 4) {
+          border = true;
         }
       }
     }
@@ -66,8 +62,15 @@ class Flooder {
   }
 
  private:
-  int64_t w_, h_, pw_;
-  std::vector<uint8_t> flags_;
+  // The image index y * w + x of the padded index (y + 1) * pw + x + 1.
+  uint32_t Image(uint32_t p) const {
+    const uint32_t y = p / pw_ - 1;
+    return p - pw_ - 1 - 2 * y;
+  }
+
+  int64_t w_, h_;
+  uint32_t pw_;
+  std::vector<uint8_t> grid_;
   std::vector<uint32_t> stack_;
 };
 
@@ -82,21 +85,21 @@ Mask AreaFilter(const Mask& m, int64_t minArea, bool fillHoles) {
   bool border = false;
   // Blobs are grown over the input, so clearing one never changes another. A region that
   // reaches minArea stays, so no more of it is listed.
-  f.Reset();
+  f.Prepare(m.Pix.data(), true);
   for (int64_t y = 0; y < h; ++y)
     for (int64_t x = 0; x < w; ++x) {
-      if (m.Pix[y * w + x] == 0 || f.Visited(x, y)) continue;
-      if (f.Flood(m.Pix.data(), x, y, true, true, minArea, region, border) < minArea)
+      if (!f.Free(x, y)) continue;
+      if (f.Flood(x, y, true, minArea, region, border) < minArea)
         for (uint32_t j : region) out.Pix[j] = 0;
     }
   if (!fillHoles) return out;
   // Holes are judged on the result, so a removed speck counts toward the hole around it.
   // Setting a hole cannot merge it with another: holes are bounded by set pixels.
-  f.Reset();
+  f.Prepare(out.Pix.data(), false);
   for (int64_t y = 0; y < h; ++y)
     for (int64_t x = 0; x < w; ++x) {
-      if (out.Pix[y * w + x] != 0 || f.Visited(x, y)) continue;
-      if (f.Flood(out.Pix.data(), x, y, false, false, minArea, region, border) < minArea && !border)
+      if (!f.Free(x, y)) continue;
+      if (f.Flood(x, y, false, minArea, region, border) < minArea && !border)
         for (uint32_t j : region) out.Pix[j] = 1;
     }
   return out;
