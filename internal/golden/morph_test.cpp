@@ -13,10 +13,11 @@ namespace quev::golden {
 namespace {
 
 // Random blobs of varied density so that both operations leave something to compare.
-Mask RandomMask(int64_t w, int64_t h, uint32_t seed, double density) {
+// Set pixels hold `on`: readers must take any non-zero byte as set.
+Mask RandomMask(int64_t w, int64_t h, uint32_t seed, double density, uint8_t on = 1) {
   Mask m = NewMask(w, h);
   core::Rng rng = core::NewRng(seed);
-  for (auto& p : m.Pix) p = rng.Uniform() < density ? 1 : 0;
+  for (auto& p : m.Pix) p = rng.Uniform() < density ? on : 0;
   return m;
 }
 
@@ -30,7 +31,7 @@ Mask Oracle(const Mask& m, int r, bool dilate) {
     cv::erode(src, dst, k);
   }
   Mask out = NewMask(m.W, m.H);
-  std::copy(dst.datastart, dst.dataend, out.Pix.begin());
+  for (size_t i = 0; i < out.Pix.size(); ++i) out.Pix[i] = dst.data[i] != 0;
   return out;
 }
 
@@ -38,12 +39,13 @@ TEST(Morph, MatchesOracleOnRandomMasks) {
   struct Case {
     int64_t w, h;
     double density;
+    uint8_t on;
   };
-  const Case cases[] = {{1, 1, 0.5}, {1, 40, 0.5}, {40, 1, 0.5}, {613, 301, 0.97}, {613, 301, 0.02},
-                        {300, 530, 0.9}, {257, 9, 0.6}};
+  const Case cases[] = {{1, 1, 0.5, 1},      {1, 40, 0.5, 1},     {40, 1, 0.5, 255}, {613, 301, 0.97, 1},
+                        {613, 301, 0.02, 1}, {300, 530, 0.9, 200}, {257, 9, 0.6, 1}};
   uint32_t seed = 1;
   for (const auto& c : cases) {
-    const Mask m = RandomMask(c.w, c.h, seed++, c.density);
+    const Mask m = RandomMask(c.w, c.h, seed++, c.density, c.on);
     for (int r : {0, 1, 2, 17, 256}) {
       SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " density " << c.density << " r " << r);
       const Mask e = Erode(m, r), d = Dilate(m, r);
