@@ -49,8 +49,10 @@ TEST(Morph, MatchesOracleOnRandomMasks) {
     for (int r : {0, 1, 2, 17, 256}) {
       SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " density " << c.density << " r " << r);
       const Mask e = Erode(m, r), d = Dilate(m, r);
-      EXPECT_EQ(e.Pix, Oracle(m, r, false).Pix);
-      EXPECT_EQ(d.Pix, Oracle(m, r, true).Pix);
+      // Radius 0 is a copy that keeps the input's bytes; the others write 0 and 1.
+      EXPECT_TRUE(e.Equal(Oracle(m, r, false)));
+      EXPECT_TRUE(d.Equal(Oracle(m, r, true)));
+      if (r > 0) EXPECT_EQ(*std::max_element(d.Pix.begin(), d.Pix.end()), 1);
     }
   }
 }
