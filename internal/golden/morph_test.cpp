@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -52,7 +54,9 @@ TEST(Morph, MatchesOracleOnRandomMasks) {
       // Radius 0 is a copy that keeps the input's bytes; the others write 0 and 1.
       EXPECT_TRUE(e.Equal(Oracle(m, r, false)));
       EXPECT_TRUE(d.Equal(Oracle(m, r, true)));
-      if (r > 0) EXPECT_EQ(*std::max_element(d.Pix.begin(), d.Pix.end()), 1);
+      if (r > 0) {
+        EXPECT_EQ(*std::max_element(d.Pix.begin(), d.Pix.end()), 1);
+      }
     }
   }
 }
