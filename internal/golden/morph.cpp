@@ -21,7 +21,7 @@ static_assert(2 * kMaxRadius + 1 <= 0x7fff);
 // Rows fetched ahead of use.
 constexpr int64_t kAhead = 4;
 
-// Running sum in place: c[i] = first + step[0] + ... + step[i - 1] for i < n, c[0] = first.
+// Running sum of n values: c[0] = first and c[i] = c[i - 1] + step[i - 1].
 void Scan(int16_t first, const int16_t* step, int64_t n, int16_t* c) {
   int16_t acc = first;
   c[0] = acc;
