@@ -17,13 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/error.hpp"
+#include "common/json_value.hpp"
 
 namespace quev::common {
-
-// Larger JSON input is refused before it is parsed.
-inline constexpr size_t kMaxJsonBytes = size_t{64} << 20;
-// Deeper nesting is refused while parsing (it would only serve to exhaust the stack).
-inline constexpr int kMaxJsonDepth = 512;
 
 // Appends the shortest text that reads back to v: no ".0" on whole values, exponent form only
 // below 1e-6 and from 1e21 on. Returns false (appending nothing) for NaN and infinities.
@@ -134,22 +130,6 @@ Result<std::string> EncodeJson(const T& v, bool indent) {
 // by bytes.
 Result<std::string> EncodeJsonTree(const nlohmann::ordered_json& v, bool indent);
 Result<std::string> EncodeJsonTree(const nlohmann::json& v, bool indent);
-
-// A parsed JSON value. Object members stay in document order, duplicates included; numbers
-// keep their literal so integer fields can refuse fractions and exponents.
-struct JsonValue {
-  enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  double number = 0;
-  std::string text;  // the string, or the number's literal
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
-
-  bool IsNull() const { return kind == Kind::Null; }
-  // The member for a field: matched exactly or ignoring case, the last such member winning.
-  const JsonValue* Find(std::string_view key) const;
-};
 
 // Parses one JSON document (a leading byte-order mark is skipped). Errors read "json: ...".
 Result<JsonValue> ParseJson(std::string_view data, size_t max_bytes = kMaxJsonBytes);

@@ -192,6 +192,14 @@ TEST(JsonRead, SyntaxErrorsDepthAndSizeLimits) {
   ASSERT_FALSE(deep);
   EXPECT_NE(deep.error().Message().find("nesting"), std::string::npos);
   EXPECT_TRUE(ParseJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')));
+  std::string wide = "[";
+  for (size_t i = 0; i < kMaxJsonValues; ++i) wide += "0,";
+  wide.back() = ']';
+  auto many = ParseJson(wide);
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error().Message(), "json: more than " + std::to_string(kMaxJsonValues) + " values");
+  wide.erase(wide.size() - 3, 2);  // one element fewer, with the array itself at the limit
+  EXPECT_TRUE(ParseJson(wide));
   auto big = ParseJson("[1, 2]", 5);
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().Message(), "json: input of 6 bytes exceeds the limit of 5");

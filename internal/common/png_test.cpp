@@ -12,7 +12,7 @@ namespace quev::common {
 namespace {
 
 // A PNG of any layout, written by libpng directly (as another program would).
-struct Spec {
+struct Layout {
   int color = PNG_COLOR_TYPE_GRAY;
   int depth = 8;
   uint32_t w = 1, h = 1;
@@ -28,7 +28,7 @@ void Append(png_structp png, png_bytep p, size_t n) {
 }
 void NoFlush(png_structp) {}
 
-bool WriteRaw(png_structp png, png_infop info, const Spec* s, png_bytepp rows) {
+bool WriteRaw(png_structp png, png_infop info, const Layout* s, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, s->w, s->h, s->depth, s->color, s->interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -47,7 +47,7 @@ bool WriteRaw(png_structp png, png_infop info, const Spec* s, png_bytepp rows) {
   return true;
 }
 
-std::string MakePng(const Spec& s) {
+std::string MakePng(const Layout& s) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -82,7 +82,7 @@ TEST(Png, GreyRoundTrip) {
 
 TEST(Png, OtherLayoutsBecomeGreyByTheWeightedRule) {
   const std::vector<png_color> pal{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}};
-  struct Case { const char* name; Spec s; std::vector<uint8_t> want; } cases[] = {
+  struct Case { const char* name; Layout s; std::vector<uint8_t> want; } cases[] = {
       {"grey1", {PNG_COLOR_TYPE_GRAY, 1, 3, 1, {0b10100000}}, {255, 0, 255}},
       {"grey2", {PNG_COLOR_TYPE_GRAY, 2, 4, 1, {0b00011011}}, {0, 85, 170, 255}},
       {"grey4", {PNG_COLOR_TYPE_GRAY, 4, 3, 1, {0x05, 0xf0}}, {0, 85, 255}},
@@ -106,13 +106,13 @@ TEST(Png, OtherLayoutsBecomeGreyByTheWeightedRule) {
 
 TEST(Png, InterlacedReadsLikePlain) {
   for (auto [w, h] : {std::pair<uint32_t, uint32_t>{1, 1}, {2, 3}, {9, 11}}) {
-    Spec s{PNG_COLOR_TYPE_GRAY, 8, w, h, Ramp(w, h)};
+    Layout s{PNG_COLOR_TYPE_GRAY, 8, w, h, Ramp(w, h)};
     s.interlace = true;
     auto img = DecodePngGray(MakePng(s));
     ASSERT_TRUE(img) << w << "x" << h << ": " << img.error().Message();
     EXPECT_EQ(img->Data, s.packed) << w << "x" << h;
   }
-  Spec rgb{PNG_COLOR_TYPE_RGB, 8, 3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255}};
+  Layout rgb{PNG_COLOR_TYPE_RGB, 8, 3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255}};
   rgb.interlace = true;
   EXPECT_EQ(DecodePngGray(MakePng(rgb)).value().Data, (std::vector<uint8_t>{76, 150, 29, 0, 255, 29}));
 }

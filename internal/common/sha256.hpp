@@ -18,4 +18,10 @@ std::string Sha256Hex(std::string_view data);
 std::string Sha256Hex(const uint8_t* data, size_t size);
 std::string HexLower(const Sha256Digest& d);
 
+namespace detail {
+// The SHA-instruction path, callable only where it is available.
+bool Sha256NiAvailable();
+Sha256Digest Sha256Ni(const uint8_t* data, size_t size);
+}  // namespace detail
+
 }  // namespace quev::common

@@ -1,6 +1,9 @@
 #include "common/sha256.hpp"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <vector>
 
 namespace quev::common {
 namespace {
@@ -17,6 +20,18 @@ TEST(Sha256, KnownDigests) {
   EXPECT_EQ(d[31], 0xad);
   const uint8_t raw[] = {'a', 'b', 'c'};
   EXPECT_EQ(Sha256Hex(raw, 3), Sha256Hex("abc"));
+}
+
+// Both the instruction path and libsodium, over every tail length around the block boundaries.
+TEST(Sha256, InstructionPathMatchesLibsodium) {
+  if (!detail::Sha256NiAvailable()) GTEST_SKIP() << "no SHA instructions";
+  std::vector<uint8_t> buf(5000);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<uint8_t>(i * 131 + (i >> 5));
+  for (size_t n = 0; n < buf.size(); n += (n < 300 ? 1 : 97)) {
+    Sha256Digest want{};
+    crypto_hash_sha256(want.data(), buf.data(), n);
+    ASSERT_EQ(detail::Sha256Ni(buf.data(), n), want) << n;
+  }
 }
 
 }  // namespace

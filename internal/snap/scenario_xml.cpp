@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -754,6 +755,11 @@ common::Result<Scenario> UnmarshalScenario(std::string_view data) {
   }
   if (data.size() > kMaxDescriptionBytes) {
     return Fail(Errorf("snap: xml: document of {} bytes exceeds {}", data.size(), kMaxDescriptionBytes));
+  }
+  // The parser passes any bytes through; texts must stay valid UTF-8 for every other format.
+  if (!common::ValidUtf8(data)) return Fail(common::Error("snap: xml: invalid UTF-8"));
+  if (static_cast<size_t>(std::count(data.begin(), data.end(), '<')) > 2 * kMaxXmlElements) {
+    return Fail(Errorf("snap: xml: more than {} elements", kMaxXmlElements));
   }
   pugi::xml_document doc;
   // No DOCTYPE handling: only the standard entities and character references are decoded.

@@ -15,6 +15,9 @@ inline constexpr std::string_view kScenarioFormat = "quev-scenario";
 inline constexpr std::string_view kScenarioFile = "scenario.xml";
 // Description and scenario files (and their decompressed text) above this size are refused.
 inline constexpr size_t kMaxDescriptionBytes = size_t{64} << 20;
+// Documents with more than twice this many tags (each element has a start and an end tag) are
+// refused before they are parsed: a parsed element costs far more memory than its text.
+inline constexpr size_t kMaxXmlElements = size_t{1} << 20;
 
 // The plain form: declaration line, two-space indentation, final line break.
 common::Result<std::string> MarshalScenario(const Scenario& s);
