@@ -4,21 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <vector>
 
-#include "common/format.hpp"
 #include "common/fsio.hpp"
 #include "common/json.hpp"
 #include "common/png.hpp"
 #include "common/sha256.hpp"
 #include "common/timefmt.hpp"
+#include "golden/board_decode.hpp"
 #include "golden/derived.hpp"
-#include "golden/metal_png.hpp"
 
 namespace quev::golden {
 
@@ -30,75 +27,14 @@ using common::Status;
 
 namespace {
 
-constexpr int64_t kMaxGrey = 255;
-
-// The description as read, before its checks.
-struct RawRegion {
-  std::string Target, Kind;
-  std::optional<std::array<double, 2>> P0, P1;
-  std::vector<std::array<double, 2>> Points;
-};
-
-struct RawBoard {
-  std::string Format;
-  int64_t Version = 0;
-  std::string Model;
-  int64_t Width = 0, Height = 0;
-  int64_t Channel = 0, Low = 0, High = 0;
-  bool OutRange = false;
-  int64_t Padding = 0, SRInset = 0;
-  std::string Metal, Sha256, Created;
-  std::vector<RawRegion> UserMask;
-};
-
-// Found by the JSON reader's templates through the record types.
-Status FromJson(const common::JsonValue& v, RawRegion& r) {
-  if (auto st = common::ExpectObject(v); !st) return st;
-  for (auto st : {common::ReadField(v, "target", r.Target), common::ReadField(v, "kind", r.Kind),
-                  common::ReadField(v, "p0", r.P0), common::ReadField(v, "p1", r.P1),
-                  common::ReadField(v, "points", r.Points)})
-    if (!st) return st;
-  return {};
-}
-
-Status FromJson(const common::JsonValue& v, RawBoard& b) {
-  if (auto st = common::ExpectObject(v); !st) return st;
-  for (auto st : {common::ReadField(v, "format", b.Format), common::ReadField(v, "version", b.Version),
-                  common::ReadField(v, "model", b.Model), common::ReadField(v, "width", b.Width),
-                  common::ReadField(v, "height", b.Height), common::ReadField(v, "channel", b.Channel),
-                  common::ReadField(v, "low", b.Low), common::ReadField(v, "high", b.High),
-                  common::ReadField(v, "outRange", b.OutRange), common::ReadField(v, "padding", b.Padding),
-                  common::ReadField(v, "srInset", b.SRInset), common::ReadField(v, "metal", b.Metal),
-                  common::ReadField(v, "sha256", b.Sha256), common::ReadField(v, "created", b.Created),
-                  common::ReadField(v, "userMask", b.UserMask)})
-    if (!st) return st;
-  return {};
-}
+static_assert(kMaxBoardPad == kMaxPad);
 
 Error Wrap(const Error& e) { return common::Wrapf(e, "golden: {}", e); }
 
-Status CheckSize(int64_t w, int64_t h) {
-  // Masks never reach 2^31 pixels; a larger declared size is refused before any allocation.
-  if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide || w * h >= kMaxMaskPixels)
-    return Fail(common::Errorf("golden: bad size {}x{}", w, h));
-  return {};
-}
-
-Status CheckSettings(const Settings& s) {
-  if (s.Low < 0 || s.Low > kMaxGrey || s.High < 0 || s.High > kMaxGrey)
-    return Fail(common::Errorf("golden: range {}..{} out of 0..255", s.Low, s.High));
-  if (s.Low > s.High) return Fail(common::Errorf("golden: low {} > high {}", s.Low, s.High));
-  if (s.Padding < 0 || s.Padding > kMaxPad || s.SRInset < 0 || s.SRInset > kMaxPad)
-    return Fail(common::Errorf("golden: padding {} / inset {} out of 0..{}", s.Padding, s.SRInset, kMaxPad));
-  return {};
-}
-
-// A plain file name of the board's folder: no parent step, no separator, no drive prefix.
-bool PlainName(const std::string& n) {
-  if (n.empty() || n.find("..") != std::string::npos) return false;
-  if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos) return false;
-  if (n.size() >= 2 && std::isalpha(static_cast<unsigned char>(n[0])) && n[1] == ':') return false;
-  return true;
+// A failed check as an error, its reader's message attached as the cause.
+Error ToError(const detail::Failure& f) {
+  if (f.Cause.empty()) return Error(f.Message);
+  return common::Wrapf(Error(f.Cause), "{}", f.Message);
 }
 
 // One byte per pixel, 1 set and 0 clear.
@@ -120,13 +56,6 @@ std::string_view KindName(ShapeKind k) {
       return "polygon";
   }
   return "";
-}
-
-std::optional<ShapeKind> ParseKind(std::string_view s) {
-  if (s == "rect") return ShapeKind::Rect;
-  if (s == "ellipse") return ShapeKind::Ellipse;
-  if (s == "polygon") return ShapeKind::Polygon;
-  return std::nullopt;
 }
 
 Status CheckRegions(const UserMask& u) {
@@ -270,8 +199,8 @@ Status SaveWith(const fs::path& dir, const Board* board, std::chrono::system_clo
   if (!b.Metal || !b.Metal->Valid()) return Fail(Error("golden: invalid metal mask"));
   if (auto st = CheckRegions(b.User); !st) return st;
   // What Load refuses is never written.
-  if (auto st = CheckSize(b.Metal->W, b.Metal->H); !st) return st;
-  if (auto st = CheckSettings(b.Settings); !st) return st;
+  if (std::string e = detail::CheckSize(b.Metal->W, b.Metal->H); !e.empty()) return Fail(Error(e));
+  if (std::string e = detail::CheckSettings(b.Settings); !e.empty()) return Fail(Error(e));
   if (auto st = common::MakeDirs(dir); !st) return Fail(Wrap(st.error()));
 
   const std::vector<uint8_t> bits = Bits(*b.Metal);
@@ -298,68 +227,15 @@ Status Save(const fs::path& dir, const Board* board) {
   return detail::SaveWith(dir, board, std::chrono::system_clock::now(), &std::rename);
 }
 
-namespace {
-
-Result<UserMask> DecodeRegions(const std::vector<RawRegion>& raw) {
-  if (raw.size() > kMaxRegions)
-    return Fail(common::Errorf("golden: {} user regions, want at most {}", raw.size(), kMaxRegions));
-  UserMask u;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const RawRegion& r = raw[i];
-    const auto target = ParseTarget(r.Target);
-    if (!target) return Fail(common::Errorf("golden: user region {}: unknown target {}", i, common::Quote(r.Target)));
-    const auto kind = ParseKind(r.Kind);
-    if (!kind) return Fail(common::Errorf("golden: user region {}: unknown kind {}", i, common::Quote(r.Kind)));
-    Region region{*target, Shape{*kind, {}, {}, {}}};
-    if (*kind == ShapeKind::Polygon) {
-      if (r.Points.empty()) return Fail(common::Errorf("golden: user region {}: missing points", i));
-      for (const auto& p : r.Points) region.Shape.Points.push_back({p[0], p[1]});
-    } else {
-      if (!r.P0 || !r.P1) return Fail(common::Errorf("golden: user region {}: missing corners", i));
-      region.Shape.P0 = {(*r.P0)[0], (*r.P0)[1]};
-      region.Shape.P1 = {(*r.P1)[0], (*r.P1)[1]};
-    }
-    if (!region.Valid()) return Fail(common::Errorf("golden: invalid user region {}", i));
-    u.Regions.push_back(std::move(region));
-  }
-  return u;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 Result<Board> Load(const fs::path& dir) {
-  auto data = common::ReadFile(dir / kDescriptionFile, kMaxDescriptionBytes);
-  if (!data) return Fail(Wrap(data.error()));
-  RawBoard raw;
-  if (auto st = common::DecodeJson(*data, raw, kMaxDescriptionBytes); !st) return Fail(Wrap(st.error()));
-  if (raw.Format != kGoldenFormat) return Fail(common::Errorf("golden: unknown format {}", common::Quote(raw.Format)));
-  if (raw.Version != kGoldenVersion) return Fail(common::Errorf("golden: unsupported version {}", raw.Version));
-  if (auto st = CheckSize(raw.Width, raw.Height); !st) return Fail(st.error());
-  const Settings settings{raw.Channel, raw.Low, raw.High, raw.OutRange, raw.Padding, raw.SRInset};
-  if (auto st = CheckSettings(settings); !st) return Fail(st.error());
-  if (!PlainName(raw.Metal)) return Fail(common::Errorf("golden: bad metal file name {}", common::Quote(raw.Metal)));
-
-  auto picture = common::ReadFile(dir / raw.Metal, kMaxMetalFileBytes);
-  if (!picture) return Fail(Wrap(picture.error()));
-  detail::MetalPicture pic;
-  if (std::string err = detail::DecodeMetalPng(*picture, raw.Width, raw.Height, pic); !err.empty())
-    return Fail(common::Errorf("golden: {}", err));
-  if (pic.Width != raw.Width || pic.Height != raw.Height)
-    return Fail(common::Errorf("golden: png size {}x{}, want {}x{}", pic.Width, pic.Height, raw.Width, raw.Height));
-  if (Digest(pic.Set) != Lower(raw.Sha256)) return Fail(Error("golden: mask sha256 mismatch"));
-  auto user = DecodeRegions(raw.UserMask);
-  if (!user) return Fail(user.error());
-
+  auto json = common::ReadFile(dir / kDescriptionFile, kMaxDescriptionBytes);
+  if (!json) return Fail(Wrap(json.error()));
+  detail::Description d;
+  if (auto f = detail::DecodeDescription(*json, d); f.Failed()) return Fail(ToError(f));
+  auto png = common::ReadFile(dir / d.Metal, kMaxMetalFileBytes);
+  if (!png) return Fail(Wrap(png.error()));
   Board b;
-  b.Model = std::move(raw.Model);
-  b.Settings = settings;
-  b.Metal = Mask{raw.Width, raw.Height, std::move(pic.Set)};
-  b.User = std::move(*user);
+  if (auto f = detail::DecodeBoard(d, *png, b); f.Failed()) return Fail(ToError(f));
   return b;
 }
 
