@@ -61,6 +61,26 @@ TEST(Shape, Coverage) {
   }
 }
 
+TEST(Shape, EdgesOfTheContainsTest) {
+  struct Case {
+    Shape shape;
+    double x, y;
+    bool in;
+  };
+  const Case cases[] = {
+      {Rect(2, 3, 5, 7), 2, 3, true},        // left and top edges inside
+      {Rect(2, 3, 5, 7), 5, 4, false},       // right edge outside
+      {Rect(2, 3, 5, 7), 3, 7, false},       // bottom edge outside
+      {Ellipse(0, 0, 4, 4), 2, 0, true},     // boundary inside
+      {Ellipse(0, 0, 4, 4), 4, 2, true},
+      {Ellipse(0, 0, 4, 4), 0.5, 0.5, false},
+      {Ellipse(0, 4, 4, 4), 2, 4, false},    // zero height
+      {Polygon({{0, 0}, {4, 0}, {0, 4}}), 0, 0, true},
+      {Polygon({{0, 0}, {4, 0}, {0, 4}}), 2, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shape.Contains(c.x, c.y), c.in) << c.x << "," << c.y;
+}
+
 TEST(Shape, StarKeepsItsInnerPentagonClear) {
   const Shape star = Star(50, 50, 40);
   const Mask m = Painted(star, 100, 100);
