@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "common/png.hpp"
 #include "golden/store_fixture_test.hpp"
