@@ -141,13 +141,20 @@ std::string ReadViaRgba(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, GrayImage
   }
   std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> guard(&img, TIFFRGBAImageEnd);
   img.req_orientation = ORIENTATION_TOPLEFT;
-  uint32_t band = 64;
-  uint32_t rps = 0;
-  if (!TIFFIsTiled(tif) && TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps > band) band = std::min(rps, h);
-  if (TIFFIsTiled(tif)) {
-    uint32_t th = 0;
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-    if (th > band) band = std::min(th, h);
+  // One call decodes every strip or tile once; only images whose RGBA buffer would be very large
+  // go in bands (a multiple of the strip or tile height, so no band decodes a strip twice).
+  constexpr uint64_t kMaxRgbaPixels = uint64_t{64} << 20;
+  uint32_t band = h;
+  if (uint64_t{w} * h > kMaxRgbaPixels) {
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif)) {
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    } else if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &unit)) {
+      unit = h;
+    }
+    unit = std::clamp<uint32_t>(unit, 1, h);
+    uint64_t rows = std::max<uint64_t>(1, kMaxRgbaPixels / w);
+    band = static_cast<uint32_t>(std::clamp<uint64_t>(rows / unit * unit, unit, h));
   }
   // libtiff leaves grey with unassociated alpha unpremultiplied (colour it premultiplies).
   const bool grey_ua = img.alpha == EXTRASAMPLE_UNASSALPHA &&
@@ -192,7 +199,7 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
   if (w == 0 || h == 0) return "ReadTiffGray: empty image";
-  if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > max_pixels) {
+  if (uint64_t{w} * h > static_cast<uint64_t>(max_pixels)) {
     return "ReadTiffGray: image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
   }
   uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;

@@ -122,8 +122,8 @@ TEST(ReadTiffGray, BadInputGivesErrors) {
   }
 }
 
-TEST(ReadTiffGray, ZeroSizedImageIsEmpty) {
-  // A minimal little-endian header whose width tag is 0.
+// A minimal little-endian TIFF with the given width and height tags and nothing to decode.
+std::string HeaderOnly(uint32_t width, uint32_t height) {
   std::string t("II*\0\x08\0\0\0", 8);
   auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t val) {
     t.append(reinterpret_cast<const char*>(&tag), 2);
@@ -133,17 +133,28 @@ TEST(ReadTiffGray, ZeroSizedImageIsEmpty) {
   };
   uint16_t n = 5;
   t.append(reinterpret_cast<const char*>(&n), 2);
-  entry(256, 4, 1, 0);   // width 0
-  entry(257, 4, 1, 4);   // height
+  entry(256, 4, 1, width);
+  entry(257, 4, 1, height);
   entry(258, 3, 1, 8);
   entry(273, 4, 1, 0);
   entry(279, 4, 1, 0);
   t.append(4, '\0');
-  auto img = DecodeTiffGray(t);
-  ASSERT_FALSE(img);
-  // libtiff may refuse the directory itself; when it reads it, the message is ours.
-  if (img.error().Message().rfind("ReadTiffGray", 0) == 0) {
-    EXPECT_EQ(img.error().Message(), "ReadTiffGray: empty image");
+  return t;
+}
+
+TEST(ReadTiffGray, EmptyAndAbsurdSizesAreRefused) {
+  struct Case { uint32_t w, h; const char* want_prefix; } cases[] = {
+      {0, 4, "ReadTiffGray: empty image"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "ReadTiffGray: image too large"},
+      {65536, 32769, "ReadTiffGray: image too large"},
+  };
+  for (const auto& c : cases) {
+    auto img = DecodeTiffGray(HeaderOnly(c.w, c.h));
+    ASSERT_FALSE(img) << c.w << "x" << c.h;
+    // libtiff may refuse the directory itself; when it reads it, the message is ours.
+    if (img.error().Message().rfind("ReadTiffGray", 0) == 0) {
+      EXPECT_EQ(img.error().Message().rfind(c.want_prefix, 0), 0u) << img.error().Message();
+    }
   }
 }
 
