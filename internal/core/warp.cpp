@@ -227,10 +227,17 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
     __m256d top = _mm256_add_pd(a00, _mm256_mul_pd(_mm256_sub_pd(a10, a00), fx));
     __m256d bottom = _mm256_add_pd(a01, _mm256_mul_pd(_mm256_sub_pd(a11, a01), fx));
     __m256d value = _mm256_and_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy)), in);
-    __m256d v = plain ? value : _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(value, vgain), _mm256_loadu_pd(factor + x)), voff);
-    // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
-    __m256d t = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, half), zero), top255);
-    t = _mm256_and_pd(t, _mm256_cmp_pd(_mm256_and_pd(v, absMask), dblMax, _CMP_LE_OQ));
+    __m256d t;
+    if (plain) {
+      // A bilinear blend of bytes lies in 0..255 (to within one unit in the last place), so
+      // RoundByte needs neither its clamps nor its finiteness test.
+      t = _mm256_add_pd(value, half);
+    } else {
+      __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(value, vgain), _mm256_loadu_pd(factor + x)), voff);
+      // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
+      t = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, half), zero), top255);
+      t = _mm256_and_pd(t, _mm256_cmp_pd(_mm256_and_pd(v, absMask), dblMax, _CMP_LE_OQ));
+    }
     __m128i b = _mm256_cvttpd_epi32(t);
     b = _mm_packus_epi16(_mm_packus_epi32(b, b), b);
     int32_t packed = _mm_cvtsi128_si32(b);
