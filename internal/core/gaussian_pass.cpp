@@ -32,23 +32,26 @@ void Draw(Rng& rng, uint32_t* out, size_t n) {
 
 }  // namespace
 
-void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply) {
+void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply,
+                  size_t block) {
   if (n == 0) return;
+  block = block == 0 ? kGaussianBlock : (block + 1) / 2 * 2;
   Rng rng(seed);
   // Each pair of Gaussians takes two generator outputs; an odd tail still draws a whole pair.
   // Two draw buffers: while the workers turn one block into Gaussians, a helper thread draws
   // the next block, in order, from the same generator.
-  std::vector<uint32_t> draws[2] = {std::vector<uint32_t>(kGaussianBlock), std::vector<uint32_t>(kGaussianBlock)};
-  std::vector<double> gauss(kGaussianBlock);
+  const size_t cap = std::min(block, n + (n & 1));
+  std::vector<uint32_t> draws[2] = {std::vector<uint32_t>(cap), std::vector<uint32_t>(cap)};
+  std::vector<double> gauss(cap);
   // Sub-ranges of a block handed to one worker; a multiple of two keeps pairs together.
   constexpr int64_t kSlice = 4096;
-  auto blockCount = [&](size_t begin) { return std::min(kGaussianBlock, n - begin); };
+  auto blockCount = [&](size_t begin) { return std::min(block, n - begin); };
   auto fill = [&](size_t begin, std::vector<uint32_t>& buf) { Draw(rng, buf.data(), 2 * ((blockCount(begin) + 1) / 2)); };
   fill(0, draws[0]);
   int cur = 0;
-  for (size_t begin = 0; begin < n; begin += kGaussianBlock) {
+  for (size_t begin = 0; begin < n; begin += block) {
     const size_t count = blockCount(begin);
-    const size_t next = begin + kGaussianBlock;
+    const size_t next = begin + block;
     std::thread ahead;
     if (next < n) ahead = std::thread(fill, next, std::ref(draws[1 - cur]));
     const uint32_t* dr = draws[cur].data();

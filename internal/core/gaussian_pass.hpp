@@ -14,6 +14,8 @@ inline constexpr size_t kGaussianBlock = size_t{1} << 20;
 // Gaussian that draw number begin + k of n successive NextGaussian calls on a fresh
 // Rng(seed) returns. The generator steps run in order on the calling thread; the logarithms,
 // roots and sines and the apply calls run on workers, on disjoint ranges.
-void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply);
+// block (even) is for tests; 0 means kGaussianBlock.
+void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply,
+                  size_t block = 0);
 
 }  // namespace quev::core::detail
