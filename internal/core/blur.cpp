@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quev::core {
 
 std::vector<double> gaussianKernel(double sigma) {
@@ -21,34 +25,97 @@ std::vector<double> gaussianKernel(double sigma) {
 
 namespace {
 
-// Each output column accumulates its taps in order, so vectorising across columns keeps
-// every sum exactly as the scalar loop would compute it.
-__attribute__((target_clones("avx2", "default")))
-void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
-  for (int64_t x = 0; x < width; ++x) out[x] = padded[x] * k[0];
-  for (int64_t i = 1; i < taps; ++i) {
-    const double* src = padded + i;
-    double ki = k[i];
-    for (int64_t x = 0; x < width; ++x) out[x] += src[x] * ki;
+// Each output column accumulates its taps in order, one multiply and one add per tap (never a
+// fused multiply-add), so the vector paths compute every sum exactly as the scalar loop does.
+
+inline uint8_t RoundSum(double v) {
+  // Sums of non-negative taps over bytes stay within 0..255 and are finite.
+  double r = std::floor(v + 0.5);
+  return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
+}
+
+void HorizontalScalar(const double* padded, int64_t x, int64_t width, const double* k, int64_t taps, double* out) {
+  for (; x < width; ++x) {
+    double a = padded[x] * k[0];
+    for (int64_t i = 1; i < taps; ++i) a += padded[x + i] * k[i];
+    out[x] = a;
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
-void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, double* acc,
-                 uint8_t* out) {
-  const double* r0 = rows[0];
-  double k0 = k[0];
-  for (int64_t x = 0; x < width; ++x) acc[x] = r0[x] * k0;
-  for (int64_t i = 1; i < taps; ++i) {
-    const double* src = rows[i];
-    double ki = k[i];
-    for (int64_t x = 0; x < width; ++x) acc[x] += src[x] * ki;
+void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const double* k, int64_t taps,
+                    uint8_t* out) {
+  for (; x < width; ++x) {
+    double a = rows[0][x] * k[0];
+    for (int64_t i = 1; i < taps; ++i) a += rows[i][x] * k[i];
+    out[x] = RoundSum(a);
   }
-  for (int64_t x = 0; x < width; ++x) {
-    // Sums of non-negative taps stay in 0..255 and are finite.
-    double v = std::floor(acc[x] + 0.5);
-    out[x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int64_t HorizontalAvx2(const double* padded, int64_t width, const double* k,
+                                                       int64_t taps, double* out) {
+  int64_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    __m256d k0 = _mm256_set1_pd(k[0]);
+    const double* s = padded + x;
+    __m256d a[8];
+    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
+    for (int64_t i = 1; i < taps; ++i) {
+      const double* t = s + i;
+      __m256d ki = _mm256_set1_pd(k[i]);
+      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
+    }
+    for (int j = 0; j < 8; ++j) _mm256_storeu_pd(out + x + 4 * j, a[j]);
   }
+  return x;
+}
+
+__attribute__((target("avx2"))) inline __m128i RoundPack4(__m256d v) {
+  const __m256d half = _mm256_set1_pd(0.5), lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(255.0);
+  __m256d r = _mm256_floor_pd(_mm256_add_pd(v, half));
+  r = _mm256_min_pd(_mm256_max_pd(r, lo), hi);
+  return _mm256_cvttpd_epi32(r);
+}
+
+__attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, int64_t width, const double* k,
+                                                     int64_t taps, uint8_t* out) {
+  int64_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    __m256d k0 = _mm256_set1_pd(k[0]);
+    const double* s = rows[0] + x;
+    __m256d a[8];
+    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
+    for (int64_t i = 1; i < taps; ++i) {
+      const double* t = rows[i] + x;
+      __m256d ki = _mm256_set1_pd(k[i]);
+      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
+    }
+    for (int j = 0; j < 8; j += 4) {
+      __m128i w01 = _mm_packus_epi32(RoundPack4(a[j]), RoundPack4(a[j + 1]));
+      __m128i w23 = _mm_packus_epi32(RoundPack4(a[j + 2]), RoundPack4(a[j + 3]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * j), _mm_packus_epi16(w01, w23));
+    }
+  }
+  return x;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
+  int64_t x = 0;
+#if defined(__x86_64__)
+  if (kHasAvx2) x = HorizontalAvx2(padded, width, k, taps, out);
+#endif
+  HorizontalScalar(padded, x, width, k, taps, out);
+}
+
+void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out) {
+  int64_t x = 0;
+#if defined(__x86_64__)
+  if (kHasAvx2) x = VerticalAvx2(rows, width, k, taps, out);
+#endif
+  VerticalScalar(rows, x, width, k, taps, out);
 }
 
 }  // namespace
@@ -61,31 +128,36 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h);
 
-  // Horizontal rows are kept in a ring of 2r+1 rows: every row the vertical pass needs for
-  // one output row lies within y-r..y+r.
+  // The image is done in strips of columns so that the ring of horizontal rows the vertical
+  // pass reads (2r+1 rows: every row one output row needs lies within y-r..y+r) stays in cache.
+  // Each column's sums are the same whatever the strip.
+  constexpr int64_t kStrip = 1024;
   const int64_t ring = std::min(taps, h);
-  std::vector<double> hbuf(static_cast<size_t>(ring * w));
-  std::vector<double> padded(static_cast<size_t>(w + 2 * r));
-  auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * w; };
-  auto horizontal = [&](int64_t y) {
-    const uint8_t* src = img.Data.data() + y * w;
-    for (int64_t i = 0; i < r; ++i) padded[static_cast<size_t>(i)] = src[0];
-    for (int64_t x = 0; x < w; ++x) padded[static_cast<size_t>(r + x)] = src[x];
-    for (int64_t i = 0; i < r; ++i) padded[static_cast<size_t>(r + w + i)] = src[w - 1];
-    HorizontalRow(padded.data(), w, k.data(), taps, row_slot(y));
-  };
-
+  const int64_t sw_max = std::min(w, kStrip);
+  std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
+  std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
   std::vector<const double*> rows(static_cast<size_t>(taps));
-  std::vector<double> acc(static_cast<size_t>(w));
-  int64_t done = 0;  // rows 0..done-1 have their horizontal pass
-  for (int64_t y = 0; y < h; ++y) {
-    int64_t need = std::min(y + r, h - 1);
-    while (done <= need) horizontal(done++);
-    for (int64_t i = 0; i < taps; ++i) {
-      int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
-      rows[static_cast<size_t>(i)] = row_slot(sy);
+
+  for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
+    const int64_t sw = std::min(kStrip, w - c0);
+    auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
+    auto horizontal = [&](int64_t y) {
+      const uint8_t* src = img.Data.data() + y * w;
+      for (int64_t i = 0; i < sw + 2 * r; ++i) {
+        padded[static_cast<size_t>(i)] = src[std::clamp<int64_t>(c0 + i - r, 0, w - 1)];
+      }
+      HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
+    };
+    int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip
+    for (int64_t y = 0; y < h; ++y) {
+      int64_t need = std::min(y + r, h - 1);
+      while (done <= need) horizontal(done++);
+      for (int64_t i = 0; i < taps; ++i) {
+        int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
+        rows[static_cast<size_t>(i)] = row_slot(sy);
+      }
+      VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
     }
-    VerticalRow(rows.data(), w, k.data(), taps, acc.data(), out.Data.data() + y * w);
   }
   return out;
 }

@@ -52,8 +52,9 @@ TEST(GaussianBlur, DegenerateSigmaCopiesAndConstantStays) {
 
 // The blur must equal the plain two-pass real algorithm exactly, including the border.
 TEST(GaussianBlur, MatchesDirectTwoPassDefinition) {
-  GrayImage img = Ramp(23, 11);
-  for (double sigma : {0.3, 1.0, 2.2, 5.0}) {
+  // Widths cover the vector blocks with a tail and more than one column strip.
+  for (auto [img, sigma] : {std::pair{Ramp(71, 11), 0.3}, {Ramp(71, 11), 1.0}, {Ramp(71, 11), 2.2},
+                            {Ramp(71, 11), 5.0}, {Ramp(1100, 6), 1.5}}) {
     auto k = gaussianKernel(sigma);
     int64_t r = static_cast<int64_t>(k.size()) / 2;
     std::vector<double> buf(img.Data.size());

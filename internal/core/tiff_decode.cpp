@@ -16,7 +16,7 @@ namespace quev::core::detail {
 namespace {
 
 // libtiff refuses single allocations above this (strip and tile buffers).
-constexpr tmsize_t kMaxSingleAlloc = tmsize_t{1} << 30;
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t{256} << 20;
 
 struct MemFile {
   std::string_view data;
@@ -179,7 +179,7 @@ std::string ReadViaRgba(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, GrayImage
 
 }  // namespace
 
-std::string DecodeTiff(std::string_view bytes, GrayImage& out) {
+std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels) {
   MemFile m{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), kMaxSingleAlloc);
@@ -192,7 +192,7 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out) {
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
   if (w == 0 || h == 0) return "ReadTiffGray: empty image";
-  if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxImagePixels) {
+  if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > max_pixels) {
     return "ReadTiffGray: image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
   }
   uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;

@@ -13,8 +13,9 @@ namespace quev::core {
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 31;
 
 namespace detail {
-// Empty result on success; otherwise the error message.
-std::string DecodeTiff(std::string_view bytes, GrayImage& out);
+// Empty result on success; otherwise the error message. Images of more than max_pixels are
+// refused before their pixels are allocated.
+std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels = kMaxImagePixels);
 }  // namespace detail
 
 }  // namespace quev::core

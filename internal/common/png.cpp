@@ -1,0 +1,20 @@
+// PNG files as 8-bit grey pixels.
+#include "common/png.hpp"
+
+namespace quev::common {
+
+Result<std::string> EncodePngGray(const uint8_t* pix, int64_t width, int64_t height) {
+  std::string out;
+  std::string err = detail::EncodePngGrayInto(pix, width, height, out);
+  if (!err.empty()) return Fail(Error(std::move(err)));
+  return out;
+}
+
+Result<GrayPixels> DecodePngGray(std::string_view bytes, int64_t max_pixels) {
+  GrayPixels img;
+  std::string err = detail::DecodePngGrayInto(bytes, max_pixels, img);
+  if (!err.empty()) return Fail(Error(std::move(err)));
+  return img;
+}
+
+}  // namespace quev::common

@@ -1,0 +1,21 @@
+// PNG files as 8-bit grey pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "common/png_codec.hpp"
+
+namespace quev::common {
+
+// 8-bit grey PNG with fast deflate; pix holds width * height bytes.
+Result<std::string> EncodePngGray(const uint8_t* pix, int64_t width, int64_t height);
+
+// Any PNG to 8-bit grey: colour, palette and 16-bit images by the weighted rule on 16-bit
+// channel values premultiplied by alpha, a 16-bit grey sample by its high byte, grey below
+// 8 bits scaled up. Images above max_pixels are refused before their pixels are allocated.
+Result<GrayPixels> DecodePngGray(std::string_view bytes, int64_t max_pixels = kMaxPngPixels);
+
+}  // namespace quev::common

@@ -1,0 +1,169 @@
+#include "common/png.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace quev::common {
+namespace {
+
+// A PNG of any layout, written by libpng directly (as another program would).
+struct Layout {
+  int color = PNG_COLOR_TYPE_GRAY;
+  int depth = 8;
+  uint32_t w = 1, h = 1;
+  std::vector<uint8_t> packed = {};  // rows as stored in the file, row after row
+  std::vector<png_color> palette = {};
+  std::vector<uint8_t> trns_alpha = {};  // palette alpha
+  int trns_grey = -1;
+  bool interlace = false;
+};
+
+void Append(png_structp png, png_bytep p, size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(p), n);
+}
+void NoFlush(png_structp) {}
+
+bool WriteRaw(png_structp png, png_infop info, const Layout* s, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, s->w, s->h, s->depth, s->color, s->interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!s->palette.empty()) png_set_PLTE(png, info, s->palette.data(), static_cast<int>(s->palette.size()));
+  if (!s->trns_alpha.empty()) {
+    png_set_tRNS(png, info, s->trns_alpha.data(), static_cast<int>(s->trns_alpha.size()), nullptr);
+  }
+  png_color_16 tc{};
+  if (s->trns_grey >= 0) {
+    tc.gray = static_cast<png_uint_16>(s->trns_grey);
+    png_set_tRNS(png, info, nullptr, 0, &tc);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+std::string MakePng(const Layout& s) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, Append, NoFlush);
+  const size_t stride = s.packed.size() / s.h;
+  std::vector<png_bytep> rows(s.h);
+  for (uint32_t y = 0; y < s.h; ++y) rows[y] = const_cast<uint8_t*>(s.packed.data()) + y * stride;
+  bool ok = WriteRaw(png, info, &s, rows.data());
+  png_destroy_write_struct(&png, &info);
+  EXPECT_TRUE(ok);
+  return out;
+}
+
+std::vector<uint8_t> Ramp(int64_t w, int64_t h) {
+  std::vector<uint8_t> v(static_cast<size_t>(w * h));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 37 + i / 7);
+  return v;
+}
+
+TEST(Png, GreyRoundTrip) {
+  for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {7, 5}, {300, 2}}) {
+    auto pix = Ramp(w, h);
+    auto file = EncodePngGray(pix.data(), w, h);
+    ASSERT_TRUE(file);
+    auto img = DecodePngGray(*file);
+    ASSERT_TRUE(img) << img.error().Message();
+    EXPECT_EQ(img->Width, w);
+    EXPECT_EQ(img->Height, h);
+    EXPECT_EQ(img->Data, pix);
+  }
+}
+
+TEST(Png, OtherLayoutsBecomeGreyByTheWeightedRule) {
+  const std::vector<png_color> pal{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}};
+  struct Case { const char* name; Layout s; std::vector<uint8_t> want; } cases[] = {
+      {"grey1", {PNG_COLOR_TYPE_GRAY, 1, 3, 1, {0b10100000}}, {255, 0, 255}},
+      {"grey2", {PNG_COLOR_TYPE_GRAY, 2, 4, 1, {0b00011011}}, {0, 85, 170, 255}},
+      {"grey4", {PNG_COLOR_TYPE_GRAY, 4, 3, 1, {0x05, 0xf0}}, {0, 85, 255}},
+      {"grey16 keeps the high byte", {PNG_COLOR_TYPE_GRAY, 16, 2, 1, {0x12, 0xff, 0xff, 0x00}}, {0x12, 0xff}},
+      {"grey with transparent value", {PNG_COLOR_TYPE_GRAY, 8, 2, 1, {10, 20}, {}, {}, 10}, {0, 20}},
+      {"grey alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 3, 1, {200, 255, 200, 0, 200, 128}}, {200, 0, 100}},
+      {"rgb", {PNG_COLOR_TYPE_RGB, 8, 4, 1, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}}, {76, 150, 29, 255}},
+      {"rgb16", {PNG_COLOR_TYPE_RGB, 16, 1, 1, {0xff, 0xff, 0, 0, 0, 0}}, {76}},
+      {"rgba premultiplied", {PNG_COLOR_TYPE_RGB_ALPHA, 8, 2, 1, {255, 255, 255, 128, 200, 100, 50, 0}}, {128, 0}},
+      {"rgba16", {PNG_COLOR_TYPE_RGB_ALPHA, 16, 1, 1, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x80, 0x00}}, {128}},
+      {"palette", {PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {0, 1}, pal}, {76, 29}},
+      {"palette2 with alpha", {PNG_COLOR_TYPE_PALETTE, 2, 4, 1, {0b00011011}, pal, {0, 255, 255, 255}}, {0, 29, 255, 150}},
+  };
+  for (const auto& c : cases) {
+    auto img = DecodePngGray(MakePng(c.s));
+    ASSERT_TRUE(img) << c.name << ": " << img.error().Message();
+    EXPECT_EQ(img->Width, c.s.w) << c.name;
+    EXPECT_EQ(img->Data, c.want) << c.name;
+  }
+}
+
+TEST(Png, InterlacedReadsLikePlain) {
+  for (auto [w, h] : {std::pair<uint32_t, uint32_t>{1, 1}, {2, 3}, {9, 11}}) {
+    Layout s{PNG_COLOR_TYPE_GRAY, 8, w, h, Ramp(w, h)};
+    s.interlace = true;
+    auto img = DecodePngGray(MakePng(s));
+    ASSERT_TRUE(img) << w << "x" << h << ": " << img.error().Message();
+    EXPECT_EQ(img->Data, s.packed) << w << "x" << h;
+  }
+  Layout rgb{PNG_COLOR_TYPE_RGB, 8, 3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255}};
+  rgb.interlace = true;
+  EXPECT_EQ(DecodePngGray(MakePng(rgb)).value().Data, (std::vector<uint8_t>{76, 150, 29, 0, 255, 29}));
+}
+
+// Rewrites the IHDR size of a PNG and fixes the chunk's CRC.
+std::string WithSize(std::string png, uint32_t w, uint32_t h) {
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put(16, w);
+  put(20, h);
+  put(29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+  return png;
+}
+
+TEST(Png, BadFilesFail) {
+  auto pix = Ramp(40, 30);
+  const std::string good = EncodePngGray(pix.data(), 40, 30).value();
+  std::string bad_crc = good;
+  bad_crc[45] ^= 1;  // inside the first IDAT
+  struct Case { std::string in; const char* want; } cases[] = {
+      {"", "png: not a PNG file"},
+      {"\x89PNG\r\n\x1a", "png: not a PNG file"},
+      {good.substr(0, 8), "png: unexpected end of data"},
+      {good.substr(0, good.size() / 2), "png: unexpected end of data"},
+      {good.substr(0, good.size() - 12), "png: unexpected end of data"},
+      {bad_crc, "png: "},
+      {WithSize(good, 0, 30), "png: "},
+      {WithSize(good, 50000, 50000), "png: image too large (50000x50000)"},
+      // Allowed by the limit but backed by no data: fails without allocating the image.
+      {WithSize(good, 40000, 40000), "png: "},
+  };
+  for (const auto& c : cases) {
+    auto r = DecodePngGray(c.in);
+    ASSERT_FALSE(r) << c.want;
+    EXPECT_TRUE(r.error().Message().starts_with(c.want)) << r.error().Message();
+  }
+  auto small = DecodePngGray(good, 40 * 30 - 1);
+  ASSERT_FALSE(small);
+  EXPECT_EQ(small.error().Message(), "png: image too large (40x30)");
+  EXPECT_TRUE(DecodePngGray(good, 40 * 30));
+}
+
+TEST(Png, EncodeRefusesEmptySizes) {
+  uint8_t px = 0;
+  for (auto [w, h] : {std::pair<int64_t, int64_t>{0, 5}, {5, 0}, {-1, 1}, {int64_t{1} << 32, 1}}) {
+    auto r = EncodePngGray(&px, w, h);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "png: bad image size " + std::to_string(w) + "x" + std::to_string(h));
+  }
+}
+
+}  // namespace
+}  // namespace quev::common

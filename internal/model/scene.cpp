@@ -1,0 +1,73 @@
+// Loading one model: four concurrent image reads, the material map, light scene and statistics.
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "common/fsio.hpp"
+#include "core/tiff.hpp"
+#include "model/model.hpp"
+
+namespace quev::model {
+
+common::Result<std::shared_ptr<const Scene>> LoadScene(const ModelInfo& info) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string* paths[4] = {&info.Metal, &info.SR, &info.Open, &info.Median};
+  std::vector<common::Result<core::GrayImage>> images(4, common::Fail(common::Error("not read")));
+  {
+    std::vector<std::jthread> readers;
+    readers.reserve(4);
+    for (size_t i = 0; i < 4; ++i) {
+      auto read = [&images, &paths, i] { images[i] = core::ReadTiffGray(*paths[i]); };
+      try {
+        readers.emplace_back(read);
+      } catch (const std::system_error&) {
+        read();  // no thread to spare: read it here
+      }
+    }
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    if (!images[i]) {
+      std::string base = std::filesystem::path(*paths[i]).filename().string();
+      return common::Fail(common::Wrapf(images[i].error(), "{}: {}", base, images[i].error()));
+    }
+  }
+  const core::GrayImage& metal = *images[0];
+  const core::GrayImage& sr = *images[1];
+  const core::GrayImage& open = *images[2];
+  auto scene = std::make_shared<Scene>();
+  scene->Median = std::move(*images[3]);
+  const core::GrayImage& median = scene->Median;
+
+  auto map = core::BuildMaterialMap(metal, sr, open, core::kDefaultLayerThreshold);
+  if (!map) return common::Fail(map.error());
+  if (static_cast<int64_t>(map->size()) != median.Width * median.Height) {
+    return common::Fail(common::Errorf("MEDIAN {}x{} does not match layers", median.Width, median.Height));
+  }
+  auto light = core::NewLightScene(median, *map);
+  if (!light) return common::Fail(light.error());
+  scene->Product = core::DefaultProductOptions();
+  core::ApplyProductVariation(*light, scene->Product);
+  auto stats = core::MaterialStats(median, *map);
+  if (!stats) return common::Fail(stats.error());
+
+  scene->Info = info;
+  scene->W = median.Width;
+  scene->H = median.Height;
+  scene->Material = std::move(*map);
+  scene->Light = std::move(*light);
+  scene->Stats = *stats;
+  if (!info.AlignSpec.empty()) {
+    // A missing or broken specification only leaves the scene without machine boxes.
+    if (auto text = common::ReadFile(info.AlignSpec, kMaxAlignSpecBytes); text) {
+      std::string_view t = *text;
+      if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
+      scene->MachineRois = ParseAlignSpec(t);
+    }
+  }
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  scene->LoadMs = static_cast<double>(us.count()) / 1000.0;
+  return std::shared_ptr<const Scene>(std::move(scene));
+}
+
+}  // namespace quev::model
