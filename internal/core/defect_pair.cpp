@@ -140,10 +140,10 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
   detail::GaussianPass(noiseSeed, out.Test.Data.size(), [&](size_t begin, size_t end, const double* g) {
-    for (size_t i = begin; i < end; ++i) {
-      double v = LinearValue(t, painted, static_cast<int64_t>(i));
-      px[i] = detail::RoundByte(v + g[i - begin] * std::sqrt(std::max(v, 0.0) * shot + read2));
-    }
+    // The unrounded render of the range, then its noise.
+    std::vector<double> v(end - begin);
+    for (size_t i = begin; i < end; ++i) v[i - begin] = LinearValue(t, painted, static_cast<int64_t>(i));
+    detail::NoisyBytes(v.data(), g, end - begin, shot, read2, px + begin);
     const auto b = static_cast<int64_t>(begin), e = static_cast<int64_t>(end);
     const int64_t rowFirst = b / w, rowLast = (e - 1) / w;
     for (const Patch& p : patches) {

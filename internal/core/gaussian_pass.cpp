@@ -1,12 +1,14 @@
 // Ordered Gaussian draws: generator outputs taken sequentially, Box-Muller applied in parallel.
 #include "core/gaussian_pass.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "common/parallel.hpp"
+#include "core/pixel_round.hpp"
 #include "core/rng.hpp"
 
 namespace quev::core::detail {
@@ -73,6 +75,24 @@ void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size
     });
     if (ahead.joinable()) ahead.join();
     cur = 1 - cur;
+  }
+}
+
+QUEV_HOT_LOOP
+void NoisyBytes(const double* __restrict value, const double* __restrict g, size_t n, double shot, double read2,
+                uint8_t* __restrict out) {
+  for (size_t i = 0; i < n; ++i) {
+    const double v = value[i];
+    out[i] = RoundByte(v + g[i] * std::sqrt(std::max(v, 0.0) * shot + read2));
+  }
+}
+
+QUEV_HOT_LOOP
+void NoisyBytes(const uint8_t* __restrict value, const double* __restrict g, size_t n, double shot, double read2,
+                uint8_t* __restrict out) {
+  for (size_t i = 0; i < n; ++i) {
+    const double v = value[i];
+    out[i] = RoundByte(g[i] * std::sqrt(std::max(v, 0.0) * shot + read2) + v);
   }
 }
 

@@ -18,4 +18,9 @@ inline constexpr size_t kGaussianBlock = size_t{1} << 20;
 void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply,
                   size_t block = 0);
 
+// out[i] = RoundByte(v + g[i] * sqrt(max(v, 0) * shot + read2)) with v = value[i]; the row
+// kernels of the noise passes.
+void NoisyBytes(const double* value, const double* g, size_t n, double shot, double read2, uint8_t* out);
+void NoisyBytes(const uint8_t* value, const double* g, size_t n, double shot, double read2, uint8_t* out);
+
 }  // namespace quev::core::detail
