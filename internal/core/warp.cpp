@@ -210,8 +210,8 @@ QUEV_AVX2 bool NeedsScalar(const Kernel& k, const Quad& q) {
 // Control for a byte shuffle that puts the pair at offset rel (0..14) of a 16-byte load into
 // the low two bytes of each 32-bit lane.
 QUEV_AVX2 __m128i PairControl(__m128i rel) {
-  return _mm_or_si128(_mm_or_si128(rel, _mm_slli_epi32(_mm_add_epi32(rel, _mm_set1_epi32(1)), 8)),
-                      _mm_set1_epi32(static_cast<int32_t>(0x80800000u)));
+  // rel | (rel + 1) << 8, and 0x80 (zero) in the upper two bytes; rel is at most 14.
+  return _mm_add_epi32(_mm_or_si128(rel, _mm_slli_epi32(rel, 8)), _mm_set1_epi32(static_cast<int32_t>(0x80800100u)));
 }
 
 QUEV_AVX2 bool Near(__m128i rel) {
@@ -282,7 +282,9 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
       __m128i ra0, ra1, rb0, rb1;
       const __m128i relA0 = _mm_sub_epi32(a.i00, _mm_set1_epi32(base0)), relB0 = _mm_sub_epi32(b.i00, _mm_set1_epi32(base0));
       const __m128i relA1 = _mm_sub_epi32(a.i01, _mm_set1_epi32(base1)), relB1 = _mm_sub_epi32(b.i01, _mm_set1_epi32(base1));
-      if (base0 <= k.lastLoad && base1 <= k.lastLoad && Near(relA0) && Near(relB0) && Near(relA1) && Near(relB1)) {
+      const __m128i hi = _mm_max_epi32(_mm_max_epi32(relA0, relB0), _mm_max_epi32(relA1, relB1));
+      const __m128i lo = _mm_min_epi32(_mm_min_epi32(relA0, relB0), _mm_min_epi32(relA1, relB1));
+      if (base0 <= k.lastLoad && base1 <= k.lastLoad && Near(hi) && Near(lo)) {
         const __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base0));
         const __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base1));
         ra0 = _mm_shuffle_epi8(row0, PairControl(relA0));
