@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/parallel.hpp"
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
+#include "core/row_tasks.hpp"
 #include "core/stroke_weight.hpp"
 
 namespace quev::core {
@@ -35,64 +35,70 @@ struct Patch {
   }
 };
 
-// Windows at least this large are painted by several workers.
-constexpr int64_t kParallelWindow = int64_t{1} << 15;
-
 bool Overlap(const detail::Window& a, const detail::Window& b) {
   return a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1;
 }
 
 std::vector<Patch> PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
                                 const std::vector<DefectStroke>& strokes) {
-  std::vector<Patch> patches;
   const int64_t w = painted.Width, h = painted.Height;
-  std::vector<const Patch*> earlier;
-  for (const DefectStroke& s : strokes) {
-    const double r = s.ChannelFactor(channel);
-    if (!(r > 0)) continue;
-    Patch p;
-    p.win = detail::renderWindow(detail::strokeBounds(s), w, h);
-    if (p.win.Empty()) continue;
-    const auto area = static_cast<size_t>(p.win.Area());
-    p.value.assign(area, 0.0);
-    p.touched.assign(area, 0);
-    earlier.clear();
-    for (auto it = patches.rbegin(); it != patches.rend(); ++it)
-      if (Overlap(it->win, p.win)) earlier.push_back(&*it);
-    const Point end = detail::strokeEnd(s);
-    // Rows of one window depend only on earlier patches, so large windows are split over
-    // workers; every value is the same whichever worker computes it.
-    auto rows = [&](int64_t r0, int64_t r1) {
-      const int64_t pw = p.win.X1 - p.win.X0;
-      for (int64_t y = p.win.Y0 + r0; y < p.win.Y0 + r1; ++y) {
-        size_t k = static_cast<size_t>((y - p.win.Y0) * pw);
+  // First every stroke's weights in its own window: a weight depends on its stroke only, so
+  // strokes are weighed in parallel. value holds w x r until the second step.
+  std::vector<Patch> all(strokes.size());
+  detail::RowBatches(static_cast<int64_t>(strokes.size()), 1, [&](int64_t s0, int64_t s1) {
+    for (int64_t si = s0; si < s1; ++si) {
+      const DefectStroke& s = strokes[static_cast<size_t>(si)];
+      Patch& p = all[static_cast<size_t>(si)];
+      const double r = s.ChannelFactor(channel);
+      if (!(r > 0)) continue;
+      p.win = detail::renderWindow(detail::strokeBounds(s), w, h);
+      if (p.win.Empty()) continue;
+      const auto area = static_cast<size_t>(p.win.Area());
+      p.value.assign(area, 0.0);
+      p.touched.assign(area, 0);
+      const Point end = detail::strokeEnd(s);
+      size_t k = 0;
+      for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
         for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
           double wt = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s);
           // A weight that is not a number counts as none.
           if (!(wt > 0) || !(wt * r > 0)) continue;
-          double base = 0;
-          bool found = false;
-          for (const Patch* e : earlier) {
-            if (e->Has(x, y)) {
-              base = e->At(x, y);
-              found = true;
-              break;
-            }
-          }
-          if (!found) base = LinearValue(t, painted, y * w + x);
-          p.value[k] = detail::applyAmplitude(base, wt * r, s);
+          p.value[k] = wt * r;
           p.touched[k] = 1;
         }
       }
-    };
-    const int64_t height = p.win.Y1 - p.win.Y0;
-    if (p.win.Area() >= kParallelWindow) {
-      common::ParallelRows(height, rows);
-    } else {
-      rows(0, height);
     }
-    const bool any = std::find(p.touched.begin(), p.touched.end(), 1) != p.touched.end();
-    if (any) patches.push_back(std::move(p));
+  });
+
+  // Then, in stroke order, each touched pixel's value: the latest earlier patch that touched
+  // it, else the unpainted render, with this stroke's amplitude applied.
+  std::vector<Patch> patches;
+  std::vector<const Patch*> earlier;
+  for (size_t si = 0; si < strokes.size(); ++si) {
+    Patch& p = all[si];
+    if (p.win.Empty() || std::find(p.touched.begin(), p.touched.end(), 1) == p.touched.end()) continue;
+    const DefectStroke& s = strokes[si];
+    earlier.clear();
+    for (auto it = patches.rbegin(); it != patches.rend(); ++it)
+      if (Overlap(it->win, p.win)) earlier.push_back(&*it);
+    size_t k = 0;
+    for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
+      for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
+        if (!p.touched[k]) continue;
+        double base = 0;
+        bool found = false;
+        for (const Patch* e : earlier) {
+          if (e->Has(x, y)) {
+            base = e->At(x, y);
+            found = true;
+            break;
+          }
+        }
+        if (!found) base = LinearValue(t, painted, y * w + x);
+        p.value[k] = detail::applyAmplitude(base, p.value[k], s);
+      }
+    }
+    patches.push_back(std::move(p));
   }
   return patches;
 }
@@ -134,10 +140,10 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
   detail::GaussianPass(noiseSeed, out.Test.Data.size(), [&](size_t begin, size_t end, const double* g) {
-    for (size_t i = begin; i < end; ++i) {
-      double v = LinearValue(t, painted, static_cast<int64_t>(i));
-      px[i] = detail::RoundByte(v + g[i - begin] * std::sqrt(std::max(v, 0.0) * shot + read2));
-    }
+    // The unrounded render of the range, then its noise.
+    std::vector<double> v(end - begin);
+    for (size_t i = begin; i < end; ++i) v[i - begin] = LinearValue(t, painted, static_cast<int64_t>(i));
+    detail::NoisyBytes(v.data(), g, end - begin, shot, read2, px + begin);
     const auto b = static_cast<int64_t>(begin), e = static_cast<int64_t>(end);
     const int64_t rowFirst = b / w, rowLast = (e - 1) / w;
     for (const Patch& p : patches) {

@@ -14,6 +14,13 @@ inline constexpr size_t kGaussianBlock = size_t{1} << 20;
 // Gaussian that draw number begin + k of n successive NextGaussian calls on a fresh
 // Rng(seed) returns. The generator steps run in order on the calling thread; the logarithms,
 // roots and sines and the apply calls run on workers, on disjoint ranges.
-void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply);
+// block (even) is for tests; 0 means kGaussianBlock.
+void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size_t, const double*)>& apply,
+                  size_t block = 0);
+
+// out[i] = RoundByte(v + g[i] * sqrt(max(v, 0) * shot + read2)) with v = value[i]; the row
+// kernels of the noise passes.
+void NoisyBytes(const double* value, const double* g, size_t n, double shot, double read2, uint8_t* out);
+void NoisyBytes(const uint8_t* value, const double* g, size_t n, double shot, double read2, uint8_t* out);
 
 }  // namespace quev::core::detail

@@ -16,11 +16,7 @@ GrayImage AddSensorNoise(const GrayImage& image, const SensorNoise& n) {
   const double shot = n.ShotGain;
   uint8_t* px = out.Data.data();
   detail::GaussianPass(n.Seed, out.Data.size(), [&](size_t begin, size_t end, const double* g) {
-    for (size_t i = begin; i < end; ++i) {
-      double v = px[i];
-      double sd = std::sqrt(std::max(v, 0.0) * shot + read2);
-      px[i] = detail::RoundByte(g[i - begin] * sd + v);
-    }
+    detail::NoisyBytes(px + begin, g, end - begin, shot, read2, px + begin);
   });
   return out;
 }

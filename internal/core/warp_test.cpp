@@ -7,6 +7,7 @@
 
 #include "common/parallel.hpp"
 #include "core/blur.hpp"
+#include "core/gaussian_pass.hpp"
 #include "core/noise.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/rng.hpp"
@@ -269,6 +270,24 @@ TEST(Noise, DrawsInPixelOrderFromOneGenerator) {
   EXPECT_EQ(AddSensorNoise(img, SensorNoise{-1, -2, 1}), img);
   EXPECT_EQ(AddSensorNoise(img, SensorNoise{0, 0.5, 1}), AddSensorNoise(img, SensorNoise{0, 0.5, 1}));
   EXPECT_NE(AddSensorNoise(img, SensorNoise{0, 0.5, 1}), AddSensorNoise(img, SensorNoise{0, 0.5, 2}));
+}
+
+TEST(GaussianPass, SameSequenceForAnyBlockAndWorkers) {
+  for (size_t n : {size_t{1}, size_t{2}, size_t{7}, size_t{10001}}) {
+    Rng rng(123);
+    std::vector<double> want(n);
+    for (double& g : want) g = rng.NextGaussian();
+    for (size_t block : {size_t{2}, size_t{6}, size_t{4098}, size_t{0}}) {
+      for (int workers : {1, 4}) {
+        common::ScopedWorkers sw(workers);
+        std::vector<double> got(n, -99);
+        detail::GaussianPass(123, n, [&](size_t b, size_t e, const double* g) {
+          for (size_t i = b; i < e; ++i) got[i] = g[i - b];
+        }, block);
+        ASSERT_EQ(got, want) << "n " << n << " block " << block << " workers " << workers;
+      }
+    }
+  }
 }
 
 TEST(ApplyWarp, ReproducibleAcrossWorkersWithBlurAndNoise) {
