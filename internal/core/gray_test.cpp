@@ -96,5 +96,20 @@ TEST(DownsampleArea, SizesFactorsAndErrors) {
   EXPECT_EQ(tiny->Data[0], ClampByte(565.0 / 15));
 }
 
+TEST(DownsampleArea, MatchesRealValuedMeanForEveryFactor) {
+  GrayImage img = Ramp(37, 23);
+  for (int64_t f : {2, 3, 4, 5, 7}) {
+    auto got = DownsampleArea(img, f);
+    ASSERT_TRUE(got);
+    for (int64_t y = 0; y < got->Height; ++y)
+      for (int64_t x = 0; x < got->Width; ++x) {
+        double sum = 0;
+        for (int64_t dy = 0; dy < f; ++dy)
+          for (int64_t dx = 0; dx < f; ++dx) sum += img.GetPixel(f * x + dx, f * y + dy);
+        ASSERT_EQ(got->GetPixel(x, y), ClampByte(sum * (1.0 / static_cast<double>(f * f)))) << f;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace quev::core
