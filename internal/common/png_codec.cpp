@@ -54,6 +54,7 @@ void FlushBytes(png_structp) {}
 struct Header {
   uint32_t width, height;
   int color, depth, interlace;
+  bool trns;
   int channels, out_depth;
   size_t rowbytes;
 };
@@ -66,16 +67,18 @@ bool ReadHeader(png_structp png, png_infop info, Header* h) {
   h->color = png_get_color_type(png, info);
   h->depth = png_get_bit_depth(png, info);
   h->interlace = png_get_interlace_type(png, info);
+  h->trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   return true;
 }
 
 // Palette to RGB, grey below 8 bits scaled up to 8, transparency to an alpha channel; 16-bit
-// samples stay 16-bit (big-endian) so the grey rule sees their full value.
+// samples stay 16-bit (big-endian) so conversions see their full value. No interlace handling:
+// interlaced pictures come pass by pass, each pass a reduced image.
 bool SetTransforms(png_structp png, png_infop info, Header* h) {
   if (setjmp(png_jmpbuf(png))) return false;
   if (h->color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (h->color == PNG_COLOR_TYPE_GRAY && h->depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (h->trns) png_set_tRNS_to_alpha(png);
   png_read_update_info(png, info);
   h->channels = png_get_channels(png, info);
   h->out_depth = png_get_bit_depth(png, info);
@@ -93,6 +96,36 @@ bool ReadEnd(png_structp png) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_end(png, nullptr);
   return true;
+}
+
+struct ReadGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadGuard() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct WriteGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~WriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+bool WriteAll(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Fast deflate: captures are written often and read rarely.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_buffer_size(png, size_t{1} << 18);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pix + static_cast<size_t>(y) * w);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+std::string Failed(const Io& io, const char* what) {
+  return std::string("png: ") + (io.msg[0] ? io.msg : what);
 }
 
 inline uint32_t Grey16(uint32_t r, uint32_t g, uint32_t b) { return (19595u * r + 38470u * g + 7471u * b + 32768u) >> 24; }
@@ -146,35 +179,29 @@ void RowToGrey(const uint8_t* src, size_t n, int channels, int depth, uint8_t* d
   }
 }
 
-struct ReadGuard {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~ReadGuard() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+class GreySink final : public PngRowSink {
+ public:
+  std::string Header(const PngHeader& header, bool&) override {
+    width = header.Width;
+    height = header.Height;
+    return "";
+  }
+  bool ReadsStraight(int channels, int depth) const override { return channels == 1 && depth == 8; }
+  void Row(const uint8_t* src, size_t n, int channels, int depth, uint8_t* dst, size_t step) override {
+    if (step == 1) {
+      RowToGrey(src, n, channels, depth, dst);
+      return;
+    }
+    if (grey_.size() < n) grey_.resize(n);
+    RowToGrey(src, n, channels, depth, grey_.data());
+    for (size_t i = 0; i < n; ++i) dst[i * step] = grey_[i];
+  }
+
+  int64_t width = 0, height = 0;
+
+ private:
+  std::vector<uint8_t> grey_;
 };
-
-struct WriteGuard {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~WriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
-bool WriteAll(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // Fast deflate: captures are written often and read rarely.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_buffer_size(png, size_t{1} << 18);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pix + static_cast<size_t>(y) * w);
-  png_write_end(png, nullptr);
-  return true;
-}
-
-std::string Failed(const Io& io, const char* what) {
-  return std::string("png: ") + (io.msg[0] ? io.msg : what);
-}
 
 }  // namespace
 
@@ -202,8 +229,9 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   return "";
 }
 
-std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out) {
-  out = GrayPixels{};
+std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_trailer, PngRowSink& sink,
+                          std::vector<uint8_t>& pixels) {
+  pixels.clear();
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
     return "png: not a PNG file";
   }
@@ -216,6 +244,10 @@ std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPi
   png_set_read_fn(g.png, &io, ReadBytes);
   Header h{};
   if (!ReadHeader(g.png, g.info, &h)) return Failed(io, "bad header");
+  bool stop = false;
+  if (std::string e = sink.Header(PngHeader{h.width, h.height, h.color, h.depth, h.trns}, stop); !e.empty() || stop) {
+    return e;
+  }
   const int64_t w = h.width, ht = h.height;
   if (w <= 0 || ht <= 0) return "png: empty image";
   if (w * ht > max_pixels) {
@@ -227,35 +259,39 @@ std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPi
     return "png: unsupported pixel layout";
   }
   std::vector<uint8_t> row(h.rowbytes);
-  std::vector<uint8_t> grey(static_cast<size_t>(w));
-  const bool direct = h.channels == 1 && h.out_depth == 8 && h.interlace == PNG_INTERLACE_NONE;
+  const bool straight = h.interlace == PNG_INTERLACE_NONE && sink.ReadsStraight(h.channels, h.out_depth);
   const int passes = h.interlace == PNG_INTERLACE_NONE ? 1 : 7;
   for (int pass = 0; pass < passes; ++pass) {
-    const uint32_t rows = passes == 1 ? h.height : PNG_PASS_ROWS(h.height, pass);
-    const uint32_t cols = passes == 1 ? h.width : PNG_PASS_COLS(h.width, pass);
+    // Adam7: pixel (i, j) of a pass lies at (x0 + i * dx, y0 + j * dy).
+    const size_t rows = passes == 1 ? h.height : PNG_PASS_ROWS(h.height, pass);
+    const size_t cols = passes == 1 ? h.width : PNG_PASS_COLS(h.width, pass);
     if (rows == 0 || cols == 0) continue;
-    for (uint32_t r = 0; r < rows; ++r) {
-      const size_t y = passes == 1 ? r : PNG_ROW_FROM_PASS_ROW(r, pass);
+    const size_t x0 = passes == 1 ? 0 : PNG_PASS_START_COL(pass), dx = passes == 1 ? 1 : size_t{1} << PNG_PASS_COL_SHIFT(pass);
+    const size_t y0 = passes == 1 ? 0 : PNG_PASS_START_ROW(pass), dy = passes == 1 ? 1 : size_t{1} << PNG_PASS_ROW_SHIFT(pass);
+    for (size_t j = 0; j < rows; ++j) {
+      const size_t y = y0 + j * dy;
       // The output grows with the rows actually decoded, so a short file claiming a large
       // image fails before it costs memory.
-      if (out.Data.size() < (y + 1) * static_cast<size_t>(w)) out.Data.resize((y + 1) * static_cast<size_t>(w));
-      uint8_t* dst = out.Data.data() + y * static_cast<size_t>(w);
-      if (direct) {
+      if (pixels.size() < (y + 1) * static_cast<size_t>(w)) pixels.resize((y + 1) * static_cast<size_t>(w));
+      uint8_t* dst = pixels.data() + y * static_cast<size_t>(w);
+      if (straight) {
         if (!ReadRow(g.png, dst)) return Failed(io, "bad image data");
         continue;
       }
       if (!ReadRow(g.png, row.data())) return Failed(io, "bad image data");
-      if (passes == 1) {
-        RowToGrey(row.data(), cols, h.channels, h.out_depth, dst);
-      } else {
-        RowToGrey(row.data(), cols, h.channels, h.out_depth, grey.data());
-        for (uint32_t i = 0; i < cols; ++i) dst[PNG_COL_FROM_PASS_COL(i, pass)] = grey[i];
-      }
+      sink.Row(row.data(), cols, h.channels, h.out_depth, dst + x0, dx);
     }
   }
-  if (!ReadEnd(g.png)) return Failed(io, "bad trailer");
-  out.Width = w;
-  out.Height = ht;
+  if (read_trailer && !ReadEnd(g.png)) return Failed(io, "bad trailer");
+  return "";
+}
+
+std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out) {
+  out = GrayPixels{};
+  GreySink sink;
+  if (std::string e = DecodePngRows(bytes, max_pixels, true, sink, out.Data); !e.empty()) return e;
+  out.Width = sink.width;
+  out.Height = sink.height;
   return "";
 }
 
