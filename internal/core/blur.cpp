@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+
+#ifndef QUEV_BLUR_STRIP
+#define QUEV_BLUR_STRIP 1024
 #endif
 
 namespace quev::core {
@@ -102,6 +107,31 @@ __attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+void ToDoublesScalar(const uint8_t* src, int64_t n, double* dst, int64_t i) {
+  for (; i < n; ++i) dst[i] = src[i];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int64_t ToDoublesAvx2(const uint8_t* src, int64_t n, double* dst) {
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int32_t four;
+    std::memcpy(&four, src + i, 4);
+    __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+    _mm256_storeu_pd(dst + i, _mm256_cvtepi32_pd(v));
+  }
+  return i;
+}
+#endif
+
+void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
+  int64_t i = 0;
+#if defined(__x86_64__)
+  if (kHasAvx2) i = ToDoublesAvx2(src, n, dst);
+#endif
+  ToDoublesScalar(src, n, dst, i);
+}
+
 void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
@@ -131,7 +161,7 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   // The image is done in strips of columns so that the ring of horizontal rows the vertical
   // pass reads (2r+1 rows: every row one output row needs lies within y-r..y+r) stays in cache.
   // Each column's sums are the same whatever the strip.
-  constexpr int64_t kStrip = 1024;
+  constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
   const int64_t sw_max = std::min(w, kStrip);
   std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
@@ -143,9 +173,13 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
     auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
     auto horizontal = [&](int64_t y) {
       const uint8_t* src = img.Data.data() + y * w;
-      for (int64_t i = 0; i < sw + 2 * r; ++i) {
-        padded[static_cast<size_t>(i)] = src[std::clamp<int64_t>(c0 + i - r, 0, w - 1)];
-      }
+      // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
+      const int64_t lo = c0 - r, hi = c0 + sw + r;
+      const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
+      double* p = padded.data() - lo;
+      for (int64_t c = lo; c < in0; ++c) p[c] = src[0];
+      ToDoubles(src + in0, in1 - in0, p + in0);
+      for (int64_t c = in1; c < hi; ++c) p[c] = src[w - 1];
       HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
     };
     int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip
