@@ -10,25 +10,15 @@
 #include <fstream>
 
 #include "common/fsio.hpp"
+#include "common/temp_dir.hpp"
 
 namespace quev::config {
 namespace {
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quev-config-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+struct TempDir : common::TempDir {
+  TempDir() : common::TempDir("quev-config") {}
 };
 
 // Runs the test body in another working folder and restores the old one.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/temp_dir.hpp"
 #include "golden/store.hpp"
 
 namespace quev::golden::testing {
@@ -21,20 +22,8 @@ namespace quev::golden::testing {
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "golden-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+struct TempDir : common::TempDir {
+  TempDir() : common::TempDir("golden-test") {}
 };
 
 inline std::string ReadText(const fs::path& p) {
