@@ -9,7 +9,7 @@
 
 #include "common/error.hpp"
 #include "config/config.hpp"
-#include "model/alignspec.hpp"
+#include "model/align_file.hpp"
 #include "model/info.hpp"
 #include "model/ref.hpp"
 
@@ -20,7 +20,7 @@ inline constexpr common::Sentinel ErrPathNotFound{"path not found"};
 inline constexpr common::Sentinel ErrNoRepository{"PxRepository not found"};
 inline constexpr common::Sentinel ErrNoReference{"reference directory not found"};
 
-// Alignment specifications are small; a larger file is treated as unreadable.
+// Alignment-box files are small; a larger file is treated as unreadable.
 inline constexpr uint64_t kMaxAlignSpecBytes = 16 << 20;
 
 // The explicit folder, else QUEV_REFERENCE_DIR, else a "reference" folder in or above the

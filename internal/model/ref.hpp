@@ -6,7 +6,7 @@
 
 namespace quev::model {
 
-// The first nine fields; the pattern and specification paths are not part of a reference.
+// The first nine fields; the pattern and alignment-box file paths are not part of a reference.
 snap::ModelRef Ref(const ModelInfo& info);
 ModelInfo InfoFromRef(const snap::ModelRef& ref);
 

@@ -58,7 +58,7 @@ common::Result<std::shared_ptr<const Scene>> LoadScene(const ModelInfo& info) {
   scene->Light = std::move(*light);
   scene->Stats = *stats;
   if (!info.AlignSpec.empty()) {
-    // A missing or broken specification only leaves the scene without machine boxes.
+    // A missing or broken alignment-box file only leaves the scene without machine boxes.
     if (auto text = common::ReadFile(info.AlignSpec, kMaxAlignSpecBytes); text) {
       std::string_view t = *text;
       if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);

@@ -68,7 +68,7 @@ TEST(LoadScene, SameSceneWithOneOrManyWorkers) {
   EXPECT_EQ((*a)->Material, (*b)->Material);
 }
 
-TEST(LoadScene, SpecificationWithMarkAndSkippedParamsGivesTheBoxes) {
+TEST(LoadScene, AlignFileWithMarkAndSkippedParamsGivesTheBoxes) {
   auto s = LoadScene(Find("FM1/SPEC-BOM"));
   ASSERT_TRUE(s) << s.error().Message();
   mkref::Board board = mkref::MakeBoard(mkref::kTinyWidth, mkref::kTinyHeight, kSpecBomSeed);
@@ -116,7 +116,7 @@ TEST(LoadScene, Failures) {
   }
 }
 
-TEST(LoadScene, UnreadableSpecificationLeavesNoBoxes) {
+TEST(LoadScene, UnreadableAlignFileLeavesNoBoxes) {
   TempDir tmp;
   ModelInfo info = Find("FM2/EDGE-8");
   struct Case {

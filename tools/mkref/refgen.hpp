@@ -32,7 +32,7 @@ struct Options {
   uint32_t Seed = 1;
 };
 
-// The alignment specification text of the boxes; with extras, a byte-order mark, Params the
+// The alignment-box file text of the boxes; with extras, a byte-order mark, Params the
 // reader must skip and a second Unit are added around the same boxes.
 std::string AlignSpecText(const std::vector<core::AlignRoi>& boxes, bool extras);
 
@@ -40,7 +40,7 @@ std::string AlignSpecText(const std::vector<core::AlignRoi>& boxes, bool extras)
 //   FM1: PCB-A (with a pattern picture), PCB-B;  FM2: PCB-A;  BM: PCB-A (bottom side)
 // and with EdgeCases, all at the tiny size unless noted:
 //   FM1/NO-OPEN       without Open.tif (not listed)
-//   FM1/SPEC-BOM      a specification with a byte-order mark and skipped Params
+//   FM1/SPEC-BOM      an alignment-box file with a byte-order mark and skipped Params
 //   FM1/TALL-LAYERS   a 1000x800 median with 1000x801 layers
 //   FM2/EDGE-8, FM2/EDGE-16  the same board with 8-bit and 16-bit files
 //   BM/OLD-VER        only a 2.5 version folder; spec folder OLD-VER-00 without the file

@@ -1,4 +1,4 @@
-// The machine's alignment boxes from its alignment specification text.
+// The machine's alignment boxes from its AlignSpec file text.
 #pragma once
 
 #include <string_view>

@@ -1,9 +1,9 @@
-// Feeds arbitrary text to the alignment specification reader; every box it gives has a size.
+// Feeds arbitrary text to the alignment-box file reader; every box it gives has a size.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "model/alignspec.hpp"
+#include "model/align_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto boxes = quev::model::ParseAlignSpec(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,5 +1,5 @@
 // The machine's alignment boxes: which Params make a box, and hostile input of any size.
-#include "model/alignspec.hpp"
+#include "model/align_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading alignment boxes with fixed patterns: the machine's files are not always well-formed XML.
-#include "model/alignspec.hpp"
+#include "model/align_file.hpp"
 
 #include <re2/re2.h>
 
