@@ -80,14 +80,17 @@ Status MakeDirs(const fs::path& dir) {
   return {};
 }
 
-Status WriteFileAtomic(const fs::path& target, std::string_view data, std::string_view temp_prefix,
-                       std::string_view temp_suffix) {
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
+std::string TempFileName(std::string_view prefix, std::string_view suffix) {
+  return std::string(prefix) + RandomPart() + std::string(suffix);
+}
+
+Result<fs::path> WriteTempFile(const fs::path& dir_in, std::string_view data, std::string_view prefix,
+                               std::string_view suffix) {
+  fs::path dir = dir_in.empty() ? fs::path(".") : dir_in;
   fs::path tmp;
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    tmp = dir / (std::string(temp_prefix) + RandomPart() + std::string(temp_suffix));
+    tmp = dir / TempFileName(prefix, suffix);
     raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (raw < 0 && errno != EEXIST) return Fail(SystemError("create", tmp.string(), errno));
   }
@@ -109,8 +112,17 @@ Status WriteFileAtomic(const fs::path& target, std::string_view data, std::strin
   }
   if (::fsync(fd.get()) != 0) return cleanup(SystemError("sync", tmp.string(), errno));
   if (fd.Close() != 0) return cleanup(SystemError("close", tmp.string(), errno));
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    return cleanup(SystemError("rename", target.string(), errno));
+  return tmp;
+}
+
+Status WriteFileAtomic(const fs::path& target, std::string_view data, std::string_view temp_prefix,
+                       std::string_view temp_suffix) {
+  auto tmp = WriteTempFile(target.parent_path(), data, temp_prefix, temp_suffix);
+  if (!tmp) return Fail(tmp.error());
+  if (::rename(tmp->c_str(), target.c_str()) != 0) {
+    Error e = SystemError("rename", target.string(), errno);
+    ::unlink(tmp->c_str());
+    return Fail(std::move(e));
   }
   return {};
 }

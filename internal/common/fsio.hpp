@@ -16,6 +16,14 @@ Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_byt
 // Creates the folder and its parents with mode 0755; an existing folder is fine.
 Status MakeDirs(const std::filesystem::path& dir);
 
+// A name prefix + random + suffix for a temporary file (not created).
+std::string TempFileName(std::string_view prefix, std::string_view suffix);
+
+// Writes data to a new file prefix + random + suffix in dir and flushes it to disk; returns its
+// path. Nothing is left behind on failure.
+Result<std::filesystem::path> WriteTempFile(const std::filesystem::path& dir, std::string_view data,
+                                            std::string_view prefix, std::string_view suffix);
+
 // Writes data to a temporary file prefix + random + suffix in the target's folder, flushes it
 // to disk and renames it over the target. The temporary is removed on every failure.
 Status WriteFileAtomic(const std::filesystem::path& target, std::string_view data,

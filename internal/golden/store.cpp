@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "common/fsio.hpp"
@@ -109,41 +108,9 @@ Result<std::string> Describe(const Board& b, const std::string& digest, std::chr
   return w.Finish();
 }
 
-std::string RandomPart() {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
-  return std::to_string(gen() % 10000000000ULL);
-}
-
 // Writes data to a new ".golden-<random>.tmp" in dir and flushes it to disk.
 Result<fs::path> WriteTemp(const fs::path& dir, std::string_view data) {
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = dir / (".golden-" + RandomPart() + ".tmp");
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return Fail(common::SystemError("create", tmp.string(), errno));
-  }
-  if (fd < 0) return Fail(common::Errorf("create temporary in {}: too many attempts", dir.string()));
-  auto fail = [&](const char* op, int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return Fail(common::SystemError(op, tmp.string(), err));
-  };
-  for (size_t off = 0; off < data.size();) {
-    const ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write", errno);
-    }
-    off += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("sync", errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return Fail(common::SystemError("close", tmp.string(), err));
-  }
-  return tmp;
+  return common::WriteTempFile(dir, data, ".golden-", ".tmp");
 }
 
 // Puts both new files in place so that a failure leaves the folder loading the board it held
@@ -157,7 +124,7 @@ Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJ
   std::error_code ec;
   std::optional<fs::path> backup;
   if (fs::exists(png, ec)) {
-    backup = dir / (".golden-" + RandomPart() + ".tmp");
+    backup = dir / common::TempFileName(".golden-", ".tmp");
     // A hard link keeps the old picture in place until the new one replaces it; where the
     // file system has none, a copy does the same.
     if (::link(png.c_str(), backup->c_str()) != 0 && !fs::copy_file(png, *backup, ec)) {

@@ -7,27 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/temp_dir.hpp"
 #include "refgen.hpp"
 
 namespace quev::model::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quev-model-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
-
- private:
-  std::filesystem::path path_;
+struct TempDir : common::TempDir {
+  TempDir() : common::TempDir("quev-model") {}
+  std::string str(const std::string& rel = "") const { return rel.empty() ? path().string() : (path() / rel).string(); }
 };
 
 class ScopedCwd {
