@@ -1,0 +1,155 @@
+// HTTP(S) exchanges through libcurl, streamed into the caller's sink.
+#include "updater/http.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "common/utf8.hpp"
+
+namespace quev::updater {
+namespace {
+
+void InitCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const common::Context* ctx = nullptr;
+  const HttpClient::Sink* sink = nullptr;
+  bool has_location = false;  // in the answer whose headers are arriving
+  bool final_seen = false;
+  int status = 0;
+  bool stopped = false;  // the sink ended the exchange
+  std::optional<common::Error> ctx_error;
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t len = size * count;
+  if (t->final_seen) return len;  // trailers
+  std::string_view line(data, len);
+  if (line.starts_with("HTTP/")) {
+    t->has_location = false;
+  } else if (line.size() >= 9 && common::EqualFold(line.substr(0, 9), "location:")) {
+    t->has_location = true;
+  } else if (line == "\r\n" || line == "\n") {
+    long code = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+    // Interim answers and redirects that will be followed are not the final answer.
+    if (code >= 100 && code < 200) return len;
+    if (code >= 300 && code < 400 && code != 304 && t->has_location) return len;
+    t->final_seen = true;
+    t->status = static_cast<int>(code);
+    if (!t->sink->status(t->status)) {
+      t->stopped = true;
+      return 0;
+    }
+  }
+  return len;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t len = size * count;
+  if (!t->final_seen || len == 0) return len;
+  if (!t->sink->body(data, len)) {
+    t->stopped = true;
+    return 0;
+  }
+  return len;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (auto st = t->ctx->Err(); !st) {
+    t->ctx_error = st.error();
+    return 1;
+  }
+  return 0;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+std::expected<int, HttpClient::Failure> HttpClient::Get(const common::Context& ctx, const Request& req,
+                                                        const Sink& sink) const {
+  using Clock = common::Context::Clock;
+  if (auto st = ctx.Err(); !st) return std::unexpected(Failure{false, 0, st.error()});
+  // The tighter of the client's limit and the caller's deadline bounds the whole exchange.
+  auto limit = limit_;
+  bool deadline_bound = false;
+  if (ctx.Deadline()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*ctx.Deadline() - Clock::now());
+    if (left < limit) {
+      limit = std::max(left, std::chrono::milliseconds(1));
+      deadline_bound = true;
+    }
+  }
+
+  InitCurl();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::unexpected(Failure{false, 0, common::Error("cannot start an HTTP exchange")});
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const auto& [k, v] : req.headers) {
+    const std::string line = k + ": " + v;
+    curl_slist* l = curl_slist_append(headers.get(), line.c_str());
+    if (l == nullptr) return std::unexpected(Failure{false, 0, common::Error("out of memory for HTTP headers")});
+    headers.release();
+    headers.reset(l);
+  }
+
+  Transfer t;
+  t.curl = curl.get();
+  t.ctx = &ctx;
+  t.sink = &sink;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+
+  const CURLcode rc = curl_easy_perform(c);
+  if (t.stopped) return t.status;
+  if (rc == CURLE_OK && t.final_seen) return t.status;
+
+  common::Error cause;
+  if (t.ctx_error) {
+    cause = *t.ctx_error;
+  } else if (rc == CURLE_OPERATION_TIMEDOUT && deadline_bound) {
+    cause = common::Error(common::ErrDeadlineExceeded);
+  } else if (rc == CURLE_OK) {
+    cause = common::Error("no answer");
+  } else {
+    cause = common::Error(errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+  }
+  return std::unexpected(Failure{t.final_seen, t.status, std::move(cause)});
+}
+
+}  // namespace quev::updater
