@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <optional>
-#include <regex>
 
 #include "updater/test_service.hpp"
 
@@ -128,17 +127,17 @@ std::string UpperKeys(std::string json) {
 // Serves redirects /hop/N/... -> /hop/N-1/... and the manifest at /hop/0/...
 Handler Hops(std::string body) {
   return [body](const httplib::Request& req, httplib::Response& res) {
-    static const std::regex hop("/hop/(\\d+)(/.*)");
-    std::smatch mt;
-    if (!std::regex_match(req.target, mt, hop)) {
+    const std::string_view t = req.target;
+    const size_t slash = t.find('/', 5);
+    if (!t.starts_with("/hop/") || slash == std::string_view::npos) {
       res.status = 400;
       return;
     }
-    const int n = std::stoi(mt[1]);
+    const int n = std::stoi(std::string(t.substr(5, slash - 5)));
     if (n == 0) {
       res.set_content(body, "application/json");
     } else {
-      res.set_redirect("/hop/" + std::to_string(n - 1) + mt[2].str(), 302);
+      res.set_redirect("/hop/" + std::to_string(n - 1) + std::string(t.substr(slash)), 302);
     }
   };
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "common/fsio.hpp"
 #include "common/temp_dir.hpp"
@@ -212,6 +213,49 @@ TEST_F(DownloadTest, StalledTransferBreaksOffAtTheLimitAndResumes) {
   ASSERT_TRUE(client.Download({}, m, dst).has_value());
   EXPECT_EQ(ReadText(dst), pkg);
   EXPECT_EQ(svc.Seen().back().range, "bytes=1200-");
+}
+
+// The caller's deadline or stop breaks off a transfer in progress; what arrived stays.
+TEST_F(DownloadTest, ContextEndBreaksOffTheTransfer) {
+  testing::Service svc;
+  std::atomic<bool> release = false;
+  svc.server.Get(kDownloadPath, [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 200;
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(pkg.data(), 700);
+      for (int i = 0; i < 500 && !release && sink.is_writable(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    });
+  });
+  svc.Start();
+  Client client = MakeClient(svc.Base());
+  struct Case {
+    const char* name;
+    bool by_stop;
+    const common::Sentinel* want;
+  } cases[] = {{"deadline", false, &common::ErrDeadlineExceeded}, {"stop", true, &common::ErrCanceled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path() / "updates");
+    std::stop_source stop;
+    std::optional<common::Context::Clock::time_point> deadline;
+    if (!c.by_stop) deadline = common::Context::Clock::now() + std::chrono::milliseconds(300);
+    std::jthread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (c.by_stop) stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto st = client.Download(common::Context(deadline, stop.get_token()), m, dst);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_FALSE(st.has_value());
+    EXPECT_TRUE(st.error().Message().starts_with("updater: download interrupted at 700 of 3000 bytes: "))
+        << st.error().Message();
+    EXPECT_TRUE(st.error().Is(*c.want)) << st.error().Message();
+    EXPECT_EQ(ReadText(part), pkg.substr(0, 700));
+  }
+  release = true;
 }
 
 TEST_F(DownloadTest, CancelledOrUnreachableKeepsThePartialFile) {

@@ -90,7 +90,9 @@ TEST(Verify, EachRuleInOrder) {
     Manifest m = testing::SampleManifest(first);
     if (c.name == std::string_view("notes changed")) m.KeyID = "<as sent>";
     c.change(m);
-    if (c.resign) ASSERT_TRUE(Sign(m, first.secret));
+    if (c.resign) {
+      ASSERT_TRUE(Sign(m, first.secret));
+    }
     auto st = Verify(m, target, keys);
     if (c.want.empty()) {
       EXPECT_TRUE(st.has_value()) << c.name << ": " << st.error().Message();
