@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -42,6 +43,21 @@ Handler Honest(const std::string& pkg) {
     } else {
       testing::ServeChunked(res, 200, pkg);
     }
+  };
+}
+
+// Answers 200, sends the first `sent` bytes and stalls until the client gives up or release is
+// set; the flag is shared so a late server thread never reads a finished test's variable.
+Handler Stalling(const std::string& pkg, size_t sent, std::shared_ptr<std::atomic<bool>> release) {
+  return [head = pkg.substr(0, sent), release](const httplib::Request&, httplib::Response& res) {
+    res.status = 200;
+    res.set_chunked_content_provider("application/octet-stream", [head, release](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(head.data(), head.size());
+      for (int i = 0; i < 500 && !*release && sink.is_writable(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    });
   };
 }
 
@@ -185,26 +201,18 @@ TEST_F(DownloadTest, MatchingFileIsLeftAlone) {
 // resumes from it.
 TEST_F(DownloadTest, StalledTransferBreaksOffAtTheLimitAndResumes) {
   testing::Service svc;
-  std::atomic<bool> release = false;
+  auto release = std::make_shared<std::atomic<bool>>(false);
   std::atomic<int> calls = 0;
-  svc.server.Get(kDownloadPath, [&](const httplib::Request& req, httplib::Response& res) {
-    if (calls++ > 0) return Honest(pkg)(req, res);
-    res.status = 200;
-    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-      if (offset == 0) return sink.write(pkg.data(), 1200);
-      // Stall until the client gives up (or the test ends).
-      for (int i = 0; i < 500 && !release && sink.is_writable(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      return false;
-    });
+  svc.server.Get(kDownloadPath, [&, stall = Stalling(pkg, 1200, release)](const httplib::Request& req,
+                                                                            httplib::Response& res) {
+    return calls++ == 0 ? stall(req, res) : Honest(pkg)(req, res);
   });
   svc.Start();
   Client client = MakeClient(svc.Base(), HttpClient(std::chrono::seconds(1)));
   const auto start = std::chrono::steady_clock::now();
   auto st = client.Download({}, m, dst);
   const auto took = std::chrono::steady_clock::now() - start;
-  release = true;
+  *release = true;
   ASSERT_FALSE(st.has_value());
   EXPECT_TRUE(st.error().Message().starts_with("updater: download interrupted at 1200 of 3000 bytes: "))
       << st.error().Message();
@@ -218,17 +226,8 @@ TEST_F(DownloadTest, StalledTransferBreaksOffAtTheLimitAndResumes) {
 // The caller's deadline or stop breaks off a transfer in progress; what arrived stays.
 TEST_F(DownloadTest, ContextEndBreaksOffTheTransfer) {
   testing::Service svc;
-  std::atomic<bool> release = false;
-  svc.server.Get(kDownloadPath, [&](const httplib::Request&, httplib::Response& res) {
-    res.status = 200;
-    res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-      if (offset == 0) return sink.write(pkg.data(), 700);
-      for (int i = 0; i < 500 && !release && sink.is_writable(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      return false;
-    });
-  });
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  svc.server.Get(kDownloadPath, Stalling(pkg, 700, release));
   svc.Start();
   Client client = MakeClient(svc.Base());
   struct Case {
@@ -255,7 +254,7 @@ TEST_F(DownloadTest, ContextEndBreaksOffTheTransfer) {
     EXPECT_TRUE(st.error().Is(*c.want)) << st.error().Message();
     EXPECT_EQ(ReadText(part), pkg.substr(0, 700));
   }
-  release = true;
+  *release = true;
 }
 
 TEST_F(DownloadTest, CancelledOrUnreachableKeepsThePartialFile) {

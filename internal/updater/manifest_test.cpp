@@ -21,15 +21,11 @@ std::string Fixture(const char* name) {
 
 // The manifest whose signed text is checked in, with values JSON would escape.
 Manifest FixtureManifest() {
-  Manifest m;
-  m.App = "quev-teach";
-  m.Platform = "linux-x64";
-  m.Channel = "stable";
-  m.VersionCode = 42;
+  Manifest m = testing::SampleManifest(testing::TestKey());
   m.VersionName = "0.1.17 \"rc\" \\ 预览";
-  m.File = "quev-teach-42.zip";
-  m.Size = 3000;
   m.SHA256 = common::Sha256Hex("quev");
+  m.Notes.clear();
+  m.Signature.clear();
   m.MinVersionCode = 41;
   m.PublishedAt = "2026-12-27T16:30:00+08:00";
   m.KeyID = "not signed";
