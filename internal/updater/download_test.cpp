@@ -247,7 +247,7 @@ TEST_F(DownloadTest, ContextEndBreaksOffTheTransfer) {
     });
     const auto start = std::chrono::steady_clock::now();
     auto st = client.Download(common::Context(deadline, stop.get_token()), m, dst);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_FALSE(st.has_value());
     EXPECT_TRUE(st.error().Message().starts_with("updater: download interrupted at 700 of 3000 bytes: "))
         << st.error().Message();

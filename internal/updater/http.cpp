@@ -20,7 +20,6 @@ void InitCurl() {
 
 struct Transfer {
   CURL* curl = nullptr;
-  const common::Context* ctx = nullptr;
   const HttpClient::Sink* sink = nullptr;
   bool has_location = false;  // in the answer whose headers are arriving
   bool final_seen = false;
@@ -65,21 +64,49 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return len;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  if (auto st = t->ctx->Err(); !st) {
-    t->ctx_error = st.error();
-    return 1;
-  }
-  return 0;
-}
-
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// Runs the transfer, waking at once when the caller stops it; gives curl's result, or nothing
+// when the context ended first.
+std::optional<CURLcode> Run(CURL* c, const common::Context& ctx, std::optional<common::Error>& ended) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  std::stop_callback wake(ctx.StopToken(), [m = multi.get()] { curl_multi_wakeup(m); });
+  std::optional<CURLcode> result;
+  for (int running = 1;;) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      for (CURLMsg* msg; (msg = curl_multi_info_read(multi.get(), &left)) != nullptr;) {
+        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+      }
+      if (!result) result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (auto st = ctx.Err(); !st) {
+      ended = st.error();
+      break;
+    }
+    // The deadline is also curl's own time limit; the short wait only bounds how late it is seen.
+    if (curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), c);
+  return result;
+}
 
 }  // namespace
 
@@ -112,7 +139,6 @@ std::expected<int, HttpClient::Failure> HttpClient::Get(const common::Context& c
 
   Transfer t;
   t.curl = curl.get();
-  t.ctx = &ctx;
   t.sink = &sink;
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
@@ -131,13 +157,11 @@ std::expected<int, HttpClient::Failure> HttpClient::Get(const common::Context& c
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-  const CURLcode rc = curl_easy_perform(c);
+  const std::optional<CURLcode> done = Run(c, ctx, t.ctx_error);
   if (t.stopped) return t.status;
-  if (rc == CURLE_OK && t.final_seen) return t.status;
+  const CURLcode rc = done.value_or(CURLE_ABORTED_BY_CALLBACK);
+  if (done && rc == CURLE_OK && t.final_seen) return t.status;
 
   common::Error cause;
   if (t.ctx_error) {
