@@ -125,9 +125,10 @@ std::expected<int, HttpClient::Failure> HttpClient::Get(const common::Context& c
     }
   }
 
-  InitCurl();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return std::unexpected(Failure{false, 0, common::Error("cannot start an HTTP exchange")});
+  // Everything the handle points at is declared before it and so outlives it.
+  char errbuf[CURL_ERROR_SIZE] = {};
+  Transfer t;
+  t.sink = &sink;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const auto& [k, v] : req.headers) {
     const std::string line = k + ": " + v;
@@ -137,10 +138,10 @@ std::expected<int, HttpClient::Failure> HttpClient::Get(const common::Context& c
     headers.reset(l);
   }
 
-  Transfer t;
+  InitCurl();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::unexpected(Failure{false, 0, common::Error("cannot start an HTTP exchange")});
   t.curl = curl.get();
-  t.sink = &sink;
-  char errbuf[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
