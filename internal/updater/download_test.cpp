@@ -240,13 +240,24 @@ TEST_F(DownloadTest, ContextEndBreaksOffTheTransfer) {
     fs::remove_all(dir.path() / "updates");
     std::stop_source stop;
     std::optional<common::Context::Clock::time_point> deadline;
-    if (!c.by_stop) deadline = common::Context::Clock::now() + std::chrono::milliseconds(300);
+    if (!c.by_stop) deadline = common::Context::Clock::now() + std::chrono::milliseconds(500);
+    // The stop comes from another thread once the first bytes are held, as a caller's would.
+    std::atomic<bool> arrived = false;
     std::jthread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      arrived.wait(false);
       if (c.by_stop) stop.request_stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    auto st = client.Download(common::Context(deadline, stop.get_token()), m, dst);
+    auto st = client.Download(common::Context(deadline, stop.get_token()), m, dst, [&](int64_t held, int64_t) {
+      if (held == 700) {
+        arrived = true;
+        arrived.notify_one();
+      }
+    });
+    if (!arrived) {
+      arrived = true;
+      arrived.notify_one();
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_FALSE(st.has_value());
     EXPECT_TRUE(st.error().Message().starts_with("updater: download interrupted at 700 of 3000 bytes: "))
