@@ -31,19 +31,12 @@ double settle(double v, double min, double max, bool integer) {
   return integer ? std::round(v) : v;  // half away from zero
 }
 
-std::string fieldText(double v, const char* format, bool integer) {
+// The value as text: integers rounded, others with the format; without a format the field
+// shows the exact value and the read-out two decimals.
+std::string valueText(double v, const char* format, bool integer, bool exact) {
   if (!std::isfinite(v)) return F(2, v);
   if (integer) return std::to_string(std::lround(v));
-  if (format == nullptr || *format == 0) return common::FormatReal(v);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-std::string readout(double v, const char* format, bool integer) {
-  if (!std::isfinite(v)) return F(2, v);
-  if (integer) return std::to_string(std::lround(v));
-  if (format == nullptr || *format == 0) return F(2, v);
+  if (format == nullptr || *format == 0) return exact ? common::FormatReal(v) : F(2, v);
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
@@ -61,7 +54,7 @@ std::optional<double> parseNumber(std::string_view s) {
 bool numberField(const std::string& id, double value, const char* format, bool integer, bool onEnter,
                  std::string& typed) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s", fieldText(value, format, integer).c_str());
+  std::snprintf(buf, sizeof buf, "%s", valueText(value, format, integer, true).c_str());
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CharsScientific;
   if (onEnter) flags |= ImGuiInputTextFlags_EnterReturnsTrue;
   const bool reported = ImGui::InputText(id.c_str(), buf, sizeof buf, flags);
@@ -161,7 +154,7 @@ bool sliderCore(std::string_view label, std::string_view id, double& value, doub
     moved = false;
   }
   ImGui::SameLine();
-  const std::string text = readout(value, format, integer);
+  const std::string text = valueText(value, format, integer, false);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float tw = ImGui::CalcTextSize(text.c_str()).x;
   ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::max(0.0f, readoutW - tw), at.y + st.FramePadding.y),
