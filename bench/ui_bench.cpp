@@ -56,7 +56,8 @@ Registrar reg([] {
     const float saved = ui::uiFontSize;
     ui::SetFontPx(16);
     const std::vector<std::string> texts = TableTexts();
-    ui::HeadlessContext ctx(1600, 1000, [&] { ui::setupFonts(texts); });
+    // Tall enough that no widget is clipped away.
+    ui::HeadlessContext ctx(1600, 2000, [&] { ui::setupFonts(texts); });
     ui::ApplyTheme("light");
     std::vector<double> reals(25, 0.5);
     std::vector<int> ints(25, 100);
@@ -65,7 +66,7 @@ Registrar reg([] {
                                               {"蓝", ui::rgba(0, 0, 255)}, {"All", 0}};
     auto body = [&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(420, 1000));
+      ImGui::SetNextWindowSize(ImVec2(420, 2000));
       ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
       ui::TabStrip("tabs", tabs, 1);
       ui::SubTabStrip("sub", subs, 0, "3 选中");
