@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace quev::ui {
-class Overlay;
-struct PointerEvent;
-}  // namespace quev::ui
+#include "ui/viewer.hpp"
 
 namespace quev::app {
 
@@ -25,7 +22,7 @@ class Panel {
   virtual void LightChanged() = 0;
   virtual void ModelLoaded() = 0;
   // Marks over the image, in image coordinates, during the viewer's draw.
-  virtual void Overlay(ui::Overlay& o) = 0;
+  virtual void Overlay(const ui::Overlay& o) = 0;
   // True when the page consumed the event.
   virtual bool Pointer(const ui::PointerEvent& e) = 0;
   virtual void Selftest() = 0;

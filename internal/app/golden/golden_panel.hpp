@@ -1,0 +1,14 @@
+// The golden board page, as the shell registers it.
+#pragma once
+
+#include "app/panel.hpp"
+#include "app/stub_panel.hpp"
+
+namespace quev::app::golden {
+
+class GoldenPanel : public StubPanel {
+ public:
+  explicit GoldenPanel(App& app) : StubPanel(app, "golden", "tab.golden") {}
+};
+
+}  // namespace quev::app::golden

@@ -1,0 +1,17 @@
+// The studio's lighting page, as the shell registers it.
+#pragma once
+
+#include "app/panel.hpp"
+#include "app/stub_panel.hpp"
+
+namespace quev::app::light {
+
+class LightPanel : public StubPanel {
+ public:
+  explicit LightPanel(App& app) : StubPanel(app, "light", "tab.light") {}
+};
+
+// Order 0, studio, administrators.
+void RegisterLightPanel();
+
+}  // namespace quev::app::light
