@@ -359,7 +359,7 @@ TEST(Viewer, LiveInputDrivesTheView) {
 template <class Op>
 ImVec4 Drawn(Rig& r, Op op) {
   ImVec4 box(1e9f, 1e9f, -1e9f, -1e9f);
-  r.Frame(Rig::Idle(), [&](const Overlay& o) {
+  r.Frame(Rig::Idle(), [&](Overlay& o) {
     const int before = o.DL->VtxBuffer.Size;
     op(o);
     for (int i = before; i < o.DL->VtxBuffer.Size; ++i) {
@@ -373,17 +373,17 @@ ImVec4 Drawn(Rig& r, Op op) {
 TEST(Overlay, ThinMarksStayVisible) {
   Rig r;
   r.Picture();
-  ImVec4 thin = Drawn(r, [](const Overlay& o) { o.Rect(100, 200, 1, 20, 0xffffffff, 1); });
+  ImVec4 thin = Drawn(r, [](Overlay& o) { o.Rect(100, 200, 1, 20, 0xffffffff, 1); });
   // Without anti-aliasing a 1-px outline covers its rectangle to within 0.01 px.
   EXPECT_NEAR(thin.x, 99, 0.02);  // centre 100.5, 3 px wide
   EXPECT_NEAR(thin.z, 102, 0.02);
   EXPECT_NEAR(thin.y, 200, 0.02);
   EXPECT_NEAR(thin.w, 220, 0.02);
-  ImVec4 flipped = Drawn(r, [](const Overlay& o) { o.Rect(110, 220, -10, -20, 0xffffffff, 1); });
+  ImVec4 flipped = Drawn(r, [](Overlay& o) { o.Rect(110, 220, -10, -20, 0xffffffff, 1); });
   EXPECT_NEAR(flipped.x, 100, 0.02);
   EXPECT_NEAR(flipped.z, 110, 0.02);
   auto circle = [&](double radius) {
-    return Drawn(r, [radius](const Overlay& o) { o.Circle(50, 60, radius, 0xffffffff, 1); });
+    return Drawn(r, [radius](Overlay& o) { o.Circle(50, 60, radius, 0xffffffff, 1); });
   };
   const ImVec4 dot = circle(0), least = circle(1.5), ring = circle(3);
   EXPECT_EQ(dot.x, least.x);
@@ -425,7 +425,7 @@ TEST(Overlay, VisibleUnlessWhollyOutside) {
       {10, 10, 5, 5, true},     {-20, 10, 10, 5, false}, {-20, 10, 20, 5, true},  {800, 0, 5, 5, true},
       {801, 0, 5, 5, false},    {0, 601, 5, 5, false},   {0, -6, 5, -1, false},   {900, 700, -200, -200, true},
   };
-  r.Frame(Rig::Idle(), [&](const Overlay& o) {
+  r.Frame(Rig::Idle(), [&](Overlay& o) {
     for (const auto& c : cases) EXPECT_EQ(o.Visible(c.x, c.y, c.w, c.h), c.visible) << c.x << "," << c.y;
     EXPECT_EQ(o.Scale(), 1.0);
   });
