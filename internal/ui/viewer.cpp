@@ -189,7 +189,10 @@ void Viewer::Draw(const OverlayFn& overlay, const PointerFn& pointer) {
     const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
     dl->AddImage(tex_, p0, ImVec2(p0.x + imgW_ * zoom_, p0.y + imgH_ * zoom_));
   }
-  if (overlay && imgW_ > 0) overlay(Overlay{dl, this, origin_, max});
+  if (overlay && imgW_ > 0) {
+    Overlay o{dl, this, origin_, max};
+    overlay(o);
+  }
   dl->PopClipRect();
   dl->AddRect(origin_, max, themePalette.viewerBorder, 0, 0, 1);
 }

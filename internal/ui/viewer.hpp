@@ -46,7 +46,8 @@ class Viewer;
 
 // A drawing surface in image coordinates for one frame; made by Viewer::Draw, not kept.
 // Colours are packed with red in the low byte and alpha in the high byte.
-struct Overlay {
+class Overlay {
+ public:
   ImDrawList* DL = nullptr;
   const Viewer* v = nullptr;
   ImVec2 Min, Max;  // screen corners of the canvas
@@ -70,7 +71,7 @@ struct Overlay {
   void DragBox(double x0, double y0, double x1, double y1, ImU32 col) const;
 };
 
-using OverlayFn = std::function<void(const Overlay&)>;
+using OverlayFn = std::function<void(Overlay&)>;
 // The result matters only for a press: true means the page's tool takes the gesture.
 using PointerFn = std::function<bool(const PointerEvent&)>;
 
@@ -144,7 +145,7 @@ class Viewer {
   bool noDoubleClickFit_ = false;
   std::optional<viewerInput> synth_;
 
-  friend struct Overlay;
+  friend class Overlay;
 };
 
 // Zoom 1, a pending fit and no picture.
