@@ -51,7 +51,7 @@ class RecordingPanel : public Panel, public Ticker {
   std::string ID() const override { return id_; }
   void LightChanged() override { ++calls.lightChanged; }
   void ModelLoaded() override { ++calls.modelLoaded; }
-  void Overlay(const ui::Overlay&) override {}
+  void Overlay(ui::Overlay&) override {}
   bool Pointer(const ui::PointerEvent&) override { return false; }
   void Selftest() override {}
   std::string Title() override { return id_; }

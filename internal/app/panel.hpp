@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/palette.hpp"
 #include "ui/viewer.hpp"
 
 namespace quev::app {
@@ -22,7 +23,7 @@ class Panel {
   virtual void LightChanged() = 0;
   virtual void ModelLoaded() = 0;
   // Marks over the image, in image coordinates, during the viewer's draw.
-  virtual void Overlay(const ui::Overlay& o) = 0;
+  virtual void Overlay(ui::Overlay& o) = 0;
   // True when the page consumed the event.
   virtual bool Pointer(const ui::PointerEvent& e) = 0;
   virtual void Selftest() = 0;
@@ -43,6 +44,10 @@ class DialogPanel {
   virtual ~DialogPanel() = default;
   virtual void DrawDialogs() = 0;
 };
+
+// The tool palette's view of a page, and a page's wish to hide it.
+using PaletteHost = ui::PaletteHost;
+using PaletteHider = ui::PaletteHider;
 
 // Once at exit, for every page of the current profile that has it.
 class Closer {

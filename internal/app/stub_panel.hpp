@@ -21,7 +21,7 @@ class StubPanel : public Panel {
   std::string ID() const override { return id_; }
   void LightChanged() override {}
   void ModelLoaded() override {}
-  void Overlay(const ui::Overlay&) override {}
+  void Overlay(ui::Overlay&) override {}
   bool Pointer(const ui::PointerEvent&) override { return false; }
   void Selftest() override {}
   std::string Title() override { return T(titleKey_); }

@@ -6,9 +6,10 @@
 
 namespace quev::app::golden {
 
-class GoldenPanel : public StubPanel {
+class GoldenPanel : public StubPanel, public PaletteHider {
  public:
   explicit GoldenPanel(App& app) : StubPanel(app, "golden", "tab.golden") {}
+  bool HidePalette() override { return true; }
 };
 
 }  // namespace quev::app::golden

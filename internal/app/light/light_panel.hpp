@@ -6,9 +6,12 @@
 
 namespace quev::app::light {
 
-class LightPanel : public StubPanel {
+class LightPanel : public StubPanel, public PaletteHost {
  public:
   explicit LightPanel(App& app) : StubPanel(app, "light", "tab.light") {}
+  bool PaletteSupports(ui::PaletteTool) override { return false; }
+  ui::PaletteTool PaletteTool() override { return ui::PaletteNone; }
+  void SetPaletteTool(ui::PaletteTool) override {}
 };
 
 // Order 0, studio, administrators.

@@ -6,14 +6,31 @@
 #include "app/golden/golden_board.hpp"
 #include "app/light/light_panel.hpp"
 #include "app/package.hpp"
+#include "app/text.hpp"
+#include "ui/palette.hpp"
 
 namespace quev::app::startup {
+namespace {
+
+void MergeRows(std::span<const ui::TextRow> rows) {
+  TextTable zh, en, ko;
+  for (const auto& r : rows) {
+    zh.emplace_back(r.Key, r.Zh);
+    en.emplace_back(r.Key, r.En);
+    ko.emplace_back(r.Key, r.Ko);
+  }
+  Messages(zh, en, ko);
+}
+
+}  // namespace
 
 void StartUp() {
   initPackage();  // includes the shell's texts, which come first
   align::MergeTexts();
 
   // Registration order decides the order of pages with equal order numbers.
+  MergeRows(ui::paletteTexts);
+
   align::RegisterAlignPanel();       // align
   align::RegisterAlignFlowPanels();  // roi, op-align
   defect::RegisterDefectPanels();    // defect (teach), defect (studio)

@@ -93,6 +93,8 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
     Panel* p = a->panelByID(c.id);
     ASSERT_NE(p, nullptr) << c.id;
     EXPECT_EQ(p->Title(), c.title);
+    EXPECT_EQ(dynamic_cast<PaletteHost*>(p) != nullptr, c.palette) << c.id;
+    EXPECT_EQ(dynamic_cast<PaletteHider*>(p) != nullptr, c.hides) << c.id;
     EXPECT_EQ(dynamic_cast<Ticker*>(p) != nullptr, c.ticks) << c.id;
   }
   auto* defect = dynamic_cast<defect::DefectPanel*>(a->panelByID("defect"));
@@ -100,6 +102,7 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
   EXPECT_EQ(defect->mode(), defect::Mode::Inspect);
   EXPECT_NE(dynamic_cast<DialogPanel*>(defect), nullptr);
   EXPECT_NE(dynamic_cast<Closer*>(defect), nullptr);
+  EXPECT_EQ(T("palette.unsupported"), "Not supported on this page");  // the palette's table is merged
   SetLang("ko");
   EXPECT_EQ(a->panelByID("align")->Title(), "정렬 시험대");
 }
