@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ui/text_range.hpp"
 #include "ui/theme.hpp"
 
 namespace quev::ui {
