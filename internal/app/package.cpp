@@ -5,6 +5,7 @@
 #include "app/registry.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
+#include "ui/sliders.hpp"
 
 namespace quev::app {
 
@@ -12,6 +13,7 @@ void initPackage() {
   ResetTexts();
   clearPanelRegistry();
   setGoldenBoardMaker({});
+  ui::sliderEditing.clear();
   MergeShellTexts();
 }
 

@@ -101,6 +101,7 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
   ASSERT_NE(defect, nullptr);
   EXPECT_EQ(defect->mode(), defect::Mode::Inspect);
   EXPECT_NE(dynamic_cast<DialogPanel*>(defect), nullptr);
+  EXPECT_NE(dynamic_cast<SubTabPanel*>(defect), nullptr);
   EXPECT_NE(dynamic_cast<Closer*>(defect), nullptr);
   EXPECT_EQ(T("palette.unsupported"), "Not supported on this page");  // the palette's table is merged
   SetLang("ko");
