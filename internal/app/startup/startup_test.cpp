@@ -4,26 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/app_fixture_test.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/text.hpp"
-#include "common/temp_dir.hpp"
-#include "refgen.hpp"
 
 namespace quev::app {
 namespace {
 
-const std::string& SampleMachine() {
-  static common::TempDir dir("quev-startup");
-  static const std::string root = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Tiny;
-    if (!mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
-}
+using testing::SampleMachine;
 
 class StartUpTest : public ::testing::Test {
  protected:
