@@ -1,7 +1,7 @@
 // A program with several windows for the window-search tests. It shows, from the bottom of the
 // stacking order up: a 300x200 window, the 400x300 main window (inside a frame window without a
 // process id when QUEV_X11_HELPER_MODE is "framed"), an unmapped 500x400 window and a 150x100
-// one on top; with "badpid" only 400x300 windows whose process id has the wrong type or length.
+// one on top; with "exit" it ends at once; with "badpid" only 400x300 windows whose process id has the wrong type or length.
 // Once all are shown it writes the main window's id to the file named by QUEV_X11_HELPER_READY
 // and waits to be ended.
 #include <X11/Xatom.h>
@@ -29,10 +29,11 @@ Window Make(Window parent, int x, int y, int w, int h, bool withPid) {
 }  // namespace
 
 int main() {
-  d = XOpenDisplay(nullptr);
-  if (d == nullptr) return 2;
   const char* m = std::getenv("QUEV_X11_HELPER_MODE");
   std::string mode = m != nullptr ? m : "";
+  if (mode == "exit") return 0;  // a peer that ends before it shows anything
+  d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 2;
   Window root = DefaultRootWindow(d);
   Window main = 0;
   if (mode == "badpid") {
