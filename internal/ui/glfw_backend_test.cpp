@@ -1,6 +1,7 @@
 // The GLFW window layer on a private X server with Mesa's software renderer.
 #include "ui/glfw_backend.hpp"
 
+#include <link.h>
 #include <poll.h>
 #include <stdlib.h>
 
@@ -67,6 +68,31 @@ TEST(GlfwLayerStart, NoDisplayIsAWindowSystemError) {
   if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
   ASSERT_FALSE(b);
   EXPECT_TRUE(b.error().Is(ErrWindowSystem));
+}
+
+bool GLDriverLoaded() {
+  int loaded = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* n) {
+        if (info->dlpi_name != nullptr && std::string_view(info->dlpi_name).ends_with("_dri.so")) ++*static_cast<int*>(n);
+        return 0;
+      },
+      &loaded);
+  return loaded > 0;
+}
+
+TEST(GlfwLayerStart, NoGLContextIsAnErrorText) {
+  auto display = testing::TestDisplay::Get();
+  ASSERT_TRUE(display) << display.error().Message();
+  // The driver reads its version override once per process.
+  if (GLDriverLoaded()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  ::setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+  auto b = GlfwBackend::Create({640, 480, "t", true});
+  ::unsetenv("MESA_GL_VERSION_OVERRIDE");
+  ASSERT_FALSE(b);
+  EXPECT_FALSE(b.error().Is(ErrWindowSystem));
+  EXPECT_TRUE(b.error().Message().starts_with("window: cannot create a window with an OpenGL 3.0 context: "))
+      << b.error().Message();
 }
 
 TEST_F(GlfwLayer, RendersClearColourAndShapesTopRowFirst) {
