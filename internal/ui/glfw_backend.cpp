@@ -68,12 +68,12 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_DECORATED, spec.Decorated ? GLFW_TRUE : GLFW_FALSE);
   b->win_ = glfwCreateWindow(spec.W, spec.H, spec.Title.c_str(), nullptr, nullptr);
+  PinGLDrivers();  // also when the context failed: the driver was loaded for the attempt
   if (b->win_ == nullptr) {
     return common::Fail(common::Errorf("window: cannot create a window with an OpenGL 3.0 context: {}", GlfwReason()));
   }
   b->title_ = spec.Title;
   glfwMakeContextCurrent(b->win_);
-  PinGLDrivers();
   glfwSwapInterval(1);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &b->maxTexture_);
 
