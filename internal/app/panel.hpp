@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace quev::ui {
-class Overlay;
-struct PointerEvent;
-}  // namespace quev::ui
+#include "ui/palette.hpp"
+#include "ui/viewer.hpp"
 
 namespace quev::app {
 
@@ -46,6 +44,10 @@ class DialogPanel {
   virtual ~DialogPanel() = default;
   virtual void DrawDialogs() = 0;
 };
+
+// The tool palette's view of a page, and a page's wish to hide it.
+using PaletteHost = ui::PaletteHost;
+using PaletteHider = ui::PaletteHider;
 
 // Once at exit, for every page of the current profile that has it.
 class Closer {
