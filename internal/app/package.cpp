@@ -2,6 +2,7 @@
 #include "app/package.hpp"
 
 #include "app/golden_board.hpp"
+#include "app/profile_texts.hpp"
 #include "app/registry.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
@@ -13,6 +14,7 @@ void initPackage() {
   clearPanelRegistry();
   setGoldenBoardMaker({});
   MergeShellTexts();
+  MergeProfileTexts();
 }
 
 }  // namespace quev::app
