@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <GLFW/glfw3.h>
 
 #include "imgui.h"
 #include "ui/test_display.hpp"
@@ -55,6 +56,22 @@ class GlfwLayer : public ::testing::Test {
       ::poll(&p, 1, 10);
     }
     return true;
+  }
+  // The decorations field of the window's Motif hints; -1 when it is not set.
+  long Decorations(GlfwBackend& w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, Window(w.NativeWindow()), XInternAtom(x_, "_MOTIF_WM_HINTS", False), 0, 5, False,
+                       AnyPropertyType, &type, &format, &n, &after, &data);
+    long out = -1;
+    if (data != nullptr && format == 32 && n == 5) {
+      auto* hints = reinterpret_cast<unsigned long*>(data);
+      if (hints[0] & 2) out = long(hints[2]);  // flags: the decorations field is set
+    }
+    if (data != nullptr) XFree(data);
+    return out;
   }
   Display* x_ = nullptr;
   std::unique_ptr<GlfwBackend> layer_;
@@ -127,19 +144,16 @@ TEST_F(GlfwLayer, RendersClearColourAndShapesTopRowFirst) {
   EXPECT_EQ(at(150, 480 - 60), bg) << "rows come top row first";
   EXPECT_EQ(at(639, 479), bg);
 
-  // Undecorated: the Motif hints ask for no decorations.
-  Atom type = 0;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(x_, Window(w.NativeWindow()), XInternAtom(x_, "_MOTIF_WM_HINTS", False), 0, 5, False,
-                     AnyPropertyType, &type, &format, &n, &after, &data);
-  ASSERT_NE(data, nullptr);
-  ASSERT_EQ(n, 5u);
-  auto* hints = reinterpret_cast<unsigned long*>(data);
-  EXPECT_TRUE(hints[0] & 2) << "decorations field set";
-  EXPECT_EQ(hints[2], 0u) << "no decorations";
-  XFree(data);
+  EXPECT_EQ(Decorations(w), 0) << "made undecorated";
+}
+
+TEST_F(GlfwLayer, DecorationFollowsTheFlag) {
+  GlfwBackend& w = Open({640, 480, "decor", true});
+  for (bool on : {false, true, false}) {
+    w.SetDecorated(on);
+    glfwPollEvents();  // what the next frame does first; it sends what GLFW holds back
+    EXPECT_TRUE(Eventually([&] { return Decorations(w) == (on ? 1 : 0); })) << on;
+  }
 }
 
 TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
