@@ -15,7 +15,9 @@
 #include <GLFW/glfw3.h>
 
 #include "imgui.h"
+#include "ui/rgba_pool.hpp"
 #include "ui/test_display.hpp"
+#include "ui/viewer.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -159,25 +161,30 @@ TEST_F(GlfwLayer, DecorationFollowsTheFlag) {
 TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
   GlfwBackend& w = Open({320, 240, "textures", true});
   const int tw = 5860, th = 4020;
-  std::vector<uint8_t> pix(size_t(tw) * th * 4, 0x7f);
-  std::vector<TextureID> made;
-  TextureID shown = nullptr;
+  const size_t bytes = size_t(tw) * th * 4;
   double totalMS = 0;
-  for (int i = 0; i < 100; ++i) {  // as an image page replaces its picture
-    pix[size_t(i)] = uint8_t(i);
-    auto t0 = Clock::now();
-    TextureID t = w.CreateTexture(pix.data(), tw, th);
-    glFinish();
-    totalMS += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    ASSERT_NE(t, nullptr) << i;
-    w.DeleteTexture(shown);
-    shown = t;
-    made.push_back(t);
+  {
+    Viewer viewer(&w);
+    std::vector<TextureID> made;
+    for (int i = 0; i < 100; ++i) {  // an image page replacing its picture
+      std::vector<uint8_t> pix = GetRGBA(bytes);
+      pix.assign(bytes, uint8_t(i));
+      auto t0 = Clock::now();
+      viewer.SetImage(tw, th, std::move(pix));
+      glFinish();
+      totalMS += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      ASSERT_TRUE(viewer.HasImage()) << i;
+      made.push_back(viewer.Texture());
+      EXPECT_EQ(w.LiveTextures(), 1u) << i;
+    }
+    viewer.Clear();
+    EXPECT_EQ(w.LiveTextures(), 0u);
+    for (TextureID t : made) EXPECT_FALSE(glIsTexture(GLuint(reinterpret_cast<uintptr_t>(t))));
+    // Larger than the GL limit: no texture, the viewer shows its background.
+    viewer.SetImage(w.MaxTextureSize() + 1, 1, GetRGBA(size_t(w.MaxTextureSize() + 1) * 4));
+    EXPECT_FALSE(viewer.HasImage());
   }
-  w.DeleteTexture(shown);
   std::printf("upload of a %dx%d texture: %.1f ms on average\n", tw, th, totalMS / 100);
-  EXPECT_EQ(w.LiveTextures(), 0u);
-  for (TextureID t : made) EXPECT_FALSE(glIsTexture(GLuint(reinterpret_cast<uintptr_t>(t))));
 
   // What cannot become a texture gives none.
   const int big = w.MaxTextureSize() + 1;
