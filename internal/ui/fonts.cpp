@@ -120,6 +120,9 @@ int setupFonts(std::span<const FontFile> files, std::span<const std::string> tex
     ImFontConfig cfg;
     cfg.FontNo = f.Face;
     cfg.MergeMode = added > 0;
+    // Chinese and Korean glyphs read well without horizontal oversampling, which would triple
+    // their share of the atlas and of its build time.
+    if (cfg.MergeMode) cfg.OversampleH = 1;
     cfg.FontDataOwnedByAtlas = true;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%.39s", std::filesystem::path(f.Path).filename().c_str());
     if (atlas->AddFontFromMemoryTTF(owned, int(data->size()), uiFontSize, &cfg, ranges.Data) == nullptr) {

@@ -165,6 +165,12 @@ TEST_F(EditModeTest, CtrlClickTurnsTheTrackbarIntoAField) {
   EXPECT_EQ(v, 255);
   EXPECT_EQ(changes, 1);
   EXPECT_FALSE(sliderEditing.contains("lv"));
+  // The field starts with its whole text selected, so typing replaces it.
+  Enter();
+  Type("17", body);
+  Press(GLFW_KEY_ENTER, body);
+  EXPECT_EQ(v, 17);
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(EditModeTest, ExitsKeepTheOldValue) {

@@ -64,6 +64,56 @@ TEST_F(WidgetTest, DisabledButtonIsEngravedAndNeverPressed) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WidgetTest, HeldButtonLooksPressed) {
+  ItemRect r;
+  std::vector<GlyphQuad> q;
+  auto body = [&] {
+    ButtonSized("Go", "go", ImVec2(100, 24), true);
+    r = lastItem();
+  };
+  Run(body);
+  auto look = [&] {
+    ImDrawData* dd = Run(body);
+    q = TextQuads(*dd);
+    return Rasterize(*dd, int(W), int(H)).At(int(r.min.x), int(r.min.y));
+  };
+  EXPECT_EQ(look(), themePalette.highlight);
+  const float upX = q.at(0).Min.x;
+  ctx.MouseMove(r.min.x + 10, r.min.y + 10);
+  Run(body);
+  ctx.MouseButton(0, true);
+  EXPECT_EQ(look(), themePalette.darkShadow);
+  EXPECT_EQ(q.at(0).Min.x, upX + 1);  // the caption moves with the press
+  ctx.MouseButton(0, false);
+  Run(body);
+  EXPECT_EQ(look(), themePalette.highlight);
+}
+
+TEST_F(WidgetTest, FocusRectangleOnlyAfterKeyboardUse) {
+  std::vector<ItemRect> r(2);
+  auto body = [&] {
+    ButtonSized("A", "a", ImVec2(100, 30), true);
+    r[0] = lastItem();
+    ButtonSized("B", "b", ImVec2(100, 30), true);
+    r[1] = lastItem();
+  };
+  const ImU32 text = TextColor();
+  auto dots = [&](int i) {
+    PixelGrid g = Rasterize(*Run(body), int(W), int(H));
+    const int x = int(r[size_t(i)].min.x) + 4, y = int(r[size_t(i)].min.y) + 4;
+    return g.At(x, y) == text && g.At(x + 2, y) == text && g.At(x + 1, y) != text;
+  };
+  Run(body);
+  Click(r[0].min.x + 5, r[0].min.y + 5, body);
+  EXPECT_FALSE(dots(0));  // focused by the mouse: no cue
+  ctx.Key(GLFW_KEY_DOWN, true);
+  Run(body);
+  ctx.Key(GLFW_KEY_DOWN, false);
+  Run(body);
+  EXPECT_FALSE(dots(0));
+  EXPECT_TRUE(dots(1));
+}
+
 TEST_F(WidgetTest, ButtonWidthHasAMinimum) {
   // The built-in font is 7 px a character.
   const struct {
