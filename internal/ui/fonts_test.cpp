@@ -84,11 +84,27 @@ TEST(Fonts, UnusableFilesAreSkippedBeforeTheAtlasSeesThem) {
     std::ofstream(p, std::ios::binary) << data;
     return p;
   };
+  // DejaVu with every character map record turned into a Macintosh one.
+  std::string noUnicode = dejavu;
+  auto be = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | static_cast<uint8_t>(noUnicode[at + size_t(i)]);
+    return v;
+  };
+  for (uint32_t t = 0, n = be(4, 2); t < n; ++t) {
+    if (noUnicode.compare(12 + t * 16, 4, "cmap") != 0) continue;
+    const uint32_t cmap = be(12 + t * 16 + 8, 4);
+    for (uint32_t r = 0, m = be(cmap + 2, 2); r < m; ++r) {
+      noUnicode[cmap + 4 + r * 8] = 0;
+      noUnicode[cmap + 4 + r * 8 + 1] = 1;
+    }
+  }
   const struct {
     const char* name;
     FontFile file;
     bool valid;
   } cases[] = {
+      {"no Unicode character map", {write("mac.ttf", noUnicode), 0}, false},
       {"empty", {write("empty.ttf", ""), 0}, false},
       {"text", {write("text.ttf", std::string(4000, 'x') + "not a font"), 0}, false},
       {"truncated directory", {write("head.ttf", dejavu.substr(0, 100)), 0}, false},

@@ -2,7 +2,9 @@
 #include "ui/primitives.hpp"
 
 #include <cmath>
+#include <iterator>
 
+#include "ui/text_range.hpp"
 #include "ui/theme.hpp"
 
 namespace quev::ui {
@@ -25,41 +27,39 @@ void FillRect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col) {
   strip(dl, snap(min.x), snap(min.y), snap(max.x), snap(max.y), col);
 }
 
+namespace {
+
+using PaletteColor = ImU32 ThemeColors::*;
+
+// Top-left and bottom-right colours of the outer and the inner ring; no inner ring when null.
+struct EdgeRings {
+  PaletteColor outerTL, outerBR, innerTL, innerBR;
+};
+
+constexpr EdgeRings kEdgeRings[] = {
+    {&ThemeColors::highlight, &ThemeColors::darkShadow, &ThemeColors::light, &ThemeColors::shadow},     // raised
+    {&ThemeColors::shadow, &ThemeColors::highlight, &ThemeColors::darkShadow, &ThemeColors::light},     // sunken
+    {&ThemeColors::darkShadow, &ThemeColors::darkShadow, &ThemeColors::shadow, &ThemeColors::shadow},   // pressed
+    {&ThemeColors::shadow, &ThemeColors::highlight, nullptr, nullptr},                                  // thin sunken
+    {&ThemeColors::shadow, &ThemeColors::shadow, &ThemeColors::highlight, &ThemeColors::highlight},     // etched
+    {&ThemeColors::light, &ThemeColors::darkShadow, &ThemeColors::highlight, &ThemeColors::shadow},     // panel
+};
+
+}  // namespace
+
 void DrawEdge(ImDrawList* dl, ImVec2 min, ImVec2 max, int kind) {
   const float x0 = snap(min.x), y0 = snap(min.y), x1 = snap(max.x), y1 = snap(max.y);
-  if (x1 - x0 < 1 || y1 - y0 < 1) return;
+  if (x1 - x0 < 1 || y1 - y0 < 1 || kind < 0 || kind >= int(std::size(kEdgeRings))) return;
   const ThemeColors& p = themePalette;
-  const ImVec2 o0(x0, y0), o1(x1, y1), i0(x0 + 1, y0 + 1), i1(x1 - 1, y1 - 1);
-  switch (kind) {
-    case kEdgeRaised:
-      ring(dl, o0, o1, p.highlight, p.darkShadow);
-      ring(dl, i0, i1, p.light, p.shadow);
-      break;
-    case kEdgeSunken:
-      ring(dl, o0, o1, p.shadow, p.highlight);
-      ring(dl, i0, i1, p.darkShadow, p.light);
-      break;
-    case kEdgePressed:
-      ring(dl, o0, o1, p.darkShadow, p.darkShadow);
-      ring(dl, i0, i1, p.shadow, p.shadow);
-      break;
-    case kEdgeThinSunken:
-      strip(dl, x0, y0, x1, y0 + 1, p.shadow);
-      strip(dl, x0, y0 + 1, x0 + 1, y1 - 1, p.shadow);
-      strip(dl, x0, y1 - 1, x1, y1, p.highlight);
-      strip(dl, x1 - 1, y0 + 1, x1, y1 - 1, p.highlight);
-      break;
-    case kEdgeEtched:
-      ring(dl, i0, o1, p.highlight, p.highlight);
-      ring(dl, o0, i1, p.shadow, p.shadow);
-      break;
-    case kEdgePanel:
-      ring(dl, o0, o1, p.light, p.darkShadow);
-      ring(dl, i0, i1, p.highlight, p.shadow);
-      break;
-    default:
-      break;
+  const EdgeRings& e = kEdgeRings[kind];
+  if (kind == kEdgeEtched) {
+    // A highlight ring one pixel down and right under a shadow ring.
+    ring(dl, ImVec2(x0 + 1, y0 + 1), ImVec2(x1, y1), p.*e.innerTL, p.*e.innerBR);
+    ring(dl, ImVec2(x0, y0), ImVec2(x1 - 1, y1 - 1), p.*e.outerTL, p.*e.outerBR);
+    return;
   }
+  ring(dl, ImVec2(x0, y0), ImVec2(x1, y1), p.*e.outerTL, p.*e.outerBR);
+  if (e.innerTL != nullptr) ring(dl, ImVec2(x0 + 1, y0 + 1), ImVec2(x1 - 1, y1 - 1), p.*e.innerTL, p.*e.innerBR);
 }
 
 void ItemEdge(int kind) { DrawEdge(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), kind); }

@@ -9,57 +9,47 @@ ThemeColors themePalette;
 
 namespace {
 
-ImVec4 text4(unsigned r, unsigned g, unsigned b) { return PaletteVec4(rgba(r, g, b)); }
+// The palette as its table reads: field, light, dark.
+struct PackedRow {
+  ImU32 ThemeColors::*field;
+  ImU32 light, dark;
+};
+struct TextRow {
+  ImVec4 ThemeColors::*field;
+  ImU32 light, dark;  // stored as floats, each byte / 255
+};
 
-ThemeColors lightColors() {
-  ThemeColors p;
-  p.viewerBg = rgba(128, 128, 128);
-  p.viewerBorder = rgba(64, 64, 64);
-  p.plotBg = rgba(255, 255, 255);
-  p.plotGrid = rgba(192, 192, 192);
-  p.plotBar = rgba(0, 0, 128);
-  p.plotMark = rgba(255, 0, 0);
-  p.textDim = text4(64, 64, 64);
-  p.textWarn = text4(128, 96, 0);
-  p.textOK = text4(0, 128, 0);
-  p.textErr = text4(192, 0, 0);
-  p.face = rgba(212, 208, 200);
-  p.highlight = rgba(255, 255, 255);
-  p.light = rgba(232, 229, 222);
-  p.shadow = rgba(128, 128, 128);
-  p.darkShadow = rgba(64, 64, 64);
-  p.window = rgba(255, 255, 255);
-  p.selection = rgba(10, 36, 106);
-  p.selectionText = rgba(255, 255, 255);
-  p.caption = rgba(10, 36, 106);
-  p.captionGradient = rgba(166, 202, 240);
-  p.captionText = rgba(255, 255, 255);
-  return p;
-}
+constexpr PackedRow kPacked[] = {
+    {&ThemeColors::viewerBg, rgba(128, 128, 128), rgba(43, 43, 43)},
+    {&ThemeColors::viewerBorder, rgba(64, 64, 64), rgba(16, 16, 16)},
+    {&ThemeColors::plotBg, rgba(255, 255, 255), rgba(0, 0, 0)},
+    {&ThemeColors::plotGrid, rgba(192, 192, 192), rgba(30, 58, 30)},
+    {&ThemeColors::plotBar, rgba(0, 0, 128), rgba(0, 192, 0)},
+    {&ThemeColors::plotMark, rgba(255, 0, 0), rgba(255, 255, 0)},
+    {&ThemeColors::face, rgba(212, 208, 200), rgba(58, 58, 58)},
+    {&ThemeColors::highlight, rgba(255, 255, 255), rgba(112, 112, 112)},
+    {&ThemeColors::light, rgba(232, 229, 222), rgba(84, 84, 84)},
+    {&ThemeColors::shadow, rgba(128, 128, 128), rgba(24, 24, 24)},
+    {&ThemeColors::darkShadow, rgba(64, 64, 64), rgba(8, 8, 8)},
+    {&ThemeColors::window, rgba(255, 255, 255), rgba(28, 28, 28)},
+    {&ThemeColors::selection, rgba(10, 36, 106), rgba(29, 52, 97)},
+    {&ThemeColors::selectionText, rgba(255, 255, 255), rgba(255, 255, 255)},
+    {&ThemeColors::caption, rgba(10, 36, 106), rgba(29, 52, 97)},
+    {&ThemeColors::captionGradient, rgba(166, 202, 240), rgba(70, 100, 150)},
+    {&ThemeColors::captionText, rgba(255, 255, 255), rgba(255, 255, 255)},
+};
 
-ThemeColors darkColors() {
+constexpr TextRow kText[] = {
+    {&ThemeColors::textDim, rgba(64, 64, 64), rgba(168, 168, 168)},
+    {&ThemeColors::textWarn, rgba(128, 96, 0), rgba(224, 176, 48)},
+    {&ThemeColors::textOK, rgba(0, 128, 0), rgba(60, 200, 60)},
+    {&ThemeColors::textErr, rgba(192, 0, 0), rgba(255, 80, 80)},
+};
+
+ThemeColors paletteFor(bool light) {
   ThemeColors p;
-  p.viewerBg = rgba(43, 43, 43);
-  p.viewerBorder = rgba(16, 16, 16);
-  p.plotBg = rgba(0, 0, 0);
-  p.plotGrid = rgba(30, 58, 30);
-  p.plotBar = rgba(0, 192, 0);
-  p.plotMark = rgba(255, 255, 0);
-  p.textDim = text4(168, 168, 168);
-  p.textWarn = text4(224, 176, 48);
-  p.textOK = text4(60, 200, 60);
-  p.textErr = text4(255, 80, 80);
-  p.face = rgba(58, 58, 58);
-  p.highlight = rgba(112, 112, 112);
-  p.light = rgba(84, 84, 84);
-  p.shadow = rgba(24, 24, 24);
-  p.darkShadow = rgba(8, 8, 8);
-  p.window = rgba(28, 28, 28);
-  p.selection = rgba(29, 52, 97);
-  p.selectionText = rgba(255, 255, 255);
-  p.caption = rgba(29, 52, 97);
-  p.captionGradient = rgba(70, 100, 150);
-  p.captionText = rgba(255, 255, 255);
+  for (const auto& r : kPacked) p.*r.field = light ? r.light : r.dark;
+  for (const auto& r : kText) p.*r.field = PaletteVec4(light ? r.light : r.dark);
   return p;
 }
 
@@ -138,7 +128,7 @@ void ApplyTheme(std::string_view name) {
   s.ScrollbarSize = sc(16);
   s.GrabMinSize = sc(11);
   s.WindowMinSize = ImVec2(8, 8);
-  const ThemeColors p = light ? lightColors() : darkColors();
+  const ThemeColors p = paletteFor(light);
   setLibraryColors(s.Colors, p, light);
   themePalette = p;
 }
