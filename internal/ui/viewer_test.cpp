@@ -59,6 +59,15 @@ struct Rig {
 
   static viewerInput Idle() { return viewerInput{}; }
 
+  // One frame with the pointer at (x, y) and the wheel turned.
+  void Wheel(float x, float y, float notches) {
+    viewerInput in;
+    in.mouse = ImVec2(x, y);
+    in.hovered = true;
+    in.wheel = notches;
+    Frame(in);
+  }
+
   Kinds EventKinds() const {
     Kinds k;
     for (const auto& e : events) k.push_back(e.Kind);
@@ -244,9 +253,7 @@ TEST(Viewer, ZoomOnClampsAndCentresWhenAPictureIsShown) {
 TEST(Viewer, SetImage) {
   Rig r;
   r.Picture(800, 600);
-  viewerInput wheel = At(100, 50);
-  wheel.wheel = 1;
-  r.Frame(wheel);
+  r.Wheel(100, 50, 1);
 
   // The same size keeps the view and uploads the new picture.
   std::vector<uint8_t> next(800 * 600 * 4, 9);
@@ -353,6 +360,36 @@ TEST(Viewer, LiveInputDrivesTheView) {
   r.Frame();
   EXPECT_NEAR(r.v.Pan().x, pan.x + 10, 1e-4);
   EXPECT_NEAR(r.v.Pan().y, pan.y + 7, 1e-4);
+}
+
+TEST(Viewer, PaintsThePictureAtItsPanAndZoom) {
+  Rig r;
+  r.Picture(200, 100);
+  r.Wheel(100, 50, 1);
+  // The window's draw list of the last frame: find the picture's command.
+  ImDrawData* dd = ImGui::GetDrawData();
+  const ImDrawCmd* pic = nullptr;
+  const ImDrawList* list = nullptr;
+  for (int l = 0; l < dd->CmdListsCount; ++l)
+    for (const ImDrawCmd& c : dd->CmdLists[l]->CmdBuffer)
+      if (c.TextureId == r.v.Texture()) {
+        pic = &c;
+        list = dd->CmdLists[l];
+      }
+  ASSERT_NE(pic, nullptr);
+  ImVec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+  for (unsigned i = 0; i < pic->ElemCount; ++i) {
+    const ImVec2 p = list->VtxBuffer[list->IdxBuffer[int(pic->IdxOffset + i)] + int(pic->VtxOffset)].pos;
+    box = ImVec4(std::min(box.x, p.x), std::min(box.y, p.y), std::max(box.z, p.x), std::max(box.w, p.y));
+  }
+  const ImVec2 pan = r.v.Pan();
+  EXPECT_NEAR(box.x, pan.x, 1e-3);
+  EXPECT_NEAR(box.y, pan.y, 1e-3);
+  EXPECT_NEAR(box.z, pan.x + 200 * 1.2f, 1e-3);
+  EXPECT_NEAR(box.w, pan.y + 100 * 1.2f, 1e-3);
+  EXPECT_EQ(pic->ClipRect.x, 0);
+  EXPECT_EQ(pic->ClipRect.z, 800);
+  EXPECT_EQ(pic->ClipRect.w, 600);
 }
 
 // The bounding box of what op adds to the draw list.
