@@ -242,6 +242,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start decoder";
   png_set_read_fn(g.png, &io, ReadBytes);
+  // Every chunk but the header, palette, transparency and image data is skipped without being
+  // buffered: libpng would otherwise take a buffer of the length a chunk claims (up to 2 GiB)
+  // before finding that the file ends first.
+  png_set_keep_unknown_chunks(g.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   Header h{};
   if (!ReadHeader(g.png, g.info, &h)) return Failed(io, "bad header");
   bool stop = false;
