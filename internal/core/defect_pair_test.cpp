@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -214,6 +215,19 @@ TEST(DefectStrokes, BadStrokesPaintNothing) {
   // An unknown shape acts as a spot.
   EXPECT_EQ(Painted(f, {badShape}).GetPixel(4, 4), 140);
   (void)Painted(f, {poly});  // must not fault
+}
+
+// A box that is not a finite number gives an empty render window, never the whole image.
+TEST(DefectStrokes, NonFiniteBoxHasEmptyWindow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const detail::Box boxes[] = {{nan, 2, 3, 3}, {2, nan, 3, 3}, {2, 2, nan, 3}, {2, 2, 3, nan},
+                       {-inf, 2, inf, 3}, {2, 2, inf, 3}, {2, -inf, 3, 4}};
+  for (const detail::Box& b : boxes) {
+    const detail::Window w = detail::renderWindow(b, 12, 9);
+    EXPECT_TRUE(w.Empty()) << b.X << " " << b.Y << " " << b.W << " " << b.H;
+  }
+  const detail::Window inside = detail::renderWindow(detail::Box{2.5, 1, 3, 2}, 12, 9);
+  EXPECT_EQ((std::array<int64_t, 4>{inside.X0, inside.Y0, inside.X1, inside.Y1}), (std::array<int64_t, 4>{2, 1, 6, 4}));
 }
 
 TEST(PaintScene, MaterialAndTextureEdits) {
