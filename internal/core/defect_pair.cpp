@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
@@ -18,89 +19,120 @@ bool SceneValid(const LightScene& s) {
   return s.Material.size() == n && s.Texture.size() == n;
 }
 
-// The unrounded values one stroke left in its render window: only the pixels it touched.
-// Later strokes read the latest earlier patch that touched a pixel, and when values are
-// written out, patches are taken in stroke order so the last one wins.
-struct Patch {
-  detail::Window win;
-  std::vector<double> value;
-  std::vector<uint8_t> touched;
+// The unrounded values of the pixels strokes touched, by row; a row takes memory only once a
+// stroke touches it.
+class PaintedValues {
+ public:
+  explicit PaintedValues(int64_t w, int64_t h) : w_(w), rows_(static_cast<size_t>(h)) {}
 
-  bool Has(int64_t x, int64_t y) const {
-    return x >= win.X0 && x < win.X1 && y >= win.Y0 && y < win.Y1 &&
-           touched[static_cast<size_t>((y - win.Y0) * (win.X1 - win.X0) + (x - win.X0))] != 0;
+  struct Row {
+    std::unique_ptr<double[]> value;
+    std::unique_ptr<uint8_t[]> touched;
+  };
+  // Row y, or null when no stroke touched it.
+  const Row* At(int64_t y) const {
+    const Row& r = rows_[static_cast<size_t>(y)];
+    return r.value ? &r : nullptr;
   }
-  double At(int64_t x, int64_t y) const {
-    return value[static_cast<size_t>((y - win.Y0) * (win.X1 - win.X0) + (x - win.X0))];
+  Row& Take(int64_t y) {
+    Row& r = rows_[static_cast<size_t>(y)];
+    if (!r.value) {
+      r.value = std::make_unique<double[]>(static_cast<size_t>(w_));
+      r.touched = std::make_unique<uint8_t[]>(static_cast<size_t>(w_));
+    }
+    return r;
   }
+ private:
+  int64_t w_;
+  std::vector<Row> rows_;
 };
 
-bool Overlap(const detail::Window& a, const detail::Window& b) {
-  return a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1;
-}
+// One stroke's weights (times its channel factor) over its render window, 0 where untouched.
+struct Weights {
+  detail::Window win;
+  std::vector<double> value;
+};
 
-std::vector<Patch> PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
-                                const std::vector<DefectStroke>& strokes) {
+// Strokes are weighed a group at a time, the weights of a group's windows together at most
+// this many pixels (or one stroke), so overlapping large strokes do not add up in memory.
+int64_t GroupPixels(int64_t w, int64_t h) { return std::max<int64_t>(w * h, int64_t{1} << 20); }
+
+constexpr int64_t kWeightRows = 16;
+
+PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
+                           const std::vector<DefectStroke>& strokes) {
   const int64_t w = painted.Width, h = painted.Height;
-  // First every stroke's weights in its own window: a weight depends on its stroke only, so
-  // strokes are weighed in parallel. value holds w x r until the second step.
-  std::vector<Patch> all(strokes.size());
-  detail::RowBatches(static_cast<int64_t>(strokes.size()), 1, [&](int64_t s0, int64_t s1) {
-    for (int64_t si = s0; si < s1; ++si) {
-      const DefectStroke& s = strokes[static_cast<size_t>(si)];
-      Patch& p = all[static_cast<size_t>(si)];
-      const double r = s.ChannelFactor(channel);
-      if (!(r > 0)) continue;
-      p.win = detail::renderWindow(detail::strokeBounds(s), w, h);
-      if (p.win.Empty()) continue;
-      const auto area = static_cast<size_t>(p.win.Area());
-      p.value.assign(area, 0.0);
-      p.touched.assign(area, 0);
-      const Point end = detail::strokeEnd(s);
-      size_t k = 0;
-      for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
-        for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
-          double wt = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s);
-          // A weight that is not a number counts as none.
-          if (!(wt > 0) || !(wt * r > 0)) continue;
-          p.value[k] = wt * r;
-          p.touched[k] = 1;
-        }
-      }
-    }
-  });
+  PaintedValues values(w, h);
+  std::vector<detail::Window> wins(strokes.size());
+  for (size_t si = 0; si < strokes.size(); ++si)
+    if (strokes[si].ChannelFactor(channel) > 0) wins[si] = detail::renderWindow(detail::strokeBounds(strokes[si]), w, h);
 
-  // Then, in stroke order, each touched pixel's value: the latest earlier patch that touched
-  // it, else the unpainted render, with this stroke's amplitude applied.
-  std::vector<Patch> patches;
-  std::vector<const Patch*> earlier;
-  for (size_t si = 0; si < strokes.size(); ++si) {
-    Patch& p = all[si];
-    if (p.win.Empty() || std::find(p.touched.begin(), p.touched.end(), 1) == p.touched.end()) continue;
-    const DefectStroke& s = strokes[si];
-    earlier.clear();
-    for (auto it = patches.rbegin(); it != patches.rend(); ++it)
-      if (Overlap(it->win, p.win)) earlier.push_back(&*it);
-    size_t k = 0;
-    for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
-      for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
-        if (!p.touched[k]) continue;
-        double base = 0;
-        bool found = false;
-        for (const Patch* e : earlier) {
-          if (e->Has(x, y)) {
-            base = e->At(x, y);
-            found = true;
-            break;
+  std::vector<Weights> group;
+  struct Task {
+    size_t stroke;
+    int64_t y0, y1;
+  };
+  std::vector<Task> tasks;
+  for (size_t first = 0; first < strokes.size();) {
+    // The next group of strokes with windows, and its rows in batches.
+    size_t last = first;
+    int64_t pixels = 0;
+    group.clear();
+    tasks.clear();
+    for (; last < strokes.size(); ++last) {
+      const detail::Window& win = wins[last];
+      if (win.Empty()) continue;
+      if (!group.empty() && pixels + win.Area() > GroupPixels(w, h)) break;
+      pixels += win.Area();
+      group.push_back({win, std::vector<double>(static_cast<size_t>(win.Area()), 0.0)});
+      for (int64_t y = win.Y0; y < win.Y1; y += kWeightRows) tasks.push_back({last, y, std::min(win.Y1, y + kWeightRows)});
+    }
+    // A weight depends on its stroke only, so all rows of the group are weighed in parallel.
+    std::vector<size_t> slot(last - first, 0);
+    for (size_t si = first, g = 0; si < last; ++si)
+      if (!wins[si].Empty()) slot[si - first] = g++;
+    detail::RowBatches(static_cast<int64_t>(tasks.size()), 1, [&](int64_t t0, int64_t t1) {
+      for (int64_t ti = t0; ti < t1; ++ti) {
+        const Task& task = tasks[static_cast<size_t>(ti)];
+        const DefectStroke& s = strokes[task.stroke];
+        Weights& wt = group[slot[task.stroke - first]];
+        const double r = s.ChannelFactor(channel);
+        const Point end = detail::strokeEnd(s);
+        const int64_t ww = wt.win.X1 - wt.win.X0;
+        for (int64_t y = task.y0; y < task.y1; ++y) {
+          double* row = wt.value.data() + (y - wt.win.Y0) * ww;
+          for (int64_t x = wt.win.X0; x < wt.win.X1; ++x) {
+            const double v = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s) * r;
+            // A weight that is not a number counts as none.
+            if (v > 0) row[x - wt.win.X0] = v;
           }
         }
-        if (!found) base = LinearValue(t, painted, y * w + x);
-        p.value[k] = detail::applyAmplitude(base, p.value[k], s);
+      }
+    });
+    // Then, in stroke order, each touched pixel's value from the latest earlier value there,
+    // else the unpainted render, with this stroke's amplitude applied.
+    for (size_t si = first; si < last; ++si) {
+      if (wins[si].Empty()) continue;
+      const Weights& wt = group[slot[si - first]];
+      const DefectStroke& s = strokes[si];
+      const int64_t ww = wt.win.X1 - wt.win.X0;
+      for (int64_t y = wt.win.Y0; y < wt.win.Y1; ++y) {
+        const double* row = wt.value.data() + (y - wt.win.Y0) * ww;
+        PaintedValues::Row* dst = nullptr;
+        for (int64_t x = wt.win.X0; x < wt.win.X1; ++x) {
+          const double v = row[x - wt.win.X0];
+          if (!(v > 0)) continue;
+          if (!dst) dst = &values.Take(y);
+          const auto i = static_cast<size_t>(x);
+          const double base = dst->touched[i] ? dst->value[i] : LinearValue(t, painted, y * w + x);
+          dst->value[i] = detail::applyAmplitude(base, v, s);
+          dst->touched[i] = 1;
+        }
       }
     }
-    patches.push_back(std::move(p));
+    first = last;
   }
-  return patches;
+  return values;
 }
 
 DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int channel,
@@ -116,7 +148,7 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
   if (!sceneStrokes.empty()) edited = PaintScene(scene, sceneStrokes);
   const LightScene& painted = sceneStrokes.empty() ? scene : edited;
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  const std::vector<Patch> patches = PaintStrokes(painted, t, channel, strokes);
+  const PaintedValues values = PaintStrokes(painted, t, channel, strokes);
   const int64_t w = painted.Width, h = painted.Height;
   if (w == 0 || h == 0) {
     out.Test = GrayImage(w, h);
@@ -125,17 +157,17 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
 
   if (!(readSigma > 0) && !(shotGain > 0)) {
     out.Test = RenderChannel(painted, light, channel);
-    for (const Patch& p : patches) {
-      size_t k = 0;
-      for (int64_t y = p.win.Y0; y < p.win.Y1; ++y)
-        for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k)
-          if (p.touched[k]) out.Test.Data[static_cast<size_t>(y * w + x)] = ClampByte(p.value[k]);
+    for (int64_t y = 0; y < h; ++y) {
+      const PaintedValues::Row* r = values.At(y);
+      if (!r) continue;
+      for (int64_t x = 0; x < w; ++x)
+        if (r->touched[x]) out.Test.Data[static_cast<size_t>(y * w + x)] = ClampByte(r->value[x]);
     }
     return out;
   }
 
   // Every test pixel is rewritten from its unrounded value; painted pixels are redone from
-  // their patches afterwards within the same range, in stroke order.
+  // their painted values afterwards within the same range.
   out.Test = GrayImage(w, h);
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
@@ -146,18 +178,15 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
     detail::NoisyBytes(v.data(), g, end - begin, shot, read2, px + begin);
     const auto b = static_cast<int64_t>(begin), e = static_cast<int64_t>(end);
     const int64_t rowFirst = b / w, rowLast = (e - 1) / w;
-    for (const Patch& p : patches) {
-      const int64_t y0 = std::max(p.win.Y0, rowFirst), y1 = std::min(p.win.Y1, rowLast + 1);
-      const int64_t pw = p.win.X1 - p.win.X0;
-      for (int64_t y = y0; y < y1; ++y) {
-        const int64_t x0 = std::max(p.win.X0, b - y * w), x1 = std::min(p.win.X1, e - y * w);
-        for (int64_t x = x0; x < x1; ++x) {
-          const auto k = static_cast<size_t>((y - p.win.Y0) * pw + (x - p.win.X0));
-          if (!p.touched[k]) continue;
-          const double v = p.value[k];
-          const int64_t i = y * w + x;
-          px[i] = detail::RoundByte(v + g[i - b] * std::sqrt(std::max(v, 0.0) * shot + read2));
-        }
+    for (int64_t y = rowFirst; y <= rowLast; ++y) {
+      const PaintedValues::Row* r = values.At(y);
+      if (!r) continue;
+      const int64_t x0 = std::max<int64_t>(0, b - y * w), x1 = std::min(w, e - y * w);
+      for (int64_t x = x0; x < x1; ++x) {
+        if (!r->touched[x]) continue;
+        const double v = r->value[x];
+        const int64_t i = y * w + x;
+        px[i] = detail::RoundByte(v + g[i - b] * std::sqrt(std::max(v, 0.0) * shot + read2));
       }
     }
   });

@@ -312,6 +312,40 @@ TEST(DefectPair, IndependentOfWorkersAcrossNoiseBlocks) {
   EXPECT_EQ(many.Test, five.Test);
 }
 
+// Large overlapping strokes are weighed a few at a time; they still compound in list order
+// exactly as when every stroke's value is kept.
+TEST(DefectPair, OverlappingLargeStrokesCompoundInOrder) {
+  LightScene sc = BlockScene(1100, 1000);
+  LightSetting l = DefaultCaptureLight();
+  std::vector<DefectStroke> strokes;
+  for (int k = 0; k < 5; ++k) {
+    DefectStroke p;
+    p.Shape = ShapePolygon;
+    p.DeltaGv = k % 2 ? -15 : 25;
+    p.Softness = 0.3;
+    p.Points = {{-5.0 + k, -3}, {1105, 10.0 * k}, {1090, 1004}, {20.0 * k, 990}};
+    strokes.push_back(p);
+    strokes.push_back(Spot(300 + 100 * k, 500, 30, 40, 0.5));
+  }
+  ChannelTransfer t = NewChannelTransfer(l, CameraBlue);
+  std::vector<double> v(sc.Material.size());
+  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, sc, static_cast<int64_t>(i));
+  for (const DefectStroke& s : strokes) {
+    detail::Window win = detail::renderWindow(detail::strokeBounds(s), 1100, 1000);
+    for (int64_t y = win.Y0; y < win.Y1; ++y)
+      for (int64_t x = win.X0; x < win.X1; ++x) {
+        double w = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
+        if (w > 0) v[y * 1100 + x] = detail::applyAmplitude(v[y * 1100 + x], w, s);
+      }
+  }
+  GrayImage want(1100, 1000);
+  for (size_t i = 0; i < v.size(); ++i) want.Data[i] = ClampByte(v[i]);
+  for (int workers : {0, 1, 3}) {
+    common::ScopedWorkers scoped(workers);
+    EXPECT_EQ(RenderDefectPair(sc, l, CameraBlue, {}, strokes, 0, 0, 1).Test, want) << workers;
+  }
+}
+
 TEST(DefectPair, WarpedGoodSampleAndNoiseSeed) {
   LightScene sc = BlockScene(48, 30);
   LightSetting l = DefaultCaptureLight();
