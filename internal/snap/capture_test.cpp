@@ -107,7 +107,7 @@ TEST(Capture, UnmarshalBranches) {
          std::string s = json;
          s.replace(s.find("\"color\": 3"), 10, "\"color\": 4");
          return s;
-       }(), "snap: light channel 1: unknown color 4"},
+       }(), R"(snap: json: field "recipe.light.channels.1.color": unknown light color 4)"},
       {"not a scenario", "<foo></foo>", "snap: xml: root element is <foo>, want <quev-scenario>"},
   };
   for (const auto& b : bad) {

@@ -227,8 +227,14 @@ Status FromJson(const JsonValue& v, Product& p) {
 }
 
 Status FromJson(const JsonValue& v, LightChannel& c) {
-  return First({common::ExpectObject(v), ReadField(v, "color", c.Color), ReadField(v, "value", c.Value),
-                ReadField(v, "enable", c.Enable)});
+  if (auto st = First({common::ExpectObject(v), ReadField(v, "color", c.Color), ReadField(v, "value", c.Value),
+                       ReadField(v, "enable", c.Enable)});
+      !st)
+    return st;
+  // Every description and recipe read from outside comes through here.
+  if (c.Color < 0 || c.Color >= core::kLightColorCount)
+    return common::Fail(common::Errorf("field \"color\": unknown light color {}", c.Color));
+  return {};
 }
 
 Status FromJson(const JsonValue& v, Light& l) {
