@@ -19,45 +19,44 @@ bool SceneValid(const LightScene& s) {
   return s.Material.size() == n && s.Texture.size() == n;
 }
 
-// The unrounded values of the pixels strokes touched, by row; a row takes memory only once a
-// stroke touches it.
+// The unrounded values of the pixels strokes touched, in pieces of a row that take memory only
+// once a stroke touches them.
 class PaintedValues {
  public:
-  explicit PaintedValues(int64_t w, int64_t h) : w_(w), rows_(static_cast<size_t>(h)) {}
-
-  struct Row {
-    std::unique_ptr<double[]> value;
-    std::unique_ptr<uint8_t[]> touched;
+  static constexpr int64_t kSpan = 256;
+  struct Piece {
+    double value[kSpan];
+    uint8_t touched[kSpan];
   };
-  // Row y, or null when no stroke touched it.
-  const Row* At(int64_t y) const {
-    const Row& r = rows_[static_cast<size_t>(y)];
-    return r.value ? &r : nullptr;
+
+  PaintedValues(int64_t w, int64_t h) : per_row_((w + kSpan - 1) / kSpan), pieces_(static_cast<size_t>(per_row_ * h)) {}
+
+  // The piece holding columns k * kSpan .. of row y, or null when no stroke touched it.
+  const Piece* At(int64_t y, int64_t k) const { return pieces_[static_cast<size_t>(y * per_row_ + k)].get(); }
+  Piece& Take(int64_t y, int64_t k) {
+    auto& p = pieces_[static_cast<size_t>(y * per_row_ + k)];
+    if (!p) p = std::make_unique<Piece>();
+    return *p;
   }
-  Row& Take(int64_t y) {
-    Row& r = rows_[static_cast<size_t>(y)];
-    if (!r.value) {
-      r.value = std::make_unique<double[]>(static_cast<size_t>(w_));
-      r.touched = std::make_unique<uint8_t[]>(static_cast<size_t>(w_));
-    }
-    return r;
-  }
+  int64_t PerRow() const { return per_row_; }
+
  private:
-  int64_t w_;
-  std::vector<Row> rows_;
+  int64_t per_row_;
+  std::vector<std::unique_ptr<Piece>> pieces_;
 };
 
-// One stroke's weights (times its channel factor) over its render window, 0 where untouched.
-struct Weights {
-  detail::Window win;
-  std::vector<double> value;
-};
-
-// Strokes are weighed a group at a time, the weights of a group's windows together at most
-// this many pixels (or one stroke), so overlapping large strokes do not add up in memory.
+// Strokes are weighed a group at a time, the group's render windows together at most this many
+// pixels (or one stroke), so overlapping large strokes do not add up in memory.
 int64_t GroupPixels(int64_t w, int64_t h) { return std::max<int64_t>(w * h, int64_t{1} << 20); }
 
 constexpr int64_t kWeightRows = 16;
+
+// A few rows of one stroke's render window: its weights times its channel factor, 0 where untouched.
+struct WeightRows {
+  size_t stroke;
+  int64_t y0, y1;
+  std::vector<double> value;
+};
 
 PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
                            const std::vector<DefectStroke>& strokes) {
@@ -67,72 +66,85 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
   for (size_t si = 0; si < strokes.size(); ++si)
     if (strokes[si].ChannelFactor(channel) > 0) wins[si] = detail::renderWindow(detail::strokeBounds(strokes[si]), w, h);
 
-  std::vector<Weights> group;
-  struct Task {
-    size_t stroke;
-    int64_t y0, y1;
-  };
-  std::vector<Task> tasks;
+  std::vector<WeightRows> tasks;
   for (size_t first = 0; first < strokes.size();) {
-    // The next group of strokes with windows, and its rows in batches.
+    // The next group of strokes, in batches of rows.
     size_t last = first;
     int64_t pixels = 0;
-    group.clear();
     tasks.clear();
     for (; last < strokes.size(); ++last) {
       const detail::Window& win = wins[last];
       if (win.Empty()) continue;
-      if (!group.empty() && pixels + win.Area() > GroupPixels(w, h)) break;
+      if (!tasks.empty() && pixels + win.Area() > GroupPixels(w, h)) break;
       pixels += win.Area();
-      group.push_back({win, std::vector<double>(static_cast<size_t>(win.Area()), 0.0)});
-      for (int64_t y = win.Y0; y < win.Y1; y += kWeightRows) tasks.push_back({last, y, std::min(win.Y1, y + kWeightRows)});
+      for (int64_t y = win.Y0; y < win.Y1; y += kWeightRows) tasks.push_back({last, y, std::min(win.Y1, y + kWeightRows), {}});
     }
     // A weight depends on its stroke only, so all rows of the group are weighed in parallel.
-    std::vector<size_t> slot(last - first, 0);
-    for (size_t si = first, g = 0; si < last; ++si)
-      if (!wins[si].Empty()) slot[si - first] = g++;
     detail::RowBatches(static_cast<int64_t>(tasks.size()), 1, [&](int64_t t0, int64_t t1) {
       for (int64_t ti = t0; ti < t1; ++ti) {
-        const Task& task = tasks[static_cast<size_t>(ti)];
+        WeightRows& task = tasks[static_cast<size_t>(ti)];
         const DefectStroke& s = strokes[task.stroke];
-        Weights& wt = group[slot[task.stroke - first]];
+        const detail::Window& win = wins[task.stroke];
         const double r = s.ChannelFactor(channel);
         const Point end = detail::strokeEnd(s);
-        const int64_t ww = wt.win.X1 - wt.win.X0;
+        const int64_t ww = win.X1 - win.X0;
+        task.value.assign(static_cast<size_t>((task.y1 - task.y0) * ww), 0.0);
         for (int64_t y = task.y0; y < task.y1; ++y) {
-          double* row = wt.value.data() + (y - wt.win.Y0) * ww;
-          for (int64_t x = wt.win.X0; x < wt.win.X1; ++x) {
+          double* row = task.value.data() + (y - task.y0) * ww;
+          for (int64_t x = win.X0; x < win.X1; ++x) {
             const double v = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s) * r;
             // A weight that is not a number counts as none.
-            if (v > 0) row[x - wt.win.X0] = v;
+            if (v > 0) row[x - win.X0] = v;
           }
         }
       }
     });
-    // Then, in stroke order, each touched pixel's value from the latest earlier value there,
-    // else the unpainted render, with this stroke's amplitude applied.
-    for (size_t si = first; si < last; ++si) {
-      if (wins[si].Empty()) continue;
-      const Weights& wt = group[slot[si - first]];
-      const DefectStroke& s = strokes[si];
-      const int64_t ww = wt.win.X1 - wt.win.X0;
-      for (int64_t y = wt.win.Y0; y < wt.win.Y1; ++y) {
-        const double* row = wt.value.data() + (y - wt.win.Y0) * ww;
-        PaintedValues::Row* dst = nullptr;
-        for (int64_t x = wt.win.X0; x < wt.win.X1; ++x) {
-          const double v = row[x - wt.win.X0];
-          if (!(v > 0)) continue;
-          if (!dst) dst = &values.Take(y);
-          const auto i = static_cast<size_t>(x);
-          const double base = dst->touched[i] ? dst->value[i] : LinearValue(t, painted, y * w + x);
-          dst->value[i] = detail::applyAmplitude(base, v, s);
-          dst->touched[i] = 1;
+    // Then each touched pixel's value, strokes in list order: from the latest earlier value
+    // there, else the unpainted render, with this stroke's amplitude applied. A pixel depends
+    // on its own earlier values only, so bands of rows go to the workers.
+    int64_t top = h, bottom = 0;
+    for (const WeightRows& task : tasks) {
+      top = std::min(top, task.y0);
+      bottom = std::max(bottom, task.y1);
+    }
+    detail::RowBatches(bottom - top, kWeightRows, [&](int64_t b0, int64_t b1) {
+      const int64_t r0 = top + b0, r1 = top + b1;
+      for (const WeightRows& task : tasks) {
+        const int64_t y0 = std::max(task.y0, r0), y1 = std::min(task.y1, r1);
+        if (y0 >= y1) continue;
+        const DefectStroke& s = strokes[task.stroke];
+        const detail::Window& win = wins[task.stroke];
+        const int64_t ww = win.X1 - win.X0;
+        for (int64_t y = y0; y < y1; ++y) {
+          const double* row = task.value.data() + (y - task.y0) * ww;
+          for (int64_t x = win.X0; x < win.X1; ++x) {
+            const double v = row[x - win.X0];
+            if (!(v > 0)) continue;
+            PaintedValues::Piece& p = values.Take(y, x / PaintedValues::kSpan);
+            const auto i = static_cast<size_t>(x % PaintedValues::kSpan);
+            const double base = p.touched[i] ? p.value[i] : LinearValue(t, painted, y * w + x);
+            p.value[i] = detail::applyAmplitude(base, v, s);
+            p.touched[i] = 1;
+          }
         }
       }
-    }
+    });
     first = last;
   }
   return values;
+}
+
+// Calls fn(index, value) for each painted pixel of row y in columns x0..x1-1, left to right.
+template <class F>
+void ForPainted(const PaintedValues& values, int64_t w, int64_t y, int64_t x0, int64_t x1, const F& fn) {
+  constexpr int64_t span = PaintedValues::kSpan;
+  for (int64_t k = x0 / span; k * span < x1; ++k) {
+    const PaintedValues::Piece* p = values.At(y, k);
+    if (!p) continue;
+    const int64_t a = std::max(x0, k * span), b = std::min(x1, (k + 1) * span);
+    for (int64_t x = a; x < b; ++x)
+      if (p->touched[x - k * span]) fn(y * w + x, p->value[x - k * span]);
+  }
 }
 
 DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int channel,
@@ -157,12 +169,11 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
 
   if (!(readSigma > 0) && !(shotGain > 0)) {
     out.Test = RenderChannel(painted, light, channel);
-    for (int64_t y = 0; y < h; ++y) {
-      const PaintedValues::Row* r = values.At(y);
-      if (!r) continue;
-      for (int64_t x = 0; x < w; ++x)
-        if (r->touched[x]) out.Test.Data[static_cast<size_t>(y * w + x)] = ClampByte(r->value[x]);
-    }
+    uint8_t* px = out.Test.Data.data();
+    detail::RowBatches(h, kWeightRows, [&](int64_t y0, int64_t y1) {
+      for (int64_t y = y0; y < y1; ++y)
+        ForPainted(values, w, y, 0, w, [&](int64_t i, double v) { px[i] = ClampByte(v); });
+    });
     return out;
   }
 
@@ -179,15 +190,9 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
     const auto b = static_cast<int64_t>(begin), e = static_cast<int64_t>(end);
     const int64_t rowFirst = b / w, rowLast = (e - 1) / w;
     for (int64_t y = rowFirst; y <= rowLast; ++y) {
-      const PaintedValues::Row* r = values.At(y);
-      if (!r) continue;
-      const int64_t x0 = std::max<int64_t>(0, b - y * w), x1 = std::min(w, e - y * w);
-      for (int64_t x = x0; x < x1; ++x) {
-        if (!r->touched[x]) continue;
-        const double v = r->value[x];
-        const int64_t i = y * w + x;
+      ForPainted(values, w, y, std::max<int64_t>(0, b - y * w), std::min(w, e - y * w), [&](int64_t i, double v) {
         px[i] = detail::RoundByte(v + g[i - b] * std::sqrt(std::max(v, 0.0) * shot + read2));
-      }
+      });
     }
   });
   return out;
