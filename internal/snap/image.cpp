@@ -52,11 +52,15 @@ common::Result<Frame> ReadImage(const std::filesystem::path& folder, const Meta&
                                 std::string_view kind) {
   const Image* e = m.FindImage(channel, kind);
   if (e == nullptr) return Fail(Errorf("snap: no image entry for channel {} kind {}", Quote(channel), Quote(kind)));
-  auto f = ReadPNG(folder / e->File);
-  if (!f) return Fail(f.error());
-  if (f->Width != e->Width || f->Height != e->Height) {
-    return Fail(Errorf("snap: image {} is {}x{}, want {}x{}", Quote(e->File), f->Width, f->Height, e->Width, e->Height));
+  // The entry's size bounds the decode: a picture of another size is refused from its header.
+  auto bytes = common::ReadFile(folder / e->File, kMaxImageFileBytes);
+  if (!bytes) return Fail(bytes.error());
+  auto img = common::DecodePngGrayOfSize(*bytes, e->Width, e->Height);
+  if (!img) return Fail(img.error());
+  if (img->Width != e->Width || img->Height != e->Height) {
+    return Fail(Errorf("snap: image {} is {}x{}, want {}x{}", Quote(e->File), img->Width, img->Height, e->Width, e->Height));
   }
+  auto f = common::Result<Frame>(Frame{img->Width, img->Height, std::move(img->Data)});
   // Validation accepts upper-case digits, so the comparison ignores case too.
   const std::string got = PixelHash(*f);
   if (!common::EqualFold(got, e->SHA256)) {

@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <fstream>
+#include <vector>
 
 #include "snap/test_fixture.hpp"
 
@@ -83,6 +84,29 @@ TEST(Images, WriteThenReadChecksEntry) {
   EXPECT_EQ(m, before);
 }
 
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+std::string Chunk(std::string_view type, std::string_view data) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string body = std::string(type) + std::string(data);
+  return be32(static_cast<uint32_t>(data.size())) + body + be32(Crc32(body));
+}
+
+// A grey picture claiming w x h whose image data is a few bytes that never inflate to a row.
+void WriteClaimingPng(const fs::path& path, uint32_t w, uint32_t h) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string ihdr = be32(w) + be32(h) + std::string("\x08\x00\x00\x00\x00", 5);
+  std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << Chunk("IHDR", ihdr)
+                                        << Chunk("IDAT", std::string("\x78\x9c\x00\x00", 4)) << Chunk("IEND", "");
+}
+
 TEST(Images, ReadImageFailures) {
   const fs::path dir = testing::TempDir("readimage");
   Meta m = EmptyMeta(5, 4);
@@ -115,6 +139,13 @@ TEST(Images, ReadImageFailures) {
   auto junk = ReadImage(dir, m, "red", "test");
   ASSERT_FALSE(junk);
   EXPECT_EQ(junk.error().Message(), "png: not a PNG file");
+
+  // A file claiming 46341x46341 is refused by its header against the entry, before any row of
+  // its pixel data is decoded.
+  WriteClaimingPng(dir / "red.png", 46341, 46341);
+  auto huge = ReadImage(dir, m, "red", "test");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().Message(), R"(snap: image "red.png" is 46341x46341, want 5x4)");
 }
 
 // PNG files of other layouts, written by libpng itself.
