@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
-#include <thread>
 
+#include "camera/side_by_side.hpp"
 #include "common/fsio.hpp"
 #include "common/json.hpp"
 #include "common/format.hpp"
@@ -53,19 +52,6 @@ struct pending {
   std::optional<fs::path> backup;
   bool placed = false;
 };
-
-// Runs every job, each on a thread of its own where one can be started, else on this thread.
-void RunEach(std::vector<std::function<void()>>& jobs) {
-  std::vector<std::thread> threads;
-  threads.reserve(jobs.size());
-  size_t started = 0;
-  try {
-    for (; started < jobs.size(); ++started) threads.emplace_back(jobs[started]);
-  } catch (const std::system_error&) {
-  }
-  for (size_t i = started; i < jobs.size(); ++i) jobs[i]();
-  for (auto& t : threads) t.join();
-}
 
 // Puts every placed file back as it was (its backup, or no file), then removes what is left of
 // the save: temporaries and backups.
@@ -143,7 +129,7 @@ common::Status SaveWith(const std::string& folder, Result* result, RenameFn rena
       });
       jobs.emplace_back([&p] { p.digest = snap::PixelHash(*p.frame); });
     }
-    RunEach(jobs);
+    RunSideBySide(jobs);
   }
   for (const auto& p : frames) {
     if (!p.temp) {
