@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/temp_dir.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -36,7 +37,8 @@ TEST(Frames, PixelHashCoversPixelsOnly) {
 }
 
 TEST(Frames, WritePngRefusesBadFrames) {
-  const fs::path dir = testing::TempDir("badframe");
+  const common::TempDir tmp_dir("quev-snap-badframe");
+  const fs::path dir = tmp_dir.path();
   struct Case { Frame f; const char* want; } cases[] = {
       {Frame{0, 5, {}}, "snap: bad frame size 0x5"},
       {Frame{2, -1, {}}, "snap: bad frame size 2x-1"},
@@ -52,7 +54,8 @@ TEST(Frames, WritePngRefusesBadFrames) {
 }
 
 TEST(Images, WriteThenReadChecksEntry) {
-  const fs::path dir = testing::TempDir("images") / "new" / "folder";
+  const common::TempDir tmp_dir("quev-snap-images");
+  const fs::path dir = tmp_dir.path() / "new" / "folder";
   Meta m = EmptyMeta(5, 4);
   const Frame red = Ramp(5, 4);
   ASSERT_TRUE(WriteImage(dir, m, "red", "test", red));
@@ -108,7 +111,8 @@ void WriteClaimingPng(const fs::path& path, uint32_t w, uint32_t h) {
 }
 
 TEST(Images, ReadImageFailures) {
-  const fs::path dir = testing::TempDir("readimage");
+  const common::TempDir tmp_dir("quev-snap-readimage");
+  const fs::path dir = tmp_dir.path();
   Meta m = EmptyMeta(5, 4);
   ASSERT_TRUE(WriteImage(dir, m, "red", "test", Ramp(5, 4)));
   const std::string digest = m.Images[0].SHA256;
@@ -178,7 +182,8 @@ void WriteOtherPng(const fs::path& path, int color, int depth, uint32_t w, uint3
 }
 
 TEST(Images, OtherEncodersReadThroughTheGreyRule) {
-  const fs::path dir = testing::TempDir("otherpng");
+  const common::TempDir tmp_dir("quev-snap-otherpng");
+  const fs::path dir = tmp_dir.path();
   struct Case { const char* name; int color, depth; uint32_t w; std::vector<uint8_t> packed; std::vector<png_color> pal;
                 std::vector<uint8_t> want; } cases[] = {
       {"grey1", PNG_COLOR_TYPE_GRAY, 1, 2, {0b01000000}, {}, {0, 255}},

@@ -8,6 +8,7 @@
 
 #include "common/gzip.hpp"
 #include "snap/capture.hpp"
+#include "common/temp_dir.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -203,7 +204,8 @@ TEST(ScenarioXml, EmptyStrokesAndNoEntityExpansion) {
 }
 
 TEST(ScenarioXml, CompressedFormByNameInAnyCase) {
-  const fs::path dir = testing::TempDir("scenario-files");
+  const common::TempDir tmp_dir("quev-snap-scenario-files");
+  const fs::path dir = tmp_dir.path();
   for (const char* name : {"s.xml.gz", "S.XML.GZ", "plain.xml", "other.gz"}) {
     const fs::path p = dir / name;
     ASSERT_TRUE(WriteScenario(p, SampleScenario())) << name;
