@@ -260,6 +260,25 @@ TEST(PaintScene, MaterialAndTextureEdits) {
   EXPECT_EQ(PaintScene(base, {bright}).Texture[3 * 20 + 3], 4.0f);
 }
 
+// The unrounded test values by definition: the render, then every stroke in list order over
+// its render window, compounding on the values before it.
+std::vector<double> PaintedByDefinition(const LightScene& sc, const LightSetting& l, int channel,
+                                        const std::vector<DefectStroke>& strokes) {
+  const ChannelTransfer t = NewChannelTransfer(l, channel);
+  const int64_t w = sc.Width;
+  std::vector<double> v(sc.Material.size());
+  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, sc, static_cast<int64_t>(i));
+  for (const DefectStroke& s : strokes) {
+    detail::Window win = detail::renderWindow(detail::strokeBounds(s), w, sc.Height);
+    for (int64_t y = win.Y0; y < win.Y1; ++y)
+      for (int64_t x = win.X0; x < win.X1; ++x) {
+        double wt = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
+        if (wt > 0) v[y * w + x] = detail::applyAmplitude(v[y * w + x], wt, s);
+      }
+  }
+  return v;
+}
+
 TEST(DefectPair, GoldenCleanAndNoiseFromUnroundedValues) {
   LightScene sc = BlockScene(64, 40);
   LightSetting l = DefaultCaptureLight();
@@ -274,18 +293,7 @@ TEST(DefectPair, GoldenCleanAndNoiseFromUnroundedValues) {
   EXPECT_EQ(noisy.Golden, clean.Golden);  // the golden image never carries edits, defects or noise
 
   // The definition: painted values in a map, then one Gaussian per pixel in index order.
-  LightScene painted = PaintScene(sc, edits);
-  ChannelTransfer t = NewChannelTransfer(l, CameraRed);
-  std::vector<double> v(sc.Material.size());
-  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, painted, static_cast<int64_t>(i));
-  for (const DefectStroke& s : strokes) {
-    detail::Window win = detail::renderWindow(detail::strokeBounds(s), 64, 40);
-    for (int64_t y = win.Y0; y < win.Y1; ++y)
-      for (int64_t x = win.X0; x < win.X1; ++x) {
-        double w = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
-        if (w > 0) v[y * 64 + x] = detail::applyAmplitude(v[y * 64 + x], w, s);
-      }
-  }
+  const std::vector<double> v = PaintedByDefinition(PaintScene(sc, edits), l, CameraRed, strokes);
   Rng rng(9);
   GrayImage want(64, 40);
   for (size_t i = 0; i < v.size(); ++i)
@@ -327,17 +335,7 @@ TEST(DefectPair, OverlappingLargeStrokesCompoundInOrder) {
     strokes.push_back(p);
     strokes.push_back(Spot(300 + 100 * k, 500, 30, 40, 0.5));
   }
-  ChannelTransfer t = NewChannelTransfer(l, CameraBlue);
-  std::vector<double> v(sc.Material.size());
-  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, sc, static_cast<int64_t>(i));
-  for (const DefectStroke& s : strokes) {
-    detail::Window win = detail::renderWindow(detail::strokeBounds(s), 1100, 1000);
-    for (int64_t y = win.Y0; y < win.Y1; ++y)
-      for (int64_t x = win.X0; x < win.X1; ++x) {
-        double w = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
-        if (w > 0) v[y * 1100 + x] = detail::applyAmplitude(v[y * 1100 + x], w, s);
-      }
-  }
+  const std::vector<double> v = PaintedByDefinition(sc, l, CameraBlue, strokes);
   GrayImage want(1100, 1000);
   for (size_t i = 0; i < v.size(); ++i) want.Data[i] = ClampByte(v[i]);
   for (int workers : {0, 1, 3}) {
