@@ -9,16 +9,10 @@ using common::JsonValue;
 using common::JsonWriter;
 using common::Member;
 using common::ReadField;
+using common::First;
 using common::Status;
 
 namespace {
-
-Status First(std::initializer_list<Status> steps) {
-  for (const auto& st : steps) {
-    if (!st) return st;
-  }
-  return {};
-}
 
 void MemberIfSet(JsonWriter& w, std::string_view key, const std::string& v) {
   if (!v.empty()) Member(w, key, v);
