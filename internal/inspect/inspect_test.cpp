@@ -103,6 +103,44 @@ TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
   EXPECT_EQ(r->PerMaterial[2], MaterialStats{});
 }
 
+// Tile counts and tile mean ranges are reported only for a material whose tile rules are on,
+// although the tile reference covers every material once any rule is on.
+TEST(Inspect, TileStatisticsOnlyWhereTileRulesAreActive) {
+  Image img = Flat(40, 20, 100);
+  Regions reg = OneMaterial(40, 20, 0);
+  for (int64_t y = 0; y < 20; ++y)
+    for (int64_t x = 20; x < 40; ++x) {
+      reg.Material[y * 40 + x] = 1;
+      img.Pix[y * 40 + x] = 60;
+    }
+  struct Case {
+    const char* name;
+    bool abs, pct;  // tile rules of sr
+  } cases[] = {{"abs", true, false}, {"pct", false, true}, {"none", false, false}};
+  for (const auto& c : cases) {
+    Params p = DefaultParams();
+    for (auto& m : p.Materials) m.Enabled = true;
+    p.TileSize = 16;
+    p.Materials[1].Abs.Enabled = c.abs;
+    p.Materials[1].Pct.Enabled = c.pct;
+    auto r = Inspect(img, reg, p);
+    ASSERT_TRUE(r) << c.name;
+    const MaterialStats& base = r->PerMaterial[0];
+    const MaterialStats& sr = r->PerMaterial[1];
+    EXPECT_EQ(base.Tiles, 0) << c.name;
+    EXPECT_EQ(base.TileMeanMin, 0) << c.name;
+    EXPECT_EQ(base.TileMeanMax, 0) << c.name;
+    if (c.abs || c.pct) {
+      EXPECT_GT(sr.Tiles, 0) << c.name;
+      EXPECT_DOUBLE_EQ(sr.TileMeanMin, 60) << c.name;
+      EXPECT_DOUBLE_EQ(sr.TileMeanMax, 60) << c.name;
+    } else {
+      EXPECT_EQ(sr.Tiles, 0) << c.name;
+      EXPECT_EQ(sr.TileMeanMax, 0) << c.name;
+    }
+  }
+}
+
 TEST(Inspect, StatisticsFollowTheBackgroundWhenItIsActive) {
   // A steep ramp: raw values spread widely, residuals from the local median hardly at all.
   Image img = Flat(60, 9, 0);
