@@ -75,14 +75,19 @@ TEST(Inspect, SinglePixelIsDroppedOrReportedBySize) {
   EXPECT_EQ(r->PerMaterial[3].Max, 230);
 }
 
+// Columns x0 and right of it become sr, with grey value(x).
+void SrFrom(Image& img, Regions& reg, int64_t x0, uint8_t (*value)(int64_t)) {
+  for (int64_t y = 0; y < img.Height; ++y)
+    for (int64_t x = x0; x < img.Width; ++x) {
+      reg.Material[y * img.Width + x] = 1;
+      img.Pix[y * img.Width + x] = value(x);
+    }
+}
+
 TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
   Image img = Flat(10, 4, 40);
   Regions reg = OneMaterial(10, 4, 0);
-  for (int64_t y = 0; y < 4; ++y)
-    for (int64_t x = 5; x < 10; ++x) {
-      reg.Material[y * 10 + x] = 1;
-      img.Pix[y * 10 + x] = static_cast<uint8_t>(x % 2 ? 10 : 30);
-    }
+  SrFrom(img, reg, 5, [](int64_t x) -> uint8_t { return x % 2 ? 10 : 30; });
   Params p = DefaultParams();
   for (auto& m : p.Materials) {
     m.Enabled = false;
@@ -108,11 +113,7 @@ TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
 TEST(Inspect, TileStatisticsOnlyWhereTileRulesAreActive) {
   Image img = Flat(40, 20, 100);
   Regions reg = OneMaterial(40, 20, 0);
-  for (int64_t y = 0; y < 20; ++y)
-    for (int64_t x = 20; x < 40; ++x) {
-      reg.Material[y * 40 + x] = 1;
-      img.Pix[y * 40 + x] = 60;
-    }
+  SrFrom(img, reg, 20, [](int64_t) -> uint8_t { return 60; });
   struct Case {
     const char* name;
     bool abs, pct;  // tile rules of sr
