@@ -4,6 +4,7 @@
 #include "app/golden_board.hpp"
 #include "app/profile_texts.hpp"
 #include "app/registry.hpp"
+#include "app/selftest.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
 
@@ -15,6 +16,7 @@ void initPackage() {
   setGoldenBoardMaker({});
   MergeShellTexts();
   MergeProfileTexts();
+  initSelftestSteps();
 }
 
 }  // namespace quev::app
