@@ -111,9 +111,15 @@ struct Gate {
       return Filled(w, h, static_cast<uint8_t>(calls));
     };
   }
-  void Hold() {
+  // Releases at the end of its scope, so a failed assertion does not leave a render held.
+  struct Held {
+    Gate* g;
+    ~Held() { g->Release(); }
+  };
+  [[nodiscard]] Held Hold() {
     std::lock_guard lock(mu);
     held = true;
+    return Held{this};
   }
   void Release() {
     {
