@@ -110,12 +110,13 @@ void Client::readLoop() {
 
 Result<RemoteFrame> Client::Frame(const common::Context& ctx, int64_t rev, std::string_view channel,
                                   std::string_view kind) {
+  if (auto st = ctx.Err(); !st) return Fail(st.error());
   auto slot = std::make_shared<Slot>();
   uint32_t id = 0;
   {
     std::lock_guard lock(mu_);
     if (err_) return Fail(*err_);
-    next_ = next_ == UINT32_MAX ? 1 : next_ + 1;
+    next_ = detail::nextRequestID(next_);
     id = next_;
     pending_[id] = slot;
   }

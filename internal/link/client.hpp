@@ -28,6 +28,11 @@ struct RemoteFrame {
   int64_t Rev = 0;
 };
 
+namespace detail {
+// Request ids count 1, 2, 3 ... and after 4,294,967,295 start again at 1, never 0.
+inline uint32_t nextRequestID(uint32_t last) { return last == UINT32_MAX ? 1 : last + 1; }
+}  // namespace detail
+
 // Turns a frame or error reply into its frame or error.
 common::Result<RemoteFrame> decodeFrame(message&& m);
 
