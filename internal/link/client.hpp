@@ -14,6 +14,7 @@
 
 #include "common/context.hpp"
 #include "common/error.hpp"
+#include "link/frame_reply.hpp"
 #include "link/records.hpp"
 #include "link/signal.hpp"
 #include "link/socket.hpp"
@@ -22,19 +23,10 @@
 
 namespace quev::link {
 
-// A received frame and the revision it was rendered for.
-struct RemoteFrame {
-  snap::Frame Frame;
-  int64_t Rev = 0;
-};
-
 namespace detail {
 // Request ids count 1, 2, 3 ... and after 4,294,967,295 start again at 1, never 0.
 inline uint32_t nextRequestID(uint32_t last) { return last == UINT32_MAX ? 1 : last + 1; }
 }  // namespace detail
-
-// Turns a frame or error reply into its frame or error.
-common::Result<RemoteFrame> decodeFrame(message&& m);
 
 class Client {
  public:

@@ -31,7 +31,9 @@ Hello Greet(BufferedReader& r, Socket& s) {
   auto h = readMessage(r);
   EXPECT_TRUE(h.has_value());
   Hello peer;
-  if (h) EXPECT_TRUE(common::DecodeJson(h->json, peer));
+  if (h) {
+    EXPECT_TRUE(common::DecodeJson(h->json, peer));
+  }
   EXPECT_TRUE(writeJSON(s, msgHello, 0, StudioHello()));
   return peer;
 }

@@ -19,7 +19,7 @@ constexpr std::array<uint8_t, 4> kMagic = {'Q', 'U', 'E', 'L'};
 // Parts announced by the peer are filled in steps of this size as their bytes arrive, in room
 // reserved up to kReserveCap (untouched room costs no memory), so a large announcement costs
 // nothing until its bytes are there.
-constexpr size_t kGrowStep = size_t{4} << 20;
+constexpr size_t kGrowStep = size_t{1} << 20;
 constexpr size_t kReserveCap = size_t{64} << 20;
 
 void PutU32(uint8_t* p, uint32_t v) {
