@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,14 @@ using Result = std::expected<T, Error>;
 using Status = std::expected<void, Error>;
 
 inline std::unexpected<Error> Fail(Error e) { return std::unexpected<Error>(std::move(e)); }
+
+// The first failure among steps already run, such as the field reads of one record.
+inline Status FirstFailure(std::initializer_list<Status> steps) {
+  for (const auto& st : steps) {
+    if (!st) return st;
+  }
+  return {};
+}
 
 template <class... A>
 Error Errorf(fmt::format_string<A...> f, A&&... args) {

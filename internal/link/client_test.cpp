@@ -205,16 +205,10 @@ TEST(LinkClient, ScenesKeepTheNewestWithTheSession) {
   FakeStudio st([&](BufferedReader& r, Socket& s) {
     readMessage(r);
     // The first scene travels in the same write as the hello.
-    struct Collect : Sink {
-      std::string b;
-      common::Status Write(std::span<const uint8_t> p) override {
-        b.append(reinterpret_cast<const char*>(p.data()), p.size());
-        return {};
-      }
-    } col;
+    testing::BytesSink col;
     EXPECT_TRUE(writeJSON(col, msgHello, 0, StudioHello()));
     EXPECT_TRUE(writeRaw(col, msgScene, 0, R"({"rev":1,"meta":{"format":"quev-snap","width":8}})"));
-    EXPECT_TRUE(s.Write({reinterpret_cast<const uint8_t*>(col.b.data()), col.b.size()}));
+    EXPECT_TRUE(s.Write(testing::Bytes(col.data)));
     second.get_future().wait();
     EXPECT_TRUE(writeRaw(s, msgScene, 0, R"({"rev":2,"meta":{"width":9}})"));
     EXPECT_TRUE(writeRaw(s, msgScene, 0, R"({"rev":3,"meta":{"width":10}})"));

@@ -3,37 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
+
+#include "link/test_fixture.hpp"
 
 namespace quev::link {
 namespace {
 
-// The peer's bytes to read, and what we wrote.
-struct Pipe : Source, Sink {
-  std::string in, out;
-  size_t pos = 0;
-  common::Result<size_t> Read(uint8_t* p, size_t n) override {
-    size_t k = std::min(n, in.size() - pos);
-    std::memcpy(p, in.data() + pos, k);
-    pos += k;
-    return k;
-  }
-  common::Status Write(std::span<const uint8_t> p) override {
-    out.append(reinterpret_cast<const char*>(p.data()), p.size());
-    return {};
-  }
-};
-
 std::string Msg(msgType typ, std::string_view json) {
-  struct Out : Sink {
-    std::string s;
-    common::Status Write(std::span<const uint8_t> p) override {
-      s.append(reinterpret_cast<const char*>(p.data()), p.size());
-      return {};
-    }
-  } o;
+  testing::BytesSink o;
   EXPECT_TRUE(writeRaw(o, typ, 0, json));
-  return o.s;
+  return o.data;
 }
 
 TEST(LinkHandshake, OpeningsAndTheirResults) {
@@ -56,11 +36,11 @@ TEST(LinkHandshake, OpeningsAndTheirResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Pipe p;
-    p.in = c.peer;
-    BufferedReader r(p);
-    auto h = handshake(r, p, Hello{0, "teach", "quev-teach 1", 9, ""});
-    EXPECT_EQ(p.out, Msg(msgHello, R"({"protocol":1,"role":"teach","app":"quev-teach 1","pid":9})"));
+    testing::BytesSource in(c.peer);
+    testing::BytesSink out;
+    BufferedReader r(in);
+    auto h = handshake(r, out, Hello{0, "teach", "quev-teach 1", 9, ""});
+    EXPECT_EQ(out.data, Msg(msgHello, R"({"protocol":1,"role":"teach","app":"quev-teach 1","pid":9})"));
     if (c.err.empty()) {
       ASSERT_TRUE(h.has_value()) << h.error().Message();
       EXPECT_EQ(*h, (Hello{1, "studio", "a", 5, "ab"}));

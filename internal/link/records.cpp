@@ -1,8 +1,6 @@
 // The JSON records of the live-link messages, written in their fixed key order.
 #include "link/records.hpp"
 
-#include <initializer_list>
-
 #include "snap/meta_json.hpp"
 
 namespace quev::link {
@@ -60,39 +58,28 @@ void ToJson(JsonWriter& w, const errorBody& e) {
   w.EndObject();
 }
 
-namespace {
-
-Status First(std::initializer_list<Status> steps) {
-  for (const auto& st : steps) {
-    if (!st) return st;
-  }
-  return {};
-}
-
-}  // namespace
-
 Status FromJson(const JsonValue& v, Hello& h) {
-  return First({ExpectObject(v), ReadField(v, "protocol", h.Protocol), ReadField(v, "role", h.Role),
+  return common::FirstFailure({ExpectObject(v), ReadField(v, "protocol", h.Protocol), ReadField(v, "role", h.Role),
                 ReadField(v, "app", h.App), ReadField(v, "pid", h.Pid), ReadField(v, "session", h.Session)});
 }
 
 Status FromJson(const JsonValue& v, Scene& s) {
-  return First({ExpectObject(v), ReadField(v, "rev", s.Rev), ReadField(v, "meta", s.Meta)});
+  return common::FirstFailure({ExpectObject(v), ReadField(v, "rev", s.Rev), ReadField(v, "meta", s.Meta)});
 }
 
 Status FromJson(const JsonValue& v, frameRequest& r) {
-  return First({ExpectObject(v), ReadField(v, "rev", r.Rev), ReadField(v, "channel", r.Channel),
+  return common::FirstFailure({ExpectObject(v), ReadField(v, "rev", r.Rev), ReadField(v, "channel", r.Channel),
                 ReadField(v, "kind", r.Kind)});
 }
 
 Status FromJson(const JsonValue& v, frameHeader& h) {
-  return First({ExpectObject(v), ReadField(v, "rev", h.Rev), ReadField(v, "channel", h.Channel),
+  return common::FirstFailure({ExpectObject(v), ReadField(v, "rev", h.Rev), ReadField(v, "channel", h.Channel),
                 ReadField(v, "kind", h.Kind), ReadField(v, "width", h.Width), ReadField(v, "height", h.Height),
                 ReadField(v, "enc", h.Enc)});
 }
 
 Status FromJson(const JsonValue& v, errorBody& e) {
-  return First({ExpectObject(v), ReadField(v, "code", e.Code), ReadField(v, "message", e.Message)});
+  return common::FirstFailure({ExpectObject(v), ReadField(v, "code", e.Code), ReadField(v, "message", e.Message)});
 }
 
 }  // namespace quev::link

@@ -19,7 +19,6 @@ namespace {
 using testing::Filled;
 using testing::Gate;
 using testing::Peer;
-using testing::Str;
 using testing::ThreadCount;
 using testing::WaitUntil;
 
@@ -74,18 +73,10 @@ TEST(LinkServer, BytesOnTheWire) {
   // A second peer's request travels in the same write as its hello.
   Peer b = Peer::Connect(s->Addr());
   message sh = b.ReadType(msgHello);
-  std::string both;
-  struct Collect : Sink {
-    std::string* s;
-    common::Status Write(std::span<const uint8_t> p) override {
-      s->append(reinterpret_cast<const char*>(p.data()), p.size());
-      return {};
-    }
-  } col;
-  col.s = &both;
-  ASSERT_TRUE(writeJSON(col, msgHello, 0, Hello{1, "teach", "t", 2, ""}));
-  ASSERT_TRUE(writeRaw(col, msgFrameRequest, 7, Req(0, "red", "test")));
-  ASSERT_TRUE(b.sock->Write({reinterpret_cast<const uint8_t*>(both.data()), both.size()}));
+  testing::BytesSink both;
+  ASSERT_TRUE(writeJSON(both, msgHello, 0, Hello{1, "teach", "t", 2, ""}));
+  ASSERT_TRUE(writeRaw(both, msgFrameRequest, 7, Req(0, "red", "test")));
+  ASSERT_TRUE(b.sock->Write(testing::Bytes(both.data)));
   message f = b.ReadType(msgFrame);
   EXPECT_EQ(f.id, 7u);
   EXPECT_EQ(f.json, R"({"rev":1,"channel":"red","kind":"test","width":64,"height":48,"enc":"raw"})");
@@ -98,7 +89,7 @@ TEST(LinkServer, NotAPeerGetsHelloErrorAndClose) {
   auto s = Start();
   Peer p = Peer::Connect(s->Addr());
   std::string get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
-  ASSERT_TRUE(p.sock->Write({reinterpret_cast<const uint8_t*>(get.data()), get.size()}));
+  ASSERT_TRUE(p.sock->Write(testing::Bytes(get)));
   auto hello = p.Read();
   ASSERT_TRUE(hello.has_value());
   EXPECT_EQ(hello->typ, msgHello);
@@ -320,17 +311,9 @@ TEST(LinkServer, RequestFloodIsBoundedAndFullyAnswered) {
   Peer p = Peer::Teach(s->Addr());
   p.ReadType(msgScene);  // its push loop runs
   int base = ThreadCount();
-  std::string flood;
-  struct Collect : Sink {
-    std::string* s;
-    common::Status Write(std::span<const uint8_t> b) override {
-      s->append(reinterpret_cast<const char*>(b.data()), b.size());
-      return {};
-    }
-  } col;
-  col.s = &flood;
-  for (uint32_t id = 1; id <= 1000; ++id) ASSERT_TRUE(writeRaw(col, msgFrameRequest, id, Req(0, "red", "test")));
-  std::thread writer([&] { (void)p.sock->Write({reinterpret_cast<const uint8_t*>(flood.data()), flood.size()}); });
+  testing::BytesSink flood;
+  for (uint32_t id = 1; id <= 1000; ++id) ASSERT_TRUE(writeRaw(flood, msgFrameRequest, id, Req(0, "red", "test")));
+  std::thread writer([&] { (void)p.sock->Write(testing::Bytes(flood.data)); });
   ASSERT_TRUE(g.WaitActive(2));
   ASSERT_TRUE(WaitUntil([&] { return ThreadCount() >= base + kRequestTasksPerConn; }));
   for (int i = 0; i < 200; ++i) {
@@ -363,7 +346,7 @@ TEST(LinkServer, HostilePeers) {
       {"over the limits",
        [](Peer& p) {
          std::string h = std::string("QUEL\x01\x03\0\0\0\0\0\x01\xff\xff\xff\xff\0\0\0\0", 20);
-         ASSERT_TRUE(p.sock->Write({reinterpret_cast<const uint8_t*>(h.data()), h.size()}));
+         ASSERT_TRUE(p.sock->Write(testing::Bytes(h)));
          for (auto m = p.Read(); m; m = p.Read()) EXPECT_EQ(m->typ, msgScene);
        }},
       {"large body skipped",

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -48,7 +49,31 @@ inline int ThreadCount() {
   return -1;
 }
 
-inline std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+// Bytes to read, in memory; counts what it gave up.
+struct BytesSource : Source {
+  std::string data;
+  size_t pos = 0;
+  explicit BytesSource(std::string d = {}) : data(std::move(d)) {}
+  common::Result<size_t> Read(uint8_t* p, size_t n) override {
+    size_t k = std::min(n, data.size() - pos);
+    std::memcpy(p, data.data() + pos, k);
+    pos += k;
+    return k;
+  }
+};
+
+// Collects what is written, counting the write calls.
+struct BytesSink : Sink {
+  std::string data;
+  int writes = 0;
+  common::Status Write(std::span<const uint8_t> p) override {
+    data.append(reinterpret_cast<const char*>(p.data()), p.size());
+    ++writes;
+    return {};
+  }
+};
+
+inline std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 // A raw connection speaking the wire format directly.
 struct Peer {

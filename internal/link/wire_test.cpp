@@ -7,31 +7,13 @@
 #include <cstring>
 
 #include "link/records.hpp"
+#include "link/test_fixture.hpp"
 
 namespace quev::link {
 namespace {
 
-struct BytesSource : Source {
-  std::string data;
-  size_t pos = 0;
-  explicit BytesSource(std::string d) : data(std::move(d)) {}
-  common::Result<size_t> Read(uint8_t* p, size_t n) override {
-    size_t k = std::min(n, data.size() - pos);
-    std::memcpy(p, data.data() + pos, k);
-    pos += k;
-    return k;
-  }
-};
-
-struct BytesSink : Sink {
-  std::string data;
-  int writes = 0;
-  common::Status Write(std::span<const uint8_t> p) override {
-    data.append(reinterpret_cast<const char*>(p.data()), p.size());
-    ++writes;
-    return {};
-  }
-};
+using testing::BytesSink;
+using testing::BytesSource;
 
 std::string U32(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
