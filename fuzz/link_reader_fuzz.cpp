@@ -1,5 +1,5 @@
-// Streams arbitrary bytes through the live-link message reader in uneven pieces and decodes each
-// message as its receiver does; the first byte picks the piece size.
+// Streams arbitrary bytes through the live-link message reader in uneven chunks and decodes each
+// message as its receiver does; the first byte picks the chunk size.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,12 +13,12 @@ namespace {
 
 using namespace quev;
 
-struct Pieces : link::Source {
+struct Chunks : link::Source {
   const uint8_t* data;
   size_t size;
-  size_t piece;
+  size_t chunk;
   common::Result<size_t> Read(uint8_t* p, size_t n) override {
-    size_t k = std::min({n, size, piece});
+    size_t k = std::min({n, size, chunk});
     std::memcpy(p, data, k);
     data += k;
     size -= k;
@@ -59,8 +59,8 @@ void Decode(link::message m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  Pieces src;
-  src.piece = size_t{data[0]} % 64 + 1;
+  Chunks src;
+  src.chunk = size_t{data[0]} % 64 + 1;
   src.data = data + 1;
   src.size = size - 1;
   link::BufferedReader r(src, 256);

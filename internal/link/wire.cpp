@@ -1,4 +1,4 @@
-// Framing of live-link messages: the 20-byte header, the JSON part and the body, with their limits.
+// Framing of live-link messages: the 20-byte header, the JSON text and the body, with their limits.
 #include "link/wire.hpp"
 
 #include <algorithm>
@@ -16,9 +16,9 @@ using common::Status;
 namespace {
 
 constexpr std::array<uint8_t, 4> kMagic = {'Q', 'U', 'E', 'L'};
-// Parts announced by the peer are filled in steps of this size as their bytes arrive, in room
-// reserved up to kReserveCap (untouched room costs no memory), so a large announcement costs
-// nothing until its bytes are there.
+// JSON texts and bodies announced by the peer are filled in steps of this size as their bytes
+// arrive, in room reserved up to kReserveCap (untouched room costs no memory), so a large
+// announcement costs nothing until its bytes are there.
 constexpr size_t kGrowStep = size_t{1} << 20;
 constexpr size_t kReserveCap = size_t{64} << 20;
 

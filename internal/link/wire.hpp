@@ -1,4 +1,4 @@
-// Framing of live-link messages: the 20-byte header, the JSON part and the body, with their limits.
+// Framing of live-link messages: the 20-byte header, the JSON text and the body, with their limits.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +76,8 @@ class BufferedReader {
   size_t end_ = 0;
 };
 
-// Fails with "link: message too large (%d + %d bytes)" before writing anything when a part is
-// over its limit; otherwise writes the header with the JSON part, then the body.
+// Fails with "link: message too large (%d + %d bytes)" before writing anything when the JSON
+// text or the body is over its limit; otherwise writes the header with the JSON text, then the body.
 common::Status writeRaw(Sink& w, msgType typ, uint32_t id, std::string_view json, std::span<const uint8_t> body = {});
 
 // Encodes the record as compact JSON first; an encoding failure writes nothing.
@@ -87,10 +87,10 @@ common::Status writeJSON(Sink& w, msgType typ, uint32_t id, const T& rec, std::s
   if (!json) return common::Fail(json.error());
   return writeRaw(w, typ, id, *json, body);
 }
-// No record: an empty JSON part.
+// No record: an empty JSON text.
 common::Status writeJSON(Sink& w, msgType typ, uint32_t id, std::nullptr_t, std::span<const uint8_t> body = {});
 
-// Reads one message; the lengths are checked before anything of the JSON part or the body is
+// Reads one message; the lengths are checked before anything of the JSON text or the body is
 // read or allocated. keepBody false reads past the body without keeping it.
 common::Result<message> readMessage(BufferedReader& r, bool keepBody = true);
 

@@ -47,7 +47,7 @@ TEST(LinkWire, ReadMessageChecksHeaderAndLimitsFirst) {
   const std::string ok = "{\"a\":1}";
   std::vector<Case> cases = {
       {"reserved bytes ignored", Header("QUEL", 1, 9, 0xFFFF, 5, 7, 2) + ok + "xy", "", 29},
-      {"empty parts", Header("QUEL", 1, 1, 0, 0, 0, 0), "", 20},
+      {"empty message", Header("QUEL", 1, 1, 0, 0, 0, 0), "", 20},
       {"bad magic", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "link: not a link peer (bad magic)", 27},
       {"other version", Header("QUEL", 2, 1, 0, 0, 0, 0), "link: protocol version 2, want 1", 20},
       {"json over limit", Header("QUEL", 1, 1, 0, 0, 67108865, 0), "link: message too large (67108865 + 0 bytes)", 20},
@@ -90,7 +90,7 @@ TEST(LinkWire, ReadMessageReturnsFieldsAndSkipsBodiesOnRequest) {
   EXPECT_TRUE(readMessage(r).error().Is(ErrEndOfStream));
 }
 
-// Large parts go around the buffer and arrive whole.
+// Large bodies go around the buffer and arrive whole.
 TEST(LinkWire, RoundTripOfLargeBody) {
   std::vector<uint8_t> body(300000);
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7);
