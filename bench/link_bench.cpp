@@ -93,7 +93,7 @@ Registrar frame([] {
         s.value()->Publish([frame](const std::string&, const std::string&) { return common::Result<snap::Frame>(*frame); },
                            {});
         auto c = link::Client::Dial(s.value()->Addr(), "bench", 2s);
-        auto ctx = common::Context::Background();
+        auto ctx = common::Context();
         if (!c.value()->Frame(ctx, 0, "red", "test")) st.SkipWithError("frame failed");  // now cached
         for (auto _ : st) {
           auto f = c.value()->Frame(ctx, 0, "red", "test");
@@ -140,7 +140,7 @@ Registrar serve([] {
           for (int c = 0; c < 3; ++c) {
             for (const char* k : kinds) {
               got.push_back(std::async(std::launch::async, [&, c, k] {
-                return clients[c]->Frame(common::Context::Background(), 0, channels[c], k).has_value();
+                return clients[c]->Frame(common::Context(), 0, channels[c], k).has_value();
               }));
             }
           }

@@ -1,4 +1,5 @@
-// Runs every benchmark pair and ends with a table: row, our ms, OpenCV ms, ratio (medians).
+// Runs every benchmark pair and ends with a table: row, our ms, OpenCV ms, ratio (medians);
+// figure rows have no OpenCV side and show "-" there.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,6 +38,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 void AddPair(std::string row, Body ours, Body opencv) { Pairs().push_back({std::move(row), std::move(ours), std::move(opencv)}); }
 
+void AddFigure(std::string row, Body ours) { Pairs().push_back({std::move(row), std::move(ours), nullptr}); }
+
 core::GrayImage TestImage(int64_t w, int64_t h) {
   core::GrayImage img(w, h);
   uint32_t s = 12345;
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
   using namespace quev::bench;
   for (const auto& p : Pairs()) {
     for (auto [side, body] : {std::pair{"ours", p.ours}, std::pair{"opencv", p.opencv}}) {
+      if (!body) continue;
       benchmark::RegisterBenchmark((p.row + "/" + side).c_str(), body)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
@@ -69,7 +73,12 @@ int main(int argc, char** argv) {
   for (const auto& p : Pairs()) {
     auto o = reporter.medians.find(p.row + "/ours");
     auto c = reporter.medians.find(p.row + "/opencv");
-    if (o == reporter.medians.end() || c == reporter.medians.end()) continue;
+    if (o == reporter.medians.end()) continue;
+    if (!p.opencv) {
+      std::printf("%-28s %10.3f %10s %8s\n", p.row.c_str(), o->second, "-", "-");
+      continue;
+    }
+    if (c == reporter.medians.end()) continue;
     std::printf("%-28s %10.3f %10.3f %8.2f\n", p.row.c_str(), o->second, c->second, o->second / c->second);
   }
   benchmark::Shutdown();

@@ -1,9 +1,7 @@
-// Cancellation context of a blocking call: an optional deadline and a stop request.
+// The end of a piece of work: an optional deadline and a stop signal, handed down to what it calls.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 
@@ -11,31 +9,40 @@
 
 namespace quev::common {
 
-inline constexpr Sentinel ErrDeadlineExceeded{"context deadline exceeded"};
 inline constexpr Sentinel ErrCanceled{"context canceled"};
+inline constexpr Sentinel ErrDeadlineExceeded{"context deadline exceeded"};
 
-struct Context {
+class Context {
+ public:
   using Clock = std::chrono::steady_clock;
 
-  std::optional<Clock::time_point> deadline;
-  std::stop_token stop;
+  // Never ends.
+  Context() = default;
+  Context(std::optional<Clock::time_point> deadline, std::stop_token stop)
+      : deadline_(deadline), stop_(std::move(stop)) {}
 
-  static Context Background() { return {}; }
-  static Context WithTimeout(Clock::duration d, std::stop_token stop = {}) { return {Clock::now() + d, std::move(stop)}; }
+  static Context WithTimeout(Clock::duration d, std::stop_token stop = {}) {
+    return Context(Clock::now() + d, std::move(stop));
+  }
+  // The same stop signal with the earlier of the two deadlines.
+  Context WithDeadline(Clock::time_point t) const {
+    return Context(deadline_ && *deadline_ < t ? *deadline_ : t, stop_);
+  }
 
-  // ErrCanceled once a stop was requested, ErrDeadlineExceeded once the deadline passed.
+  const std::optional<Clock::time_point>& Deadline() const { return deadline_; }
+  const std::stop_token& StopToken() const { return stop_; }
+
+  // Why the work must end (ErrCanceled or ErrDeadlineExceeded), or success while it may go on.
   Status Err() const {
-    if (stop.stop_requested()) return Fail(ErrCanceled);
-    if (deadline && Clock::now() >= *deadline) return Fail(ErrDeadlineExceeded);
+    if (stop_.stop_requested()) return Fail(ErrCanceled);
+    if (deadline_ && Clock::now() >= *deadline_) return Fail(ErrDeadlineExceeded);
     return {};
   }
+  bool Done() const { return !Err(); }
 
-  // Waits on cv until pred holds or the context ends; returns pred's value at the end.
-  template <class Pred>
-  bool Wait(std::condition_variable_any& cv, std::unique_lock<std::mutex>& lock, Pred pred) const {
-    if (deadline) return cv.wait_until(lock, stop, *deadline, std::move(pred));
-    return cv.wait(lock, stop, std::move(pred));
-  }
+ private:
+  std::optional<Clock::time_point> deadline_;
+  std::stop_token stop_;
 };
 
 }  // namespace quev::common

@@ -1,56 +1,43 @@
-// Cancellation contexts: which end they report and how waits on them return.
 #include "common/context.hpp"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace quev::common {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Context, EndsAndWaits) {
-  std::stop_source stopped;
-  stopped.request_stop();
+TEST(Context, EndsByStopOrDeadline) {
+  std::stop_source stop;
+  const auto now = Context::Clock::now();
   struct Case {
-    std::string name;
+    const char* name;
     Context ctx;
-    const Sentinel* err;  // null: still running
-  };
-  std::vector<Case> cases = {
-      {"background", Context::Background(), nullptr},
-      {"future deadline", Context::WithTimeout(1h), nullptr},
-      {"past deadline", Context::WithTimeout(-1ms), &ErrDeadlineExceeded},
-      {"stopped", Context{std::nullopt, stopped.get_token()}, &ErrCanceled},
-      {"stopped before its deadline", Context::WithTimeout(1h, stopped.get_token()), &ErrCanceled},
+    const Sentinel* want;  // nullptr: still running
+  } cases[] = {
+      {"background", Context(), nullptr},
+      {"future deadline", Context(now + 1h, stop.get_token()), nullptr},
+      {"past deadline", Context(now - 1ms, {}), &ErrDeadlineExceeded},
+      {"earlier deadline kept", Context(now - 1ms, {}).WithDeadline(now + 1h), &ErrDeadlineExceeded},
+      {"later deadline narrowed", Context(now + 1h, {}).WithDeadline(now - 1ms), &ErrDeadlineExceeded},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto st = c.ctx.Err();
-    EXPECT_EQ(!st, c.err != nullptr);
-    if (!st) {
-      EXPECT_TRUE(st.error().Is(*c.err));
+    auto err = c.ctx.Err();
+    if (c.want == nullptr) {
+      EXPECT_TRUE(err.has_value()) << c.name;
+      EXPECT_FALSE(c.ctx.Done()) << c.name;
+    } else {
+      ASSERT_FALSE(err.has_value()) << c.name;
+      EXPECT_TRUE(err.error().Is(*c.want)) << c.name;
+      EXPECT_TRUE(c.ctx.Done()) << c.name;
     }
-    std::mutex mu;
-    std::condition_variable_any cv;
-    std::unique_lock lock(mu);
-    bool ready = c.err == nullptr;  // a running context returns at once when pred holds
-    EXPECT_EQ(c.ctx.Wait(cv, lock, [&] { return ready; }), ready);
   }
-}
-
-TEST(Context, StopWakesAWaiter) {
-  std::stop_source src;
-  Context ctx = Context::WithTimeout(1h, src.get_token());
-  std::mutex mu;
-  std::condition_variable_any cv;
-  std::thread t([&] { src.request_stop(); });
-  std::unique_lock lock(mu);
-  EXPECT_FALSE(ctx.Wait(cv, lock, [] { return false; }));
-  EXPECT_TRUE(ctx.Err().error().Is(ErrCanceled));
-  lock.unlock();
-  t.join();
+  // A stop reaches copies made before it, and wins over a deadline.
+  const Context copy = Context(now - 1ms, stop.get_token()).WithDeadline(now + 1h);
+  stop.request_stop();
+  ASSERT_FALSE(copy.Err().has_value());
+  EXPECT_TRUE(copy.Err().error().Is(ErrCanceled));
+  EXPECT_EQ(copy.Err().error().Message(), "context canceled");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quev::common {
@@ -65,28 +66,72 @@ bool HasShaInstructions() {
 namespace detail {
 
 Sha256Digest Sha256Ni(const uint8_t* data, size_t size) {
-  uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const size_t whole = size / 64;
-  BlocksNi(state, data, whole);
-  // The tail, the 0x80 marker and the bit length in one or two last blocks.
-  uint8_t last[128] = {};
-  const size_t rest = size - whole * 64;
-  if (rest > 0) std::memcpy(last, data + whole * 64, rest);
-  last[rest] = 0x80;
-  const size_t n = rest < 56 ? 64 : 128;
-  const uint64_t bits = static_cast<uint64_t>(size) * 8;
-  for (int i = 0; i < 8; ++i) last[n - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-  BlocksNi(state, last, n / 64);
-  Sha256Digest d{};
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 4; ++j) d[4 * i + j] = static_cast<uint8_t>(state[i] >> (24 - 8 * j));
-  }
-  return d;
+  Sha256Stream s(true);
+  s.Update(data, size);
+  return s.Finish();
 }
 
 bool Sha256NiAvailable() { return HasShaInstructions(); }
 
 }  // namespace detail
+
+Sha256Stream::Sha256Stream() : Sha256Stream(HasShaInstructions()) {}
+
+Sha256Stream::Sha256Stream(bool instructions) : ni_(instructions && HasShaInstructions()) { Reset(); }
+
+void Sha256Stream::Reset() {
+  static constexpr uint32_t kInit[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  std::memcpy(state_, kInit, sizeof state_);
+  buffered_ = 0;
+  total_ = 0;
+  if (!ni_) crypto_hash_sha256_init(&sodium_);
+}
+
+void Sha256Stream::Update(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  if (!ni_) {
+    crypto_hash_sha256_update(&sodium_, data, size);
+    return;
+  }
+  total_ += size;
+  if (buffered_ > 0) {
+    const size_t take = std::min(size, sizeof block_ - buffered_);
+    std::memcpy(block_ + buffered_, data, take);
+    buffered_ += take;
+    data += take;
+    size -= take;
+    if (buffered_ < sizeof block_) return;
+    BlocksNi(state_, block_, 1);
+    buffered_ = 0;
+  }
+  const size_t whole = size / 64;
+  BlocksNi(state_, data, whole);
+  buffered_ = size - whole * 64;
+  if (buffered_ > 0) std::memcpy(block_, data + whole * 64, buffered_);
+}
+
+Sha256Digest Sha256Stream::Finish() {
+  Sha256Digest d{};
+  if (!ni_) {
+    crypto_hash_sha256_final(&sodium_, d.data());
+    Reset();
+    return d;
+  }
+  // The tail, the 0x80 marker and the bit length in one or two last blocks.
+  uint8_t last[128] = {};
+  if (buffered_ > 0) std::memcpy(last, block_, buffered_);
+  last[buffered_] = 0x80;
+  const size_t n = buffered_ < 56 ? 64 : 128;
+  const uint64_t bits = total_ * 8;
+  for (int i = 0; i < 8; ++i) last[n - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+  BlocksNi(state_, last, n / 64);
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 4; ++j) d[4 * i + j] = static_cast<uint8_t>(state_[i] >> (24 - 8 * j));
+  }
+  Reset();
+  return d;
+}
 
 Sha256Digest Sha256(const uint8_t* data, size_t size) {
   if (HasShaInstructions()) return detail::Sha256Ni(data, size);

@@ -34,5 +34,28 @@ TEST(Sha256, InstructionPathMatchesLibsodium) {
   }
 }
 
+// Pieces that split the input at and around block boundaries give the one-shot digest, on both
+// paths; a finished stream starts afresh.
+TEST(Sha256, StreamMatchesOneShot) {
+  std::vector<uint8_t> buf(3000);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<uint8_t>(i * 89 + (i >> 3));
+  const std::vector<size_t> pieces[] = {{0}, {1}, {55}, {56}, {63}, {64}, {65}, {1, 63, 64}, {7, 0, 120, 1, 500},
+                                        {64, 64, 64}, {3000}, {1000, 1999, 1}};
+  for (bool ni : {false, true}) {
+    if (ni && !detail::Sha256NiAvailable()) continue;
+    Sha256Stream s(ni);
+    for (const auto& p : pieces) {
+      size_t off = 0;
+      for (size_t n : p) {
+        s.Update(buf.data() + off, n);
+        off += n;
+      }
+      ASSERT_EQ(s.Finish(), Sha256(buf.data(), off)) << "instructions " << ni << ", " << off << " bytes";
+    }
+    s.Update("abc");
+    EXPECT_EQ(HexLower(s.Finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  }
+}
+
 }  // namespace
 }  // namespace quev::common

@@ -108,7 +108,9 @@ Result<RemoteFrame> Client::Frame(const common::Context& ctx, int64_t rev, std::
     return Fail(st.error());
   }
   std::unique_lock lock(mu_);
-  bool ready = ctx.Wait(cv_, lock, [&] { return slot->msg.has_value() || slot->closed || err_.has_value(); });
+  auto answered = [&] { return slot->msg.has_value() || slot->closed || err_.has_value(); };
+  bool ready = ctx.Deadline() ? cv_.wait_until(lock, ctx.StopToken(), *ctx.Deadline(), answered)
+                              : cv_.wait(lock, ctx.StopToken(), answered);
   if (!ready) {
     pending_.erase(id);
     lock.unlock();

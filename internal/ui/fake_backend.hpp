@@ -1,0 +1,67 @@
+// A window layer that records what it is asked to do: the stand-in for tests and benchmarks.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/backend.hpp"
+
+namespace quev::ui {
+
+class FakeBackend : public Backend {
+ public:
+  struct Texture {
+    int W = 0, H = 0;
+    std::vector<uint8_t> Pix;
+  };
+
+  TextureID CreateTexture(const uint8_t* rgba, int w, int h) override;
+  void DeleteTexture(TextureID tex) override;
+  void SetClearColor(float r, float g, float b) override;
+  void RequestClose() override { closeRequested = true; }
+  bool CloseRequested() const override { return closeRequested; }
+  void SetTitle(const std::string& t) override { title = t; }
+  std::string Title() const override { return title; }
+  void SetSizeLimits(int w, int h) override { minW = w; minH = h; }
+  void SetSwapInterval(int i) override { swapInterval = i; }
+  void SetDecorated(bool d) override { decorated = d; }
+  WindowRect Window() const override { return window; }
+  void SetPos(int x, int y) override { window.X = x; window.Y = y; }
+  void SetSize(int w, int h) override { window.W = w; window.H = h; }
+  void Iconify() override { ++iconified; }
+  std::expected<WindowRect, common::Error> WorkArea() const override;
+  uint64_t NativeWindow() const override { return native; }
+  void SetContextHook(std::function<void()> h) override { contextHook = std::move(h); }
+  void SetAfterRenderHook(std::function<void()> h) override { afterRender = std::move(h); }
+  void SetTargetFPS(double f) override { fps = f; }
+  std::expected<RGBFrame, common::Error> ReadBackBuffer() override;
+  // Runs frame() until a close is requested or maxFrames frames have run.
+  void Run(const std::function<void()>& frame) override;
+
+  // Recorded state, open for tests.
+  std::map<TextureID, Texture> textures;  // live textures
+  int created = 0, deleted = 0;
+  size_t maxTexturePixels = size_t(16384) * 16384;  // larger uploads give no texture
+  float clear[3] = {0, 0, 0};
+  bool closeRequested = false;
+  std::string title;
+  int minW = 0, minH = 0;
+  int swapInterval = 1;
+  bool decorated = true;
+  WindowRect window{100, 100, 1600, 1000};
+  bool workAreaOK = true;
+  WindowRect workArea{0, 0, 1920, 1040};
+  int iconified = 0;
+  uint64_t native = 1;
+  std::function<void()> contextHook, afterRender;
+  double fps = 60;
+  RGBFrame backBuffer;
+  int maxFrames = 1;
+  int frames = 0;
+
+ private:
+  uintptr_t next_ = 0x10000;  // clear of the headless font atlas (id 1), so draw commands tell them apart
+};
+
+}  // namespace quev::ui

@@ -1,0 +1,41 @@
+// The UI fonts: the system faces in load order and the atlas set-up from the texts shown.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFontAtlas;
+
+namespace quev::ui {
+
+struct FontFile {
+  std::string Path;
+  int Face = 0;  // face index inside a collection (.ttc)
+  // Loaded only when the entry before it was not (a second choice for the same script).
+  bool Alternative = false;
+};
+
+// Latin, Chinese (or its second choice) and Korean faces at Debian's font locations.
+std::vector<FontFile> fontPaths();
+
+// Characters drawn outside the text tables; always given glyphs.
+inline constexpr std::string_view kFontSymbols = "—×□❐…";
+
+// Largest font file read (the CJK collection is about 19 MB).
+inline constexpr uint64_t kMaxFontFileBytes = 64ull << 20;
+
+// True when data holds a readable TrueType/OpenType face number face: the table directory and
+// the tables a rasteriser needs lie inside the data, and a Unicode character map exists.
+bool ValidFontFace(std::string_view data, int face);
+
+// The hook the window layer calls once after the GUI context exists: adds every usable face of
+// fontPaths() at uiFontSize pixels to the current atlas, the first as the base and the others
+// merged into it, with glyphs for Basic Latin, Latin-1, every character of texts and
+// kFontSymbols. Missing or unusable files are skipped silently; with none the built-in font
+// stays. Returns the number of faces added.
+int setupFonts(std::span<const std::string> texts);
+int setupFonts(std::span<const FontFile> files, std::span<const std::string> texts);
+
+}  // namespace quev::ui

@@ -1,0 +1,31 @@
+// Text widgets and the fixed label column that lines controls up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "imgui.h"
+
+namespace quev::ui {
+
+// Right-hand inset in px that label-column controls leave free; 10 inside a group box body.
+extern float groupInset;
+
+// Width of the label column: 112u.
+float labelWidth();
+
+// Fixed-point text with that many decimals; "—" for NaN and ±infinity.
+std::string F(int decimals, double value);
+
+// Wrapped text in the theme's textDim / textWarn.
+void Note(std::string_view text);
+void Warn(std::string_view text);
+
+// The text in the colour, wrapped at the window's right edge.
+void wrappedColored(std::string_view text, const ImVec4& col);
+
+// The label aligned to framed widgets; the next widget starts labelWidth() from the content
+// start and gets the rest of the row less 1 px and groupInset.
+void labelColumn(std::string_view label);
+
+}  // namespace quev::ui

@@ -1,0 +1,76 @@
+// Shared fixture of the widget tests: one page window over a headless context at u = 1.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "imgui.h"
+#include "ui/headless.hpp"
+#include "ui/labels.hpp"
+#include "ui/sliders.hpp"
+#include "ui/theme.hpp"
+#include "ui/units.hpp"
+
+namespace quev::ui::test {
+
+class WidgetTest : public ::testing::Test {
+ protected:
+  static constexpr float W = 600, H = 400;
+
+  void SetUp() override {
+    saved_ = uiFontSize;
+    uiFontSize = 13;  // one unit is one pixel, the size of the built-in font
+    ApplyTheme("light");
+    ImGui::GetStyle().AntiAliasedLines = false;
+    sliderEditing.clear();
+    groupInset = 0;
+  }
+  void TearDown() override {
+    uiFontSize = saved_;
+    sliderEditing.clear();
+  }
+
+  // One frame with body inside a borderless window that covers the display.
+  ImDrawData* Run(const std::function<void()>& body) {
+    return ctx.Frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(pageW, H));
+      ImGui::Begin("page", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+      body();
+      ImGui::End();
+    });
+  }
+
+  // Press at (x, y), then release: three frames.
+  void Click(float x, float y, const std::function<void()>& body) {
+    ctx.MouseMove(x, y);
+    Run(body);
+    ctx.MouseButton(0, true);
+    Run(body);
+    ctx.MouseButton(0, false);
+    Run(body);
+  }
+
+  void Type(const char* text, const std::function<void()>& body) {
+    for (const char* c = text; *c; ++c) ctx.Char(static_cast<unsigned char>(*c));
+    Run(body);
+  }
+
+  // Down for one frame, up for the next.
+  void Press(int glfwKey, const std::function<void()>& body) {
+    ctx.Key(glfwKey, true);
+    Run(body);
+    ctx.Key(glfwKey, false);
+    Run(body);
+  }
+
+  HeadlessContext ctx{W, H};
+  float pageW = W;  // the page window's width
+
+ private:
+  float saved_ = 16;
+};
+
+}  // namespace quev::ui::test

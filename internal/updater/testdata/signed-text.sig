@@ -1,0 +1,1 @@
+t7M1sxUBPeWTbeZ3+rYNcjUtnk0PBtR+JIxti8EBul6yLv5JvySSq6H89rZoEsccVCfwpngmYe+Z7l88uwUjDw==
