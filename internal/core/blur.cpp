@@ -16,6 +16,9 @@
 namespace quev::core {
 
 std::vector<double> gaussianKernel(double sigma) {
+  // Radii beyond this (and infinite or NaN sigmas) give no kernel: it could not be held anyway.
+  constexpr double kMaxRadius = 0x1p30;
+  if (!(3 * sigma <= kMaxRadius)) return {};
   auto r = static_cast<int64_t>(std::ceil(3 * sigma));
   std::vector<double> k(static_cast<size_t>(2 * r + 1));
   double sum = 0;
@@ -153,6 +156,7 @@ void VerticalRow(const double* const* rows, int64_t width, const double* k, int6
 GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   if (!(sigma > 0) || img.Empty()) return img.Clone();
   std::vector<double> k = gaussianKernel(sigma);
+  if (k.empty()) return img.Clone();
   const auto taps = static_cast<int64_t>(k.size());
   const int64_t r = taps / 2;
   const int64_t w = img.Width, h = img.Height;
@@ -176,10 +180,10 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
       // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
       const int64_t lo = c0 - r, hi = c0 + sw + r;
       const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
-      double* p = padded.data() - lo;
-      for (int64_t c = lo; c < in0; ++c) p[c] = src[0];
-      ToDoubles(src + in0, in1 - in0, p + in0);
-      for (int64_t c = in1; c < hi; ++c) p[c] = src[w - 1];
+      double* p = padded.data();  // p[c - lo] holds column c
+      for (int64_t c = lo; c < in0; ++c) p[c - lo] = src[0];
+      ToDoubles(src + in0, in1 - in0, p + (in0 - lo));
+      for (int64_t c = in1; c < hi; ++c) p[c - lo] = src[w - 1];
       HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
     };
     int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip

@@ -50,6 +50,15 @@ TEST(GaussianBlur, DegenerateSigmaCopiesAndConstantStays) {
   EXPECT_EQ(GaussianBlur(flat, 2.5), flat);
 }
 
+// A sigma with no representable radius used to cast infinity to an integer.
+TEST(GaussianBlur, SigmaTooLargeForAKernelCopies) {
+  GrayImage img = Ramp(17, 9);
+  for (double s : {std::numeric_limits<double>::infinity(), 1e300, 1e10}) {
+    EXPECT_TRUE(gaussianKernel(s).empty()) << s;
+    EXPECT_EQ(GaussianBlur(img, s), img) << s;
+  }
+}
+
 // The blur must equal the plain two-pass real algorithm exactly, including the border.
 TEST(GaussianBlur, MatchesDirectTwoPassDefinition) {
   // Widths cover the vector blocks with a tail and more than one column strip.
