@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "common/cpu.hpp"
+
 #ifndef QUEV_BLUR_STRIP
 #define QUEV_BLUR_STRIP 1024
 #endif
@@ -107,7 +109,6 @@ __attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, 
   return x;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void ToDoublesScalar(const uint8_t* src, int64_t n, double* dst, int64_t i) {
@@ -130,7 +131,7 @@ __attribute__((target("avx2"))) int64_t ToDoublesAvx2(const uint8_t* src, int64_
 void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
   int64_t i = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) i = ToDoublesAvx2(src, n, dst);
+  if (common::UseAvx2()) i = ToDoublesAvx2(src, n, dst);
 #endif
   ToDoublesScalar(src, n, dst, i);
 }
@@ -138,7 +139,7 @@ void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
 void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) x = HorizontalAvx2(padded, width, k, taps, out);
+  if (common::UseAvx2()) x = HorizontalAvx2(padded, width, k, taps, out);
 #endif
   HorizontalScalar(padded, x, width, k, taps, out);
 }
@@ -146,7 +147,7 @@ void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t
 void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) x = VerticalAvx2(rows, width, k, taps, out);
+  if (common::UseAvx2()) x = VerticalAvx2(rows, width, k, taps, out);
 #endif
   VerticalScalar(rows, x, width, k, taps, out);
 }

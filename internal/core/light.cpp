@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/cpu.hpp"
 #include "common/parallel.hpp"
 #include "core/pixel_round.hpp"
 #include "core/row_tasks.hpp"
@@ -62,8 +63,7 @@ void RenderRowAvx2(const uint8_t* material, const float* texture, int64_t n, con
 
 void RenderRow(const uint8_t* material, const float* texture, int64_t n, const double* gain, double strength,
                double offset, uint8_t* out) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (common::UseAvx2()) {
     RenderRowAvx2(material, texture, n, gain, strength, offset, out);
   } else {
     RenderRowScalar(material, texture, 0, n, gain, strength, offset, out);

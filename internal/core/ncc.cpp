@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/cpu.hpp"
 #include "core/roi.hpp"
 
 namespace quev::core {
@@ -205,11 +206,6 @@ __attribute__((target("avx2"))) void CrossAvx2(const Block16& b, int64_t* out) {
   }
 }
 
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 double NccFromSums(int64_t n, int64_t sa, int64_t saa, int64_t sb, int64_t sbb, int64_t sab) {
   using i128 = __int128;
   const i128 da = static_cast<i128>(n) * saa - static_cast<i128>(sa) * sa;
@@ -269,7 +265,7 @@ void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
       std::copy(src, src + imgCols, b.img.begin() + r * b.istride);
     }
     // A row wider than one flush allows (over 262144 pixels) stays on the plain loop.
-    if (HaveAvx2() && b.tstride / 16 <= kFlushMadds) {
+    if (common::UseAvx2() && b.tstride / 16 <= kFlushMadds) {
       CrossAvx2(b, full.data());
     } else {
       CrossScalar(b, full.data());

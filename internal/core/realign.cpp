@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include "common/cpu.hpp"
 #include "common/parallel.hpp"
 #include "core/align.hpp"
 
@@ -94,11 +95,6 @@ __attribute__((target("avx2"))) int64_t RealignSpanAvx2(const uint8_t* src, int6
   return col;
 }
 
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 }  // namespace
 
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit) {
@@ -140,7 +136,7 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
     c1 = std::min(c1, std::floor(v) - 1);
   };
   // The gathers index with 32-bit offsets.
-  const bool vectorOk = HaveAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
+  const bool vectorOk = common::UseAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
   common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
     for (int64_t row = r0; row < r1; ++row) {
       uint8_t* dst = out.Image.Data.data() + row * W;

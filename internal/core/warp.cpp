@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/cpu.hpp"
 #include "common/format.hpp"
 #include "common/parallel.hpp"
 #include "core/blur.hpp"
@@ -311,8 +312,7 @@ void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, con
 // reaches the rounding, so such a warp skips them.
 void SampleRow(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
                double offset, bool plain, uint8_t* out, int64_t n) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (common::UseAvx2()) {
     SampleRowAvx2(img, sx, sy, factor, gain, offset, plain, out, n);
   } else {
     SampleRowScalar(img, sx, sy, factor, gain, offset, out, 0, n);
