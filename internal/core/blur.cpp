@@ -10,6 +10,7 @@
 #endif
 
 #include "common/cpu.hpp"
+#include "common/parallel.hpp"
 
 #ifndef QUEV_BLUR_STRIP
 #define QUEV_BLUR_STRIP 1024
@@ -163,41 +164,44 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h);
 
-  // The image is done in strips of columns so that the ring of horizontal rows the vertical
-  // pass reads (2r+1 rows: every row one output row needs lies within y-r..y+r) stays in cache.
-  // Each column's sums are the same whatever the strip.
+  // Row ranges go to the workers; each range and each strip of columns keeps the ring of
+  // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
+  // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
   constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
   const int64_t sw_max = std::min(w, kStrip);
-  std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
-  std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
-  std::vector<const double*> rows(static_cast<size_t>(taps));
-
-  for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
-    const int64_t sw = std::min(kStrip, w - c0);
-    auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
-    auto horizontal = [&](int64_t y) {
-      const uint8_t* src = img.Data.data() + y * w;
-      // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
-      const int64_t lo = c0 - r, hi = c0 + sw + r;
-      const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
-      double* p = padded.data();  // p[c - lo] holds column c
-      for (int64_t c = lo; c < in0; ++c) p[c - lo] = src[0];
-      ToDoubles(src + in0, in1 - in0, p + (in0 - lo));
-      for (int64_t c = in1; c < hi; ++c) p[c - lo] = src[w - 1];
-      HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
-    };
-    int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip
-    for (int64_t y = 0; y < h; ++y) {
-      int64_t need = std::min(y + r, h - 1);
-      while (done <= need) horizontal(done++);
-      for (int64_t i = 0; i < taps; ++i) {
-        int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
-        rows[static_cast<size_t>(i)] = row_slot(sy);
+  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
+    std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
+    std::vector<const double*> rows(static_cast<size_t>(taps));
+    for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
+      const int64_t sw = std::min(kStrip, w - c0);
+      auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
+      auto horizontal = [&](int64_t y) {
+        const uint8_t* src = img.Data.data() + y * w;
+        // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
+        const int64_t lo = c0 - r, hi = c0 + sw + r;
+        const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
+        double* p = padded.data();  // p[c - lo] holds column c
+        for (int64_t c = lo; c < in0; ++c) p[c - lo] = src[0];
+        ToDoubles(src + in0, in1 - in0, p + (in0 - lo));
+        for (int64_t c = in1; c < hi; ++c) p[c - lo] = src[w - 1];
+        HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
+      };
+      // Rows first..done-1 have their horizontal pass in this strip.
+      const int64_t first = std::max<int64_t>(0, y0 - r);
+      int64_t done = first;
+      for (int64_t y = y0; y < y1; ++y) {
+        const int64_t need = std::min(y + r, h - 1);
+        while (done <= need) horizontal(done++);
+        for (int64_t i = 0; i < taps; ++i) {
+          const int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
+          rows[static_cast<size_t>(i)] = row_slot(sy);
+        }
+        VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
       }
-      VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
     }
-  }
+  });
   return out;
 }
 

@@ -11,8 +11,9 @@ namespace quev::core {
 // sigma is not a number.
 std::vector<double> gaussianKernel(double sigma);
 
-// Copy for sigma <= 0, NaN, or a sigma too large for a kernel (infinity included); otherwise a horizontal then a vertical pass over real sums,
-// with the edge pixel repeated, on the calling thread.
+// Copy for sigma <= 0, NaN, or a sigma too large for a kernel (infinity included); otherwise
+// a horizontal then a vertical pass over real sums, with the edge pixel repeated; rows are
+// split over the workers.
 GrayImage GaussianBlur(const GrayImage& img, double sigma);
 
 }  // namespace quev::core
