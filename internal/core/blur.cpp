@@ -11,6 +11,7 @@
 
 #include "common/cpu.hpp"
 #include "common/parallel.hpp"
+#include "core/bilinear.hpp"
 
 namespace quev::core {
 
@@ -35,11 +36,6 @@ namespace {
 // Each output column accumulates its taps in order, one multiply and one add per tap (never a
 // fused multiply-add), so the vector paths compute every sum exactly as the scalar loop does.
 
-inline uint8_t RoundSum(double v) {
-  // Sums of non-negative taps over bytes stay within 0..255 and are finite.
-  double r = std::floor(v + 0.5);
-  return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
-}
 
 void HorizontalScalar(const double* padded, int64_t x, int64_t width, const double* k, int64_t taps, double* out) {
   for (; x < width; ++x) {
@@ -54,7 +50,7 @@ void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const d
   for (; x < width; ++x) {
     double a = rows[0][x] * k[0];
     for (int64_t i = 1; i < taps; ++i) a += rows[i][x] * k[i];
-    out[x] = RoundSum(a);
+    out[x] = detail::RoundUnit(a);  // sums of non-negative taps over bytes lie in 0..255
   }
 }
 
@@ -77,13 +73,6 @@ __attribute__((target("avx2"))) int64_t HorizontalAvx2(const double* padded, int
   return x;
 }
 
-__attribute__((target("avx2"))) inline __m128i RoundPack4(__m256d v) {
-  const __m256d half = _mm256_set1_pd(0.5), lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(255.0);
-  __m256d r = _mm256_floor_pd(_mm256_add_pd(v, half));
-  r = _mm256_min_pd(_mm256_max_pd(r, lo), hi);
-  return _mm256_cvttpd_epi32(r);
-}
-
 __attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, int64_t width, const double* k,
                                                      int64_t taps, uint8_t* out) {
   int64_t x = 0;
@@ -98,8 +87,8 @@ __attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, 
       for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
     }
     for (int j = 0; j < 8; j += 4) {
-      __m128i w01 = _mm_packus_epi32(RoundPack4(a[j]), RoundPack4(a[j + 1]));
-      __m128i w23 = _mm_packus_epi32(RoundPack4(a[j + 2]), RoundPack4(a[j + 3]));
+      __m128i w01 = _mm_packus_epi32(detail::RoundUnit4(a[j]), detail::RoundUnit4(a[j + 1]));
+      __m128i w23 = _mm_packus_epi32(detail::RoundUnit4(a[j + 2]), detail::RoundUnit4(a[j + 3]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * j), _mm_packus_epi16(w01, w23));
     }
   }

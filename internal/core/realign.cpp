@@ -11,6 +11,7 @@
 #include "common/cpu.hpp"
 #include "common/parallel.hpp"
 #include "core/align.hpp"
+#include "core/bilinear.hpp"
 
 namespace quev::core {
 namespace {
@@ -42,12 +43,8 @@ __attribute__((target("avx2"))) inline Lanes4 Positions(__m256d fc, __m256d vs, 
 // Bilinear blend of four pixels from their corner values (as 32-bit integers), rounded: four
 // results in the low 32-bit lanes.
 __attribute__((target("avx2"))) inline __m128i Blend(const Lanes4& l, __m128i a, __m128i b, __m128i d, __m128i e) {
-  const __m256d fa = _mm256_cvtepi32_pd(a), fb = _mm256_cvtepi32_pd(b);
-  const __m256d fd = _mm256_cvtepi32_pd(d), fe = _mm256_cvtepi32_pd(e);
-  const __m256d top = _mm256_add_pd(fa, _mm256_mul_pd(_mm256_sub_pd(fb, fa), l.fx));
-  const __m256d bottom = _mm256_add_pd(fd, _mm256_mul_pd(_mm256_sub_pd(fe, fd), l.fx));
-  const __m256d v = _mm256_add_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), l.fy)), _mm256_set1_pd(0.5));
-  return _mm256_cvttpd_epi32(v);
+  return detail::RoundUnit4(detail::Bilinear4(_mm256_cvtepi32_pd(a), _mm256_cvtepi32_pd(b), _mm256_cvtepi32_pd(d),
+                                               _mm256_cvtepi32_pd(e), l.fx, l.fy));
 }
 
 __attribute__((target("avx2"))) inline __m128i Gathered(const Lanes4& l, const uint8_t* src, int64_t W) {
@@ -175,16 +172,7 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
             }
           }
           if (skip) continue;
-          // The arithmetic of SampleBilinear, inlined.
-          const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
-          const int64_t x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
-          const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
-          const uint8_t* p0 = src + y0 * W;
-          const uint8_t* p1 = src + y1 * W;
-          const double a = p0[x0], b = p0[x1], d = p1[x0], e = p1[x1];
-          const double top = a + (b - a) * fx;
-          const double bottom = d + (e - d) * fx;
-          dst[col] = ClampByte(top + (bottom - top) * fy);
+          dst[col] = ClampByte(detail::BilinearInside(src, W, H, sx, sy));
           valid[col] = 1;
         }
       };
@@ -198,10 +186,7 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
         const auto x0 = static_cast<int64_t>(sx), y0 = static_cast<int64_t>(sy);
         const double fx = sx - static_cast<double>(x0), fy = sy - static_cast<double>(y0);
         const uint8_t* p0 = src + y0 * W + x0;
-        const double a = p0[0], b = p0[1], d = p0[W], e = p0[W + 1];
-        const double top = a + (b - a) * fx;
-        const double bottom = d + (e - d) * fx;
-        dst[col] = static_cast<uint8_t>(static_cast<int32_t>(top + (bottom - top) * fy + 0.5));
+        dst[col] = detail::RoundUnit(detail::Bilinear(p0[0], p0[1], p0[W], p0[W + 1], fx, fy));
       }
       };
       if (vb > va) {

@@ -11,6 +11,7 @@
 #include "common/cpu.hpp"
 #include "common/format.hpp"
 #include "common/parallel.hpp"
+#include "core/bilinear.hpp"
 #include "core/blur.hpp"
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
@@ -130,18 +131,7 @@ inline uint8_t SamplePixel(const uint8_t* data, int64_t w, int64_t h, double max
   double value = 0;
   // Comparisons fail for NaN, so a non-finite coordinate counts as outside. Inside, the
   // coordinates are non-negative and truncation is floor.
-  if (px >= 0 && py >= 0 && px <= maxx && py <= maxy) {
-    auto x0 = static_cast<int64_t>(px), y0 = static_cast<int64_t>(py);
-    int64_t x1 = x0 + 1 < w ? x0 + 1 : w - 1;
-    int64_t y1 = y0 + 1 < h ? y0 + 1 : h - 1;
-    double fx = px - static_cast<double>(x0), fy = py - static_cast<double>(y0);
-    const uint8_t* r0 = data + y0 * w;
-    const uint8_t* r1 = data + y1 * w;
-    double p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-    double top = p00 + (p10 - p00) * fx;
-    double bottom = p01 + (p11 - p01) * fx;
-    value = top + (bottom - top) * fy;
-  }
+  if (px >= 0 && py >= 0 && px <= maxx && py <= maxy) value = detail::BilinearInside(data, w, h, px, py);
   return detail::RoundByte((value * gain) * factor + offset);
 }
 
@@ -238,16 +228,13 @@ QUEV_AVX2 __m128i Blend(const Kernel& k, const Quad& q, __m128i r0, __m128i r1, 
   const __m256d a10 = _mm256_cvtepi32_pd(_mm_srli_epi32(r0, 8));
   const __m256d a01 = _mm256_cvtepi32_pd(_mm_and_si128(r1, byteMask));
   const __m256d a11 = _mm256_cvtepi32_pd(_mm_srli_epi32(r1, 8));
-  const __m256d top = _mm256_add_pd(a00, _mm256_mul_pd(_mm256_sub_pd(a10, a00), q.fx));
-  const __m256d bottom = _mm256_add_pd(a01, _mm256_mul_pd(_mm256_sub_pd(a11, a01), q.fx));
-  const __m256d value = _mm256_and_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), q.fy)), q.in);
+  const __m256d value = _mm256_and_pd(detail::Bilinear4(a00, a10, a01, a11, q.fx, q.fy), q.in);
+  // A bilinear blend of bytes lies in 0..255 (to within one unit in the last place), so
+  // RoundByte needs neither its clamps nor its finiteness test.
+  if (k.plain) return detail::RoundUnit4(value);
   const __m256d half = _mm256_set1_pd(0.5);
   __m256d t;
-  if (k.plain) {
-    // A bilinear blend of bytes lies in 0..255 (to within one unit in the last place), so
-    // RoundByte needs neither its clamps nor its finiteness test.
-    t = _mm256_add_pd(value, half);
-  } else {
+  {
     const __m256d v = _mm256_add_pd(
         _mm256_mul_pd(_mm256_mul_pd(value, _mm256_set1_pd(k.gain)), _mm256_loadu_pd(factor)), _mm256_set1_pd(k.offset));
     // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
