@@ -3,15 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "common/cpu.hpp"
 #include "common/parallel.hpp"
-#include "core/bilinear.hpp"
+#include "core/blur_rows.hpp"
+#include "core/pixel_round.hpp"
 
 namespace quev::core {
 
@@ -36,7 +32,6 @@ namespace {
 // Each output column accumulates its taps in order, one multiply and one add per tap (never a
 // fused multiply-add), so the vector paths compute every sum exactly as the scalar loop does.
 
-
 void HorizontalScalar(const double* padded, int64_t x, int64_t width, const double* k, int64_t taps, double* out) {
   for (; x < width; ++x) {
     double a = padded[x] * k[0];
@@ -54,70 +49,14 @@ void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const d
   }
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int64_t HorizontalAvx2(const double* padded, int64_t width, const double* k,
-                                                       int64_t taps, double* out) {
-  int64_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    __m256d k0 = _mm256_set1_pd(k[0]);
-    const double* s = padded + x;
-    __m256d a[8];
-    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
-    for (int64_t i = 1; i < taps; ++i) {
-      const double* t = s + i;
-      __m256d ki = _mm256_set1_pd(k[i]);
-      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
-    }
-    for (int j = 0; j < 8; ++j) _mm256_storeu_pd(out + x + 4 * j, a[j]);
-  }
-  return x;
-}
-
-__attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, int64_t width, const double* k,
-                                                     int64_t taps, uint8_t* out) {
-  int64_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    __m256d k0 = _mm256_set1_pd(k[0]);
-    const double* s = rows[0] + x;
-    __m256d a[8];
-    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
-    for (int64_t i = 1; i < taps; ++i) {
-      const double* t = rows[i] + x;
-      __m256d ki = _mm256_set1_pd(k[i]);
-      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
-    }
-    for (int j = 0; j < 8; j += 4) {
-      __m128i w01 = _mm_packus_epi32(detail::RoundUnit4(a[j]), detail::RoundUnit4(a[j + 1]));
-      __m128i w23 = _mm_packus_epi32(detail::RoundUnit4(a[j + 2]), detail::RoundUnit4(a[j + 3]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * j), _mm_packus_epi16(w01, w23));
-    }
-  }
-  return x;
-}
-
-#endif
-
 void ToDoublesScalar(const uint8_t* src, int64_t n, double* dst, int64_t i) {
   for (; i < n; ++i) dst[i] = src[i];
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int64_t ToDoublesAvx2(const uint8_t* src, int64_t n, double* dst) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    int32_t four;
-    std::memcpy(&four, src + i, 4);
-    __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
-    _mm256_storeu_pd(dst + i, _mm256_cvtepi32_pd(v));
-  }
-  return i;
-}
-#endif
-
 void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
   int64_t i = 0;
 #if defined(__x86_64__)
-  if (common::UseAvx2()) i = ToDoublesAvx2(src, n, dst);
+  if (common::UseAvx2()) i = detail::ToDoublesAvx2(src, n, dst);
 #endif
   ToDoublesScalar(src, n, dst, i);
 }
@@ -125,7 +64,7 @@ void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
 void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (common::UseAvx2()) x = HorizontalAvx2(padded, width, k, taps, out);
+  if (common::UseAvx2()) x = detail::HorizontalAvx2(padded, width, k, taps, out);
 #endif
   HorizontalScalar(padded, x, width, k, taps, out);
 }
@@ -133,7 +72,7 @@ void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t
 void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (common::UseAvx2()) x = VerticalAvx2(rows, width, k, taps, out);
+  if (common::UseAvx2()) x = detail::VerticalAvx2(rows, width, k, taps, out);
 #endif
   VerticalScalar(rows, x, width, k, taps, out);
 }
