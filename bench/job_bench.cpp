@@ -32,18 +32,11 @@ std::shared_ptr<Job> MakeJob() {
     for (int64_t x = 0; x < kW; ++x) mat[y * kW + x] = static_cast<uint8_t>(((x / 97) + (y / 53)) % 4);
   j->regions = inspect::Regions{kW, kH, mat, {}};
   j->scene = core::NewLightScene(img, std::move(mat)).value();
-  core::RandomDefectOptions ro;
-  ro.Count = 200;
-  ro.Seed = 5;
-  ro.Width = kW;
-  ro.Height = kH;
-  ro.Kind = core::RandomMixedKind;
-  ro.Shape = core::RandomMixedShape;
-  ro.RadiusMin = 3;
-  ro.RadiusMax = 40;
-  ro.ValueMin = 20;
-  ro.ValueMax = 60;
-  j->strokes = core::GenerateRandomDefects(ro);
+  // 200 mixed spots and lines.
+  j->strokes = core::GenerateRandomDefects({.Count = 200, .Seed = 5, .Width = kW, .Height = kH,
+                                            .Kind = core::RandomMixedKind, .Shape = core::RandomMixedShape,
+                                            .RadiusMin = 3, .RadiusMax = 40, .ValueMin = 20, .ValueMax = 60,
+                                            .Material = {}, .Allowed = {}});
   for (int64_t i = 0; i < 6; ++i) {
     const double x = 600 + static_cast<double>(i % 3) * 2000, y = 700 + static_cast<double>(i / 3) * 2200;
     j->rois.push_back({"P" + std::to_string(i + 1), x, y, 256, 256});
