@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/parallel.hpp"
+#include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
 #include "core/rng.hpp"
 

@@ -9,10 +9,6 @@
 #include <immintrin.h>
 #endif
 
-// Hot row loops get an AVX2 clone beside the baseline one. (The package builds without
-// trapping maths, so conditional selects can become vector blends; no IEEE result changes.)
-#define QUEV_HOT_LOOP __attribute__((target_clones("avx2", "default")))
-
 namespace quev::core::detail {
 
 // Same result as ClampByte for every input, NaN and infinities included: once v + 0.5 is

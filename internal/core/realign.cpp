@@ -10,6 +10,7 @@
 #include "common/parallel.hpp"
 #include "core/align.hpp"
 #include "core/bilinear.hpp"
+#include "core/realign_rows.hpp"
 #include "core/realign_span.hpp"
 
 namespace quev::core {

@@ -8,6 +8,7 @@
 #include "common/parallel.hpp"
 #include "core/blur.hpp"
 #include "core/gaussian_pass.hpp"
+#include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
 #include "core/row_tasks.hpp"
 #include "core/warp_sample.hpp"
