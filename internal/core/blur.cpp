@@ -9,6 +9,10 @@
 #include "core/blur_rows.hpp"
 #include "core/pixel_round.hpp"
 
+#ifndef QUEV_BLUR_STRIP
+#define QUEV_BLUR_STRIP 1024
+#endif
+
 namespace quev::core {
 
 std::vector<double> gaussianKernel(double sigma) {
@@ -91,16 +95,15 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   // Row ranges go to the workers; each range and each strip of columns keeps the ring of
   // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
   // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
-  // About 16 KiB of ring: it stays in the first-level cache beside the padded row.
-  const int64_t strip = std::max<int64_t>(64, (2048 / taps) / 32 * 32);
+  constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
-  const int64_t sw_max = std::min(w, strip);
+  const int64_t sw_max = std::min(w, kStrip);
   common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
     std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
     std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
     std::vector<const double*> rows(static_cast<size_t>(taps));
-    for (int64_t c0 = 0; c0 < w; c0 += strip) {
-      const int64_t sw = std::min(strip, w - c0);
+    for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
+      const int64_t sw = std::min(kStrip, w - c0);
       auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
       auto horizontal = [&](int64_t y) {
         const uint8_t* src = img.Data.data() + y * w;
