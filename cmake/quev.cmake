@@ -1,7 +1,7 @@
 # quev_package(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
-# Builds internal/<name> as the static library quev::<name> from its .cpp files, and its
-# *_test.cpp files as the test program <name>_tests. Tests find their fixtures through
-# QUEV_SOURCE_DIR.
+# Builds the calling folder (internal/<name>; a nested folder internal/app/<family> is named
+# app_<family>) as the static library quev::<name> from its .cpp files, and its *_test.cpp
+# files as the test program <name>_tests. Tests find their fixtures through QUEV_SOURCE_DIR.
 function(quev_package name)
   cmake_parse_arguments(P "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,0 +1,194 @@
+// The application object: configuration, machine and models, scene, pages, role and jobs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access/role.hpp"
+#include "app/align_flow.hpp"
+#include "app/golden_board.hpp"
+#include "app/jobs.hpp"
+#include "app/live_link.hpp"
+#include "app/panel.hpp"
+#include "app/profile.hpp"
+#include "app/registry.hpp"
+#include "common/error.hpp"
+#include "config/config.hpp"
+#include "core/light.hpp"
+#include "core/product.hpp"
+#include "model/model.hpp"
+#include "ui/backend.hpp"
+#include "ui/viewer.hpp"
+
+namespace quev::app {
+
+// What ApplyConfig answers while a model loads: the machine switch cannot happen then.
+inline constexpr std::string_view kErrLoading = "a model is loading; apply again when it has finished";
+
+// The configuration dialog's state as the application clears it.
+struct configDialog {
+  bool needOpen = false;
+  std::optional<config::Config> draft;
+  std::string errMsg;
+  // Closed and forgotten: no open request, no draft, no message.
+  void forget() { *this = configDialog{}; }
+};
+
+// The self-test driver as the shell calls it.
+class Selftest {
+ public:
+  virtual ~Selftest() = default;
+  virtual void Step() = 0;
+  virtual void AfterRender() = 0;
+};
+
+class App {
+ public:
+  App(std::optional<config::Config> cfg, std::string cfgPath, std::string theme, Profile profile,
+      Jobs::Mode jobsMode = Jobs::Mode::Threaded);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Machines and models.
+  void SelectMachine(int index);
+  void RescanModels();
+  config::Machine CurrentMachine() const;
+
+  // Roles and login.
+  access::Role Role() const { return role; }
+  void SetRole(access::Role r);
+  void Lock();
+  void OpenLogin();
+  bool TryLogin(const std::string& user, const std::string& password);
+  void Logout();
+
+  // Pages.
+  Panel* panelByID(std::string_view id) const;
+  bool PageVisible(std::string_view id) const;
+  bool ShowPage(std::string_view id);
+  Panel* ActivePanel() const;
+  void switchTab(int index);
+
+  // Validates and saves cfg, then switches to its active machine (administrators only).
+  common::Status ApplyConfig(const config::Config& cfg);
+
+  void LoadModel(int index);
+  void ApplyProduct(const core::ProductOptions& options);
+
+  void SetHint(std::string text) { hint = std::move(text); }
+  void SetElapsed(double ms) { elapsedMs = ms; }
+  core::CameraChannel CameraChannel() const;
+  void NotifyLightChanged();
+
+  static std::vector<model::ModelInfo> ScanMachine(const config::Config& cfg, const config::Machine& m) {
+    return model::ScanMachine(cfg, m);
+  }
+  static common::Result<size_t> CheckHostPath(const config::Config& cfg, std::string_view host, std::string_view path) {
+    return model::CheckHostPath(cfg, host, path);
+  }
+  static common::Result<std::shared_ptr<const model::Scene>> LoadScene(const model::ModelInfo& info) {
+    return model::LoadScene(info);
+  }
+
+  // Profiles.
+  profileSet* profilePanels(std::string_view p);
+  bool SwitchProfile(std::string_view p);
+  void rememberProfile();
+  // Side by side: starts a peer in the other profile beside this window; the hint says how.
+  void SplitWithPeer();
+  std::string peerProfile() const;
+
+  // Live link.
+  void StartLive(const std::string& addr);
+  void closeLive();
+  void tickPanels();
+
+  // Start-up: keeps the window layer and gives the viewer its textures.
+  void attachWindow(std::unique_ptr<ui::Backend> window);
+
+  // Window.
+  std::unique_ptr<ui::Backend> be;  // absent until start-up made the window layer
+
+  // Configuration.
+  std::optional<config::Config> Cfg;
+  std::string CfgPath;  // empty: nothing is saved
+
+  // Machine and models.
+  int machineIdx = 0;
+  std::string RefRoot;
+  std::vector<model::ModelInfo> Models;
+  int modelIdx = -1;
+
+  // Scene; its identity tells apply steps whether their inputs are still current.
+  std::shared_ptr<const model::Scene> Scene;
+  bool loading = false;
+  std::string loadErr, errKey;  // centre message without a scene: key and its {msg}
+
+  // Light and display.
+  core::LightSetting Light;
+  int Display = 0;  // 0 red, 1 green, 2 blue, 3 RGB composite
+  bool ShowMaterial = false;
+
+  // Remade by attachWindow, so that its textures come from the window layer.
+  std::unique_ptr<ui::Viewer> Viewer;
+
+  // Pages.
+  std::vector<Panel*> panels;     // visible to the role, registry order
+  std::vector<Panel*> allPanels;  // the whole profile, hidden ones included
+  std::vector<panelCtor> allCtors;
+  int tab = 0;
+  std::map<Profile, std::unique_ptr<profileSet>, std::less<>> sets;
+
+  // Role and login.
+  access::Role role = access::Role::None;
+  Profile pendingProfile;
+  bool pickProfile = false;
+  bool loginOpen = false;
+  std::string loginUser, loginPass, loginErr;  // loginErr holds a text key
+  bool loginLocked = false;
+
+  Profile profile;
+  std::string theme, appliedTheme;
+  bool focusView = false;
+
+  // Hints and timings.
+  std::string hint;
+  double elapsedMs = 0;
+  std::chrono::steady_clock::time_point start;
+  int64_t frame = 0;
+  double heapMB = 0;
+  std::map<std::string, std::vector<double>, std::less<>> timings;
+
+  // Later subsystems.
+  std::unique_ptr<Selftest> selftest;
+  std::chrono::nanoseconds exitAfter{0};
+  configDialog cfgDlg;
+  bool aboutOpen = false;
+  std::unique_ptr<liveLink> live;
+  std::string liveAddr;
+  bool linkOn = false;
+  std::unique_ptr<AlignFlow> align;
+  std::unique_ptr<GoldenBoard> golden;
+
+  // Declared last so that it goes first: the workers end before the rest of the object.
+  app::Jobs Jobs;
+
+ private:
+  friend std::unique_ptr<App> NewApp(std::optional<config::Config>, std::string, std::string, Profile, Jobs::Mode);
+  void rebuildVisible();
+  void deactivateActive();
+  void listModels();
+};
+
+// Sorts the page registry and builds the application in the profile, as administrator.
+std::unique_ptr<App> NewApp(std::optional<config::Config> cfg, std::string cfgPath, std::string theme, Profile profile,
+                            Jobs::Mode jobsMode = Jobs::Mode::Threaded);
+
+}  // namespace quev::app

@@ -1,0 +1,36 @@
+// Starting, closing and ticking: the live link and the pages' per-frame hook.
+#include "app/app.hpp"
+
+namespace quev::app {
+
+void App::tickPanels() {
+  for (Panel* p : allPanels)
+    if (auto* t = dynamic_cast<Ticker*>(p)) t->Tick();
+}
+
+void App::StartLive(const std::string& addr) {
+  if (live || addr.empty()) return;
+  liveAddr = addr;
+  linkOn = true;
+  auto l = std::make_unique<liveLink>();
+  l->addr = addr;
+  if (profile == kStudio) {
+    l->listening = true;
+    l->hello = std::string(kStudioHello);
+  } else {
+    l->dialing = true;
+    l->hello = std::string(kTeachHello);
+  }
+  live = std::move(l);
+}
+
+void App::closeLive() {
+  if (!live) return;
+  // Taken out first, so the per-frame hooks see no link while it closes.
+  std::unique_ptr<liveLink> l = std::move(live);
+  live.reset();
+  l->listening = false;
+  l->dialing = false;
+}
+
+}  // namespace quev::app

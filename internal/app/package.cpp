@@ -1,0 +1,20 @@
+// The shell package's start-up step.
+#include "app/package.hpp"
+
+#include "app/golden_board.hpp"
+#include "app/profile_texts.hpp"
+#include "app/registry.hpp"
+#include "app/shell_texts.hpp"
+#include "app/text.hpp"
+
+namespace quev::app {
+
+void initPackage() {
+  ResetTexts();
+  clearPanelRegistry();
+  setGoldenBoardMaker({});
+  MergeShellTexts();
+  MergeProfileTexts();
+}
+
+}  // namespace quev::app

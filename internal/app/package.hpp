@@ -1,0 +1,12 @@
+// The shell package's own start-up step, the first of the program's start-up.
+#pragma once
+
+namespace quev::app {
+
+// Three empty text tables, an empty page registry and no golden board maker; then the
+// shell's and the profiles' text tables. The host-check errors (model::ErrPathNotSet,
+// ErrPathNotFound, ErrNoRepository) and the overlay colours (colors.hpp) are constants and
+// need no step.
+void initPackage();
+
+}  // namespace quev::app

@@ -1,0 +1,42 @@
+// The list of pages and text tables, in the order the registry and the lookup rely on.
+#include "app/startup/startup.hpp"
+
+#include "app/align/align_panel.hpp"
+#include "app/defect/defect_panel.hpp"
+#include "app/golden/golden_board.hpp"
+#include "app/light/light_panel.hpp"
+#include "app/package.hpp"
+#include "app/text.hpp"
+#include "ui/palette.hpp"
+
+namespace quev::app::startup {
+namespace {
+
+void MergeRows(std::span<const ui::TextRow> rows) {
+  TextTable zh, en, ko;
+  for (const auto& r : rows) {
+    zh.emplace_back(r.Key, r.Zh);
+    en.emplace_back(r.Key, r.En);
+    ko.emplace_back(r.Key, r.Ko);
+  }
+  Messages(zh, en, ko);
+}
+
+}  // namespace
+
+void StartUp() {
+  initPackage();  // includes the shell's texts, which come first
+  align::MergeTexts();
+
+  // Registration order decides the order of pages with equal order numbers.
+  MergeRows(ui::paletteTexts);
+
+  align::RegisterAlignPanel();       // align
+  align::RegisterAlignFlowPanels();  // roi, op-align
+  defect::RegisterDefectPanels();    // defect (teach), defect (studio)
+  golden::RegisterGoldenPanel();     // golden
+  light::RegisterLightPanel();       // light
+  defect::RegisterOpInspectPanel();  // op-inspect
+}
+
+}  // namespace quev::app::startup

@@ -1,0 +1,200 @@
+// Image viewer: canvas, input, zoom and pan, gestures and painting.
+#include "ui/viewer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/rgba_pool.hpp"
+#include "ui/theme.hpp"
+
+namespace quev::ui {
+namespace {
+
+bool Finite(ImVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A right press that travels less than this (screen px, summed per axis) is also a click.
+constexpr float kRightClickSlop = 4;
+
+}  // namespace
+
+Viewer::Viewer(Backend* be) : be_(be) {}
+
+Viewer::~Viewer() { dropTexture(); }
+
+std::unique_ptr<Viewer> NewViewer(Backend* be) { return std::make_unique<Viewer>(be); }
+
+void Viewer::dropTexture() {
+  if (tex_ != nullptr && be_ != nullptr) be_->DeleteTexture(tex_);
+  tex_ = nullptr;
+}
+
+void Viewer::SetImage(int w, int h, std::vector<uint8_t>&& rgba) {
+  dropTexture();
+  if (w > 0 && h > 0 && be_ != nullptr) {
+    const uint64_t need = uint64_t(w) * uint64_t(h) * 4;  // below 2^64 for int sizes
+    if (rgba.size() >= need) tex_ = be_->CreateTexture(rgba.data(), w, h);
+  }
+  if (w != imgW_ || h != imgH_) needFit_ = true;
+  imgW_ = w;
+  imgH_ = h;
+  PutRGBA(std::move(rgba));
+}
+
+void Viewer::Clear() {
+  dropTexture();
+  imgW_ = imgH_ = 0;
+  needFit_ = true;
+}
+
+void Viewer::ZoomOn(double x, double y, float zoom) {
+  if (!std::isnan(zoom)) zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  needFit_ = false;
+  CenterOn(x, y);
+}
+
+void Viewer::CenterOn(double x, double y) {
+  if (std::isfinite(x) && std::isfinite(y)) centerReq_ = {x, y};
+}
+
+void Viewer::fit() {
+  if (imgW_ <= 0 || imgH_ <= 0 || size_.x <= 0 || size_.y <= 0) return;
+  const double z = 0.98 * std::min(double(size_.x) / imgW_, double(size_.y) / imgH_);
+  zoom_ = float(z);
+  panX_ = float((size_.x - imgW_ * double(zoom_)) * 0.5);
+  panY_ = float((size_.y - imgH_ * double(zoom_)) * 0.5);
+  needFit_ = false;
+}
+
+void Viewer::zoomAt(ImVec2 p, double factor) {
+  const double next = std::clamp(double(zoom_) * factor, double(kMinZoom), double(kMaxZoom));
+  if (std::isnan(next)) return;
+  const double px = double(p.x) - origin_.x, py = double(p.y) - origin_.y;
+  panX_ = float(px - (px - panX_) / zoom_ * next);
+  panY_ = float(py - (py - panY_) / zoom_ * next);
+  zoom_ = float(next);
+}
+
+viewerInput Viewer::imguiInput(bool hovered) {
+  const ImGuiIO& io = ImGui::GetIO();
+  viewerInput in;
+  in.mouse = io.MousePos;
+  in.delta = io.MouseDelta;
+  in.wheel = io.MouseWheel;
+  in.hovered = hovered;
+  in.doubleClicked = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  in.shift = io.KeyShift;
+  in.ctrl = io.KeyCtrl;
+  for (int b = 0; b < 3; ++b) {
+    in.clicked[b] = ImGui::IsMouseClicked(b, false);
+    in.released[b] = ImGui::IsMouseReleased(b);
+    in.down[b] = ImGui::IsMouseDown(b);
+  }
+  return in;
+}
+
+void Viewer::Draw(const OverlayFn& overlay, const PointerFn& pointer) {
+  // 1. Canvas.
+  origin_ = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  size_ = ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f));
+  ImGui::InvisibleButton("##viewer-canvas", size_,
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                             ImGuiButtonFlags_MouseButtonMiddle);
+  const bool itemHovered = ImGui::IsItemHovered();
+
+  // 2. Input; values that are not finite are ignored for this frame.
+  viewerInput in = synth_ ? *synth_ : imguiInput(itemHovered);
+  synth_.reset();
+  if (!Finite(in.mouse) || !ImGui::IsMousePosValid(&in.mouse)) in.mouse = lastMouse_;
+  if (!Finite(in.delta)) in.delta = ImVec2(0, 0);
+  if (!std::isfinite(in.wheel)) in.wheel = 0;
+  lastMouse_ = in.mouse;
+  hovered_ = in.hovered;
+
+  // 3, 4. Pending fit and centre.
+  if (needFit_) fit();
+  if (centerReq_ && imgW_ > 0) {
+    panX_ = size_.x * 0.5f - float(centerReq_->first) * zoom_;
+    panY_ = size_.y * 0.5f - float(centerReq_->second) * zoom_;
+    centerReq_.reset();
+  }
+
+  // 5. Wheel.
+  if (hovered_ && in.wheel != 0 && imgW_ > 0) zoomAt(in.mouse, std::pow(1.2, double(in.wheel)));
+
+  // 6. Image position.
+  const float mx = (in.mouse.x - origin_.x - panX_) / zoom_;
+  const float my = (in.mouse.y - origin_.y - panY_) / zoom_;
+  mouseX_ = mx;
+  mouseY_ = my;
+  mouseIn_ = hovered_ && mouseX_ >= 0 && mouseX_ < imgW_ && mouseY_ >= 0 && mouseY_ < imgH_;
+
+  // 7. Double click fits at the next frame.
+  if (hovered_ && in.doubleClicked && !toolDrag_ && !in.shift && !noDoubleClickFit_) needFit_ = true;
+
+  // 8. Left press.
+  if (hovered_ && in.clicked[0]) {
+    if (in.shift) {
+      if (imgW_ > 0) zoomAt(in.mouse, 1.5);
+    } else if (pointer && imgW_ > 0) {
+      if (pointer(PointerEvent{PointerPress, mouseX_, mouseY_, in.ctrl}))
+        toolDrag_ = true;
+      else
+        panDrag_ = true;
+    } else {
+      panDrag_ = true;
+    }
+  }
+  // 9. Middle press.
+  if (hovered_ && in.clicked[2]) panDrag_ = true;
+  // 10. Right press.
+  if (hovered_ && in.clicked[1]) {
+    if (in.shift) {
+      if (imgW_ > 0) zoomAt(in.mouse, 2.0 / 3.0);
+    } else {
+      panDrag_ = true;
+      rightPressed_ = true;
+      rightMoved_ = 0;
+    }
+  }
+  // 11.
+  if (rightPressed_) rightMoved_ += std::fabs(in.delta.x) + std::fabs(in.delta.y);
+
+  // 12. Gesture.
+  if (toolDrag_) {
+    if ((in.delta.x != 0 || in.delta.y != 0) && pointer) pointer(PointerEvent{PointerDrag, mouseX_, mouseY_, in.ctrl});
+    if (in.released[0]) {
+      if (pointer) pointer(PointerEvent{PointerRelease, mouseX_, mouseY_, in.ctrl});
+      toolDrag_ = false;
+    }
+  } else if (panDrag_) {
+    panX_ += in.delta.x;
+    panY_ += in.delta.y;
+    if (!in.down[0] && !in.down[1] && !in.down[2]) panDrag_ = false;
+  }
+
+  // 13. Right click.
+  if (rightPressed_ && in.released[1]) {
+    if (rightMoved_ < kRightClickSlop && pointer && imgW_ > 0)
+      pointer(PointerEvent{PointerRightClick, mouseX_, mouseY_, in.ctrl});
+    rightPressed_ = false;
+  }
+
+  // 14. Painting.
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 max(origin_.x + size_.x, origin_.y + size_.y);
+  dl->PushClipRect(origin_, max, false);
+  dl->AddRectFilled(origin_, max, themePalette.viewerBg);
+  if (tex_ != nullptr) {
+    const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
+    dl->AddImage(tex_, p0, ImVec2(p0.x + imgW_ * zoom_, p0.y + imgH_ * zoom_));
+  }
+  if (overlay && imgW_ > 0) {
+    Overlay o{dl, this, origin_, max};
+    overlay(o);
+  }
+  dl->PopClipRect();
+  dl->AddRect(origin_, max, themePalette.viewerBorder, 0, 0, 1);
+}
+
+}  // namespace quev::ui
