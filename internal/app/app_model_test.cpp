@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "app/app_fixture_test.hpp"
 #include "common/fsio.hpp"
@@ -41,6 +42,22 @@ TEST_F(AppTest, OneLoadAtATime) {
   a.LoadModel(-1);
   a.LoadModel(4);
   EXPECT_TRUE(Poll().empty());
+}
+
+TEST_F(AppTest, ThreadedLoadIsAppliedOnlyByAPoll) {
+  app = NewApp(config::Default(SampleMachine()), "", "light", "teach", Jobs::Mode::Threaded);
+  app->LoadModel(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(app->Scene);
+  EXPECT_TRUE(app->loading);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app->loading && std::chrono::steady_clock::now() < deadline) {
+    app->Jobs.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(app->Scene);
+  EXPECT_EQ(app->Scene->Info.ID, "FM2/PCB-A");
+  app->LoadModel(0);  // still loading when the application goes: its worker is waited for
 }
 
 TEST_F(AppTest, FailedLoadKeepsTheSceneAndSetsTheMessage) {

@@ -6,6 +6,7 @@
 #include "app/registry.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
+#include "ui/sliders.hpp"
 
 namespace quev::app {
 
@@ -13,6 +14,7 @@ void initPackage() {
   ResetTexts();
   clearPanelRegistry();
   setGoldenBoardMaker({});
+  ui::sliderEditing.clear();
   MergeShellTexts();
   MergeProfileTexts();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/palette.hpp"
+#include "ui/tabs.hpp"
 #include "ui/viewer.hpp"
 
 namespace quev::app {
@@ -43,6 +44,20 @@ class DialogPanel {
  public:
   virtual ~DialogPanel() = default;
   virtual void DrawDialogs() = 0;
+};
+
+struct SubTabList {
+  std::vector<ui::SubTabItem> items;  // none: no strip
+  int selected = 0;
+};
+
+// Every frame for the page being shown: its sub-tab strip.
+class SubTabPanel {
+ public:
+  virtual ~SubTabPanel() = default;
+  virtual void SelectSubTab(int index) = 0;
+  virtual std::string SubTabNote() = 0;
+  virtual SubTabList SubTabs() = 0;
 };
 
 // The tool palette's view of a page, and a page's wish to hide it.

@@ -75,8 +75,8 @@ using OverlayFn = std::function<void(Overlay&)>;
 // The result matters only for a press: true means the page's tool takes the gesture.
 using PointerFn = std::function<bool(const PointerEvent&)>;
 
-// One per application; UI thread only. Textures come from the window layer, which may be
-// absent (then nothing is uploaded, but sizes, zoom and events work as usual).
+// One per application; UI thread only. Textures come from the window layer, which must outlive
+// the viewer and may be absent (then nothing is uploaded, but sizes, zoom and events work).
 class Viewer {
  public:
   static constexpr float kMinZoom = 0.005f;

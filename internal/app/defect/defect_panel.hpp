@@ -10,13 +10,21 @@ namespace quev::app::defect {
 
 enum class Mode { Inspect, Synth };
 
-class DefectPanel : public StubPanel, public DialogPanel, public PaletteHost, public Ticker, public Closer {
+class DefectPanel : public StubPanel,
+                    public DialogPanel,
+                    public SubTabPanel,
+                    public PaletteHost,
+                    public Ticker,
+                    public Closer {
  public:
   DefectPanel(App& app, Mode mode)
       : StubPanel(app, "defect", mode == Mode::Inspect ? "tab.defect" : "tab.synth"), mode_(mode) {}
   Mode mode() const { return mode_; }
 
   void DrawDialogs() override {}
+  void SelectSubTab(int) override {}
+  std::string SubTabNote() override { return {}; }
+  SubTabList SubTabs() override { return {}; }
   bool PaletteSupports(ui::PaletteTool) override { return false; }
   ui::PaletteTool PaletteTool() override { return ui::PaletteNone; }
   void SetPaletteTool(ui::PaletteTool) override {}

@@ -4,26 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/app_fixture_test.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/text.hpp"
-#include "common/temp_dir.hpp"
-#include "refgen.hpp"
 
 namespace quev::app {
 namespace {
 
-const std::string& SampleMachine() {
-  static common::TempDir dir("quev-startup");
-  static const std::string root = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Tiny;
-    if (!mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
-}
+using testing::SampleMachine;
 
 class StartUpTest : public ::testing::Test {
  protected:
@@ -101,6 +90,7 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
   ASSERT_NE(defect, nullptr);
   EXPECT_EQ(defect->mode(), defect::Mode::Inspect);
   EXPECT_NE(dynamic_cast<DialogPanel*>(defect), nullptr);
+  EXPECT_NE(dynamic_cast<SubTabPanel*>(defect), nullptr);
   EXPECT_NE(dynamic_cast<Closer*>(defect), nullptr);
   EXPECT_EQ(T("palette.unsupported"), "Not supported on this page");  // the palette's table is merged
   SetLang("ko");
