@@ -36,7 +36,8 @@ ImGuiMouseCursor edgeCursor(int e) {
   return ImGuiMouseCursor_ResizeNS;
 }
 
-Placement resizedPlacement(int edges, Placement p, int dx, int dy) {
+Placement resizedPlacement(int edges, Placement p, ImVec2 delta) {
+  const int dx = roundedDelta(delta.x), dy = roundedDelta(delta.y);
   if (edges & kEdgeRight) p.W += dx;
   if (edges & kEdgeLeft) {
     p.W -= dx;
@@ -128,8 +129,11 @@ void App::drawCaption(float x, float y, float w, float h) {
     toggled = true;
   }
   // The press that completes a double click starts no drag: on X11 the position read right
-  // after a restore can still be the maximised one.
-  if (ImGui::IsItemActivated() && !toggled && !chrome.maxed && be) {
+  // after a restore can still be the maximised one. A press on the resize band along the top
+  // and the sides belongs to the resize edges, which show their cursor there.
+  const bool onEdge =
+      chrome.on && (edgesAt(ImGui::GetIO().MousePos, x, y, w, h) & (kEdgeLeft | kEdgeRight | kEdgeTop)) != 0;
+  if (ImGui::IsItemActivated() && !toggled && !onEdge && !chrome.maxed && be) {
     const ui::WindowRect win = be->Window();
     chrome.drag = true;
     chrome.startMouse = screenMouse();
@@ -172,8 +176,8 @@ void App::handleResizeEdges(float x, float y, float w, float h) {
     if (!ImGui::IsMousePosValid()) return;
     const ImVec2 m = screenMouse();
     const Placement start{chrome.startWin[0], chrome.startWin[1], chrome.startSize[0], chrome.startSize[1]};
-    const Placement p = resizedPlacement(chrome.resize, start, roundedDelta(m.x - chrome.startMouse.x),
-                                         roundedDelta(m.y - chrome.startMouse.y));
+    const Placement p =
+        resizedPlacement(chrome.resize, start, ImVec2(m.x - chrome.startMouse.x, m.y - chrome.startMouse.y));
     be->SetPos(p.X, p.Y);
     be->SetSize(p.W, p.H);
     return;

@@ -34,11 +34,12 @@ int edgesAt(ImVec2 m, float x, float y, float w, float h);
 // The cursor for the edges: diagonals for corners, east-west for a side, north-south otherwise.
 ImGuiMouseCursor edgeCursor(int edges);
 
-// The placement (x, y, w, h) after a resize of the edges by the rounded mouse delta from the
-// start placement, never smaller than the minimum and keeping the opposite edge in place.
+// The placement (x, y, w, h) after a resize of the edges by the mouse delta (each component
+// rounded half away from zero) from the start placement, never smaller than the minimum and
+// keeping the opposite edge in place.
 struct Placement {
   int X = 0, Y = 0, W = 0, H = 0;
 };
-Placement resizedPlacement(int edges, Placement start, int dx, int dy);
+Placement resizedPlacement(int edges, Placement start, ImVec2 delta);
 
 }  // namespace quev::app
