@@ -90,6 +90,7 @@ TEST_F(ProfileTest, TheSwitchShowsTheProfileAndOperatorsLogInForTheStudio) {
 TEST_F(ProfileTest, TheSideBySideButtonStartsThePeer) {
   App& a = MakeSample();
   a.selftest = std::make_unique<NoSteps>();  // the peer's refusal in a self-test is its trace
+  Frame(Body());
   Click(SwitchButton(2).x, SwitchButton(2).y, Body());
   EXPECT_EQ(a.hint, "The self-test does not open a second window.");
 }
