@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/split.hpp"
-#include "ui/test_display.hpp"
+#include "ui/testhelper/test_display.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>

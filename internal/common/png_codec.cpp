@@ -110,6 +110,18 @@ struct WriteGuard {
   ~WriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// Screen captures: 8-bit RGB at libpng's default compression and filter choice.
+bool WriteAllRGB(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(w) * 3;
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pix + static_cast<size_t>(y) * row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 bool WriteAll(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -181,9 +193,12 @@ void RowToGrey(const uint8_t* src, size_t n, int channels, int depth, uint8_t* d
 
 class GreySink final : public PngRowSink {
  public:
-  std::string Header(const PngHeader& header, bool&) override {
+  GreySink(int64_t want_width, int64_t want_height) : want_w_(want_width), want_h_(want_height) {}
+  std::string Header(const PngHeader& header, bool& stop) override {
     width = header.Width;
     height = header.Height;
+    // A picture of another size than the wanted one stops before its pixels cost memory.
+    if (want_w_ > 0 && (width != want_w_ || height != want_h_)) stop = true;
     return "";
   }
   bool ReadsStraight(int channels, int depth) const override { return channels == 1 && depth == 8; }
@@ -200,14 +215,21 @@ class GreySink final : public PngRowSink {
   int64_t width = 0, height = 0;
 
  private:
+  int64_t want_w_, want_h_;
   std::vector<uint8_t> grey_;
 };
 
 }  // namespace
 
-std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+namespace {
+
+using WriteFn = bool (*)(png_structp, png_infop, const uint8_t*, uint32_t, uint32_t);
+
+// The encoder's frame around one of the writers above; channels bytes a pixel.
+std::string EncodeInto(const uint8_t* pix, int64_t width, int64_t height, int channels, WriteFn write,
+                       std::string& out) {
   out.clear();
-  if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide) {
+  if (width <= 0 || height <= 0 || width > kMaxPngSide / channels || height > kMaxPngSide) {
     return "png: bad image size " + std::to_string(width) + "x" + std::to_string(height);
   }
   Io io{nullptr, 0, 0, &out, false, {}};
@@ -217,8 +239,8 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start encoder";
   png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
-  out.reserve(static_cast<size_t>(width * height / 2 + 1024));
-  if (!WriteAll(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+  out.reserve(static_cast<size_t>(width * height * channels / 2 + 1024));
+  if (!write(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
     out.clear();
     return Failed(io, "encode failed");
   }
@@ -227,6 +249,16 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
     return "png: out of memory";
   }
   return "";
+}
+
+}  // namespace
+
+std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  return EncodeInto(pix, width, height, 1, WriteAll, out);
+}
+
+std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  return EncodeInto(pix, width, height, 3, WriteAllRGB, out);
 }
 
 std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_trailer, PngRowSink& sink,
@@ -242,6 +274,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start decoder";
   png_set_read_fn(g.png, &io, ReadBytes);
+  // Every chunk but the header, palette, transparency and image data is skipped without being
+  // buffered: libpng would otherwise take a buffer of the length a chunk claims (up to 2 GiB)
+  // before finding that the file ends first.
+  png_set_keep_unknown_chunks(g.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   Header h{};
   if (!ReadHeader(g.png, g.info, &h)) return Failed(io, "bad header");
   bool stop = false;
@@ -286,9 +322,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   return "";
 }
 
-std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out) {
+std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width,
+                              int64_t want_height) {
   out = GrayPixels{};
-  GreySink sink;
+  GreySink sink(want_width, want_height);
   if (std::string e = DecodePngRows(bytes, max_pixels, true, sink, out.Data); !e.empty()) return e;
   out.Width = sink.width;
   out.Height = sink.height;

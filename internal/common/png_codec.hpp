@@ -1,4 +1,4 @@
-// PNG encoding and decoding to 8-bit grey, and the row-by-row decoding core that other one-byte-
+// PNG encoding of 8-bit grey and RGB, decoding to 8-bit grey, and the row-by-row decoding core that other one-byte-
 // per-pixel readers share, with plain string errors (built by both the project and the fuzzing
 // compiler).
 #pragma once
@@ -55,7 +55,12 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
 
 // Each returns the empty text on success, else the error message.
 std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
-std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out);
+// pix holds width * height * 3 bytes (red, green, blue), top row first.
+std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
+// With want_width above 0, a picture of another size than want_width x want_height decodes no
+// pixels: out holds its size and no data.
+std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width = 0,
+                              int64_t want_height = 0);
 
 }  // namespace detail
 }  // namespace quev::common

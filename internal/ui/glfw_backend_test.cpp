@@ -16,7 +16,7 @@
 
 #include "imgui.h"
 #include "ui/rgba_pool.hpp"
-#include "ui/test_display.hpp"
+#include "ui/testhelper/test_display.hpp"
 #include "ui/viewer.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.

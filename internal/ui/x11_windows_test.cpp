@@ -11,8 +11,9 @@
 #include <fstream>
 #include <thread>
 
+#include "common/process.hpp"
 #include "common/temp_dir.hpp"
-#include "ui/test_display.hpp"
+#include "ui/testhelper/test_display.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xatom.h>

@@ -3,9 +3,10 @@
 // process id when QUEV_X11_HELPER_MODE is "framed"), an unmapped 500x400 window and a 150x100
 // one on top; with "exit" it ends at once; with "badpid" only 400x300 windows whose process id has the wrong type or length.
 // Once all are shown it writes the main window's id to the file named by QUEV_X11_HELPER_READY
-// and waits to be ended.
+// and waits to be ended; it also ends when its parent or the X server goes.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,5 +72,15 @@ int main() {
     std::fclose(f);
     std::rename(tmp.c_str(), ready);
   }
-  for (;;) pause();
+  // Ends with the test that started it, also when that one dies without ending it.
+  const pid_t parent = getppid();
+  while (getppid() == parent) {
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&p, 1, 100);
+    while (XPending(d) > 0) {  // when the server has gone, Xlib ends the program here
+      XEvent e;
+      XNextEvent(d, &e);
+    }
+  }
+  return 0;
 }
