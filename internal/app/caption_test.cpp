@@ -229,7 +229,9 @@ TEST_F(CaptionTest, EdgesRestWhileMaximisedDraggedOrWithoutTheCaption) {
     }
     Mouse(100 + 998, 100 + 699);
     Frames(1);
-    if (s != MouseGone) EXPECT_EQ(cursor, ImGuiMouseCursor_Arrow) << s;
+    if (s != MouseGone) {
+      EXPECT_EQ(cursor, ImGuiMouseCursor_Arrow) << s;
+    }
     ctx.MouseButton(0, true);
     Frames(1);
     if (s == MouseGone) {
