@@ -148,7 +148,7 @@ TEST_F(DefectTest, OtherPagesFindTheDefectPageAmongAllPages) {
   EXPECT_EQ(defectPanelOf(nullptr), nullptr);
   CountingPanel& p = Make("teach");
   EXPECT_EQ(defectPanelOf(app.get()), &p);
-  app->SetRole(access::Role::Operator);  // the operator cannot see it, the code still can
+  app->panels.clear();  // a role that cannot see it: the code still finds it
   EXPECT_EQ(defectPanelOf(app.get()), &p);
   StubPanel impostor(*app, "defect", "tab.defect");
   app->allPanels.insert(app->allPanels.begin(), &impostor);
