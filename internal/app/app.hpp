@@ -101,6 +101,9 @@ class App {
   profileSet* profilePanels(std::string_view p);
   bool SwitchProfile(std::string_view p);
   void rememberProfile();
+  // Side by side: starts a peer in the other profile beside this window; the hint says how.
+  void SplitWithPeer();
+  std::string peerProfile() const;
 
   // Live link.
   void StartLive(const std::string& addr);

@@ -2,6 +2,7 @@
 #include "app/package.hpp"
 
 #include "app/golden_board.hpp"
+#include "app/profile_texts.hpp"
 #include "app/registry.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
@@ -15,6 +16,7 @@ void initPackage() {
   setGoldenBoardMaker({});
   ui::sliderEditing.clear();
   MergeShellTexts();
+  MergeProfileTexts();
 }
 
 }  // namespace quev::app

@@ -21,11 +21,15 @@ bool Error::Is(const Sentinel& id) const {
   return false;
 }
 
-Error SystemError(std::string_view op, std::string_view path, int errnum) {
+Error ErrnoError(int errnum) {
   std::string reason = std::strerror(errnum);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  std::string msg = fmt::format("{} {}: {}", op, path, reason);
-  return Error::Make(std::move(msg), errnum == ENOENT ? &ErrNotExist : nullptr, nullptr);
+  return Error::Make(std::move(reason), errnum == ENOENT ? &ErrNotExist : nullptr, nullptr);
+}
+
+Error SystemError(std::string_view op, std::string_view path, int errnum) {
+  Error reason = ErrnoError(errnum);
+  return Error::Make(fmt::format("{} {}: {}", op, path, reason.Message()), reason.Id(), nullptr);
 }
 
 }  // namespace quev::common

@@ -60,6 +60,9 @@ Error Wrapf(const Error& cause, fmt::format_string<A...> f, A&&... args) {
 // ENOENT carries the ErrNotExist identity.
 Error SystemError(std::string_view op, std::string_view path, int errnum);
 
+// The reason alone ("no such file or directory"), for callers that name the operation themselves.
+Error ErrnoError(int errnum);
+
 inline constexpr Sentinel ErrNotExist{"file does not exist"};
 
 }  // namespace quev::common

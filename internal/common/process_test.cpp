@@ -1,0 +1,124 @@
+// Process start: arguments pass untouched, exits are collected, detached children leave us.
+#include "common/process.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "common/temp_dir.hpp"
+
+namespace quev::common {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kHelper = QUEV_PROCESS_HELPER;
+
+// True once /proc holds no entry (not even a zombie) for pid, within the timeout.
+bool GoneWithin(pid_t pid, std::chrono::seconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  const fs::path entry = fs::path("/proc") / std::to_string(pid);
+  while (fs::exists(entry)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(Process, ArgumentsReachTheProgramUntouched) {
+  // Text a shell would split, expand or run stays one argument each.
+  std::vector<std::string> args = {"two words", "$HOME", "a;echo b", "'q'\"", "*", ""};
+  std::vector<std::string> argv = {kHelper, "echo"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = Spawn(argv, true);
+  ASSERT_TRUE(child) << child.error().Message();
+  auto st = child->Wait();
+  ASSERT_TRUE(st) << st.error().Message();
+  EXPECT_EQ(st->Code, 0);
+  std::string want;
+  for (const auto& a : args) want += a + "\n";
+  EXPECT_EQ(child->Output(), want);
+}
+
+TEST(Process, ExitStatusIsReported) {
+  struct Case {
+    std::vector<std::string> args;
+    int code, signal;
+  } cases[] = {
+      {{"exit", "0"}, 0, 0},
+      {{"exit", "7"}, 7, 0},
+      {{"signal"}, -1, SIGTERM},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {kHelper};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto child = Spawn(argv);
+    ASSERT_TRUE(child) << c.args[0];
+    auto st = child->Wait();
+    ASSERT_TRUE(st) << c.args[0];
+    EXPECT_EQ(st->Code, c.code) << c.args[0];
+    EXPECT_EQ(st->Signal, c.signal) << c.args[0];
+    EXPECT_FALSE(child->Wait()) << "a second wait has no process";
+  }
+}
+
+TEST(Process, StartFailuresAreTheBareCause) {
+  TempDir dir;
+  fs::path plain = dir.path() / "not-executable";
+  std::ofstream(plain) << "data";
+  struct Case {
+    std::vector<std::string> argv;
+    std::string message;
+  } cases[] = {
+      {{(dir.path() / "missing").string()}, "no such file or directory"},
+      {{plain.string()}, "permission denied"},
+      {{}, "empty command line"},
+  };
+  for (const auto& c : cases) {
+    auto child = Spawn(c.argv);
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error().Message(), c.message);
+    auto detached = SpawnDetached(c.argv);
+    ASSERT_FALSE(detached);
+    EXPECT_EQ(detached.error().Message(), c.message);
+  }
+  EXPECT_TRUE(Spawn({(dir.path() / "missing").string()}).error().Is(ErrNotExist));
+}
+
+TEST(Process, DetachedChildHasItsOwnSessionAndNoInput) {
+  TempDir dir;
+  fs::path facts = dir.path() / "facts";
+  std::promise<ExitStatus> exited;
+  auto pid = SpawnDetached({kHelper, "facts", facts.string()}, [&](ExitStatus st) { exited.set_value(st); });
+  ASSERT_TRUE(pid) << pid.error().Message();
+  auto done = exited.get_future();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(done.get().Code, 0);
+  EXPECT_TRUE(GoneWithin(*pid, std::chrono::seconds(10))) << "zombie left";
+
+  int sid = 0;
+  std::string in;
+  std::ifstream(facts) >> sid >> in;
+  EXPECT_EQ(sid, *pid) << "the child leads a session of its own";
+  EXPECT_NE(sid, int(::getsid(0)));
+  EXPECT_EQ(in, "/dev/null");
+}
+
+TEST(Process, ChildDroppedUnwaitedLeavesNoZombie) {
+  pid_t pid = -1;
+  {
+    auto child = Spawn({kHelper, "exit", "0"}, true);
+    ASSERT_TRUE(child);
+    pid = child->Pid();
+  }
+  EXPECT_TRUE(GoneWithin(pid, std::chrono::seconds(30)));
+}
+
+}  // namespace
+}  // namespace quev::common

@@ -1,0 +1,268 @@
+// The GLFW window layer on a private X server with Mesa's software renderer.
+#include "ui/glfw_backend.hpp"
+
+#include <link.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+#include "imgui.h"
+#include "ui/rgba_pool.hpp"
+#include "ui/testhelper/test_display.hpp"
+#include "ui/viewer.hpp"
+
+// Last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quev::ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class GlfwLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto display = testing::TestDisplay::Get();
+    ASSERT_TRUE(display) << display.error().Message();
+    x_ = XOpenDisplay(nullptr);
+    ASSERT_NE(x_, nullptr);
+  }
+  void TearDown() override {
+    layer_.reset();
+    if (x_ != nullptr) XCloseDisplay(x_);
+  }
+  GlfwBackend& Open(WindowSpec spec) {
+    auto b = GlfwBackend::Create(spec);
+    EXPECT_TRUE(b) << b.error().Message();
+    if (!b) std::abort();
+    layer_ = std::move(*b);
+    return *layer_;
+  }
+  // Waits (bounded) until the server shows what the layer asked for on its own connection.
+  template <class F>
+  bool Eventually(F&& done) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      pollfd p{ConnectionNumber(x_), POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
+    return true;
+  }
+  // The decorations field of the window's Motif hints; -1 when it is not set.
+  long Decorations(GlfwBackend& w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, Window(w.NativeWindow()), XInternAtom(x_, "_MOTIF_WM_HINTS", False), 0, 5, False,
+                       AnyPropertyType, &type, &format, &n, &after, &data);
+    long out = -1;
+    if (data != nullptr && format == 32 && n == 5) {
+      auto* hints = reinterpret_cast<unsigned long*>(data);
+      if (hints[0] & 2) out = long(hints[2]);  // flags: the decorations field is set
+    }
+    if (data != nullptr) XFree(data);
+    return out;
+  }
+  Display* x_ = nullptr;
+  std::unique_ptr<GlfwBackend> layer_;
+};
+
+TEST(GlfwLayerStart, NoDisplayIsAWindowSystemError) {
+  const char* was = std::getenv("DISPLAY");
+  std::string saved = was != nullptr ? was : "";
+  ::unsetenv("DISPLAY");
+  auto b = GlfwBackend::Create({640, 480, "t", true});
+  if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_FALSE(b);
+  EXPECT_TRUE(b.error().Is(ErrWindowSystem));
+}
+
+bool GLDriverLoaded() {
+  int loaded = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* n) {
+        if (info->dlpi_name != nullptr && std::string_view(info->dlpi_name).ends_with("_dri.so")) ++*static_cast<int*>(n);
+        return 0;
+      },
+      &loaded);
+  return loaded > 0;
+}
+
+TEST(GlfwLayerStart, NoGLContextIsAnErrorText) {
+  auto display = testing::TestDisplay::Get();
+  ASSERT_TRUE(display) << display.error().Message();
+  // The driver reads its version override once per process.
+  if (GLDriverLoaded()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  ::setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+  auto b = GlfwBackend::Create({640, 480, "t", true});
+  ::unsetenv("MESA_GL_VERSION_OVERRIDE");
+  ASSERT_FALSE(b);
+  EXPECT_FALSE(b.error().Is(ErrWindowSystem));
+  EXPECT_TRUE(b.error().Message().starts_with("window: cannot create a window with an OpenGL 3.0 context: "))
+      << b.error().Message();
+}
+
+TEST_F(GlfwLayer, RendersClearColourAndShapesTopRowFirst) {
+  GlfwBackend& w = Open({640, 480, "render", false});
+  EXPECT_FALSE(GlfwBackend::Create({640, 480, "second", true})) << "one layer at a time";
+  w.SetClearColor(0.17f, 0.17f, 0.17f);
+  w.SetSwapInterval(0);
+  int hookFrames = -1, frames = 0;
+  w.SetContextHook([&] { hookFrames = ImGui::GetCurrentContext() != nullptr ? frames : -2; });
+  std::expected<RGBFrame, common::Error> read = std::unexpected(common::Error("not read"));
+  w.SetAfterRenderHook([&] {
+    read = w.ReadBackBuffer();
+    w.RequestClose();
+  });
+  w.Run([&] {
+    ++frames;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(100, 50), ImVec2(200, 150), IM_COL32(200, 30, 60, 255));
+  });
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(hookFrames, 0) << "the context hook runs once, before the first frame";
+  ASSERT_TRUE(read) << read.error().Message();
+  ASSERT_EQ(read->W, 640);
+  ASSERT_EQ(read->H, 480);
+  ASSERT_EQ(read->Pix.size(), size_t(640 * 480 * 3));
+  auto at = [&](int x, int y) {
+    const uint8_t* p = read->Pix.data() + (size_t(y) * 640 + size_t(x)) * 3;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> bg{43, 43, 43}, rect{200, 30, 60};
+  EXPECT_EQ(at(10, 10), bg);
+  EXPECT_EQ(at(150, 60), rect);
+  EXPECT_EQ(at(150, 480 - 60), bg) << "rows come top row first";
+  EXPECT_EQ(at(639, 479), bg);
+
+  EXPECT_EQ(Decorations(w), 0) << "made undecorated";
+}
+
+TEST_F(GlfwLayer, DecorationFollowsTheFlag) {
+  GlfwBackend& w = Open({640, 480, "decor", true});
+  for (bool on : {false, true, false}) {
+    w.SetDecorated(on);
+    glfwPollEvents();  // what the next frame does first; it sends what GLFW holds back
+    EXPECT_TRUE(Eventually([&] { return Decorations(w) == (on ? 1 : 0); })) << on;
+  }
+}
+
+TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
+  GlfwBackend& w = Open({320, 240, "textures", true});
+  const int tw = 5860, th = 4020;
+  const size_t bytes = size_t(tw) * th * 4;
+  double totalMS = 0;
+  {
+    Viewer viewer(&w);
+    std::vector<TextureID> made;
+    for (int i = 0; i < 100; ++i) {  // an image page replacing its picture
+      std::vector<uint8_t> pix = GetRGBA(bytes);
+      pix.assign(bytes, uint8_t(i));
+      auto t0 = Clock::now();
+      viewer.SetImage(tw, th, std::move(pix));
+      glFinish();
+      totalMS += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      ASSERT_TRUE(viewer.HasImage()) << i;
+      made.push_back(viewer.Texture());
+      EXPECT_EQ(w.LiveTextures(), 1u) << i;
+    }
+    viewer.Clear();
+    EXPECT_EQ(w.LiveTextures(), 0u);
+    for (TextureID t : made) EXPECT_FALSE(glIsTexture(GLuint(reinterpret_cast<uintptr_t>(t))));
+    // Larger than the GL limit: no texture, the viewer shows its background.
+    viewer.SetImage(w.MaxTextureSize() + 1, 1, GetRGBA(size_t(w.MaxTextureSize() + 1) * 4));
+    EXPECT_FALSE(viewer.HasImage());
+  }
+  std::printf("upload of a %dx%d texture: %.1f ms on average\n", tw, th, totalMS / 100);
+
+  // What cannot become a texture gives none.
+  const int big = w.MaxTextureSize() + 1;
+  std::vector<uint8_t> row(size_t(big) * 4);
+  struct Case {
+    const uint8_t* data;
+    int w, h;
+  } refused[] = {{row.data(), big, 1}, {row.data(), 1, big}, {row.data(), 0, 1}, {row.data(), 1, -1}, {nullptr, 1, 1}};
+  for (const auto& c : refused) EXPECT_EQ(w.CreateTexture(c.data, c.w, c.h), nullptr) << c.w << "x" << c.h;
+  EXPECT_EQ(w.LiveTextures(), 0u);
+  w.DeleteTexture(reinterpret_cast<TextureID>(uintptr_t(12345)));  // not ours: ignored
+}
+
+TEST_F(GlfwLayer, SizeLimitsShowInTheSizeHints) {
+  GlfwBackend& w = Open({1000, 700, "limits", true});
+  w.SetSizeLimits(960, 600);
+  XSizeHints h{};
+  long supplied = 0;
+  ASSERT_TRUE(Eventually([&] {
+    return XGetWMNormalHints(x_, Window(w.NativeWindow()), &h, &supplied) != 0 && (h.flags & PMinSize) != 0;
+  }));
+  EXPECT_EQ(h.min_width, 960);
+  EXPECT_EQ(h.min_height, 600);
+  EXPECT_FALSE(h.flags & PMaxSize);
+}
+
+TEST_F(GlfwLayer, IconifyAsksForTheIconicStateOfTheOwnWindow) {
+  GlfwBackend& w = Open({640, 480, "iconify", true});
+  XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+  XSync(x_, False);
+  w.Iconify();
+  const Atom change = XInternAtom(x_, "WM_CHANGE_STATE", False);
+  bool seen = false;
+  ASSERT_TRUE(Eventually([&] {
+    while (XPending(x_) > 0) {
+      XEvent e;
+      XNextEvent(x_, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == change && e.xclient.window == w.NativeWindow() &&
+          e.xclient.data.l[0] == IconicState) {
+        seen = true;
+      }
+    }
+    return seen;
+  }));
+}
+
+TEST_F(GlfwLayer, PlacesAndReadsItsWindow) {
+  GlfwBackend& w = Open({640, 480, "place", true});
+  const WindowRect cases[] = {{100, 50, 800, 600}, {0, 0, 960, 1080}, {960, 0, 960, 1080}};
+  for (const auto& r : cases) {
+    w.SetPos(r.X, r.Y);
+    w.SetSize(r.W, r.H);
+    WindowRect got = w.Window();
+    EXPECT_EQ(got.X, r.X);
+    EXPECT_EQ(got.Y, r.Y);
+    EXPECT_EQ(got.W, r.W);
+    EXPECT_EQ(got.H, r.H);
+  }
+  auto area = w.WorkArea();  // bare Xvfb: no work area property, the whole screen
+  ASSERT_TRUE(area) << area.error().Message();
+  EXPECT_EQ(area->W, 1920);
+  EXPECT_EQ(area->H, 1080);
+  w.SetTitle("Color QUEV Camera Studio");
+  EXPECT_EQ(w.Title(), "Color QUEV Camera Studio");
+}
+
+TEST_F(GlfwLayer, PacesToTheTargetRateWithoutVerticalSync) {
+  GlfwBackend& w = Open({320, 240, "pace", true});
+  w.SetSwapInterval(0);
+  w.SetTargetFPS(50);
+  int frames = 0;
+  auto t0 = Clock::now();
+  w.Run([&] {
+    if (++frames == 6) w.RequestClose();
+  });
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_GE(ms, 5 * 20.0) << "six frames at 50 per second take at least five periods";
+}
+
+}  // namespace
+}  // namespace quev::ui
