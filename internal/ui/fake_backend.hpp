@@ -61,7 +61,7 @@ class FakeBackend : public Backend {
   int frames = 0;
 
  private:
-  uintptr_t next_ = 1;
+  uintptr_t next_ = 0x10000;  // clear of the headless font atlas (id 1), so draw commands tell them apart
 };
 
 }  // namespace quev::ui

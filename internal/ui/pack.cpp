@@ -36,8 +36,8 @@ std::vector<uint8_t> Pack(int64_t total, int64_t covered, F px) {
       detail::FillStream(dst, start, mid, px);
       detail::FillStream(dst, mid, end, black);
     } else {
-      detail::FillPlain(dst, start, mid, px);
-      detail::FillPlain(dst, mid, end, black);
+      detail::FillCached(dst, start, mid, px);
+      detail::FillCached(dst, mid, end, black);
     }
   });
   return out;

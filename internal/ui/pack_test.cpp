@@ -68,15 +68,17 @@ TEST(Pack, LargePicturesMatchOpenCV) {
   EXPECT_EQ(PackAbsDiff(a, b), Bytes(want));
 }
 
-TEST(Pack, StreamingFillEqualsPlainFill) {
+TEST(Pack, BlockedFillsEqualThePlainFill) {
   const auto px = [](int64_t i) { return uint32_t(i * 2654435761u); };
   struct Case { size_t offset; int64_t start, end; } cases[] = {
       {0, 0, 0}, {0, 0, 3}, {0, 0, 256}, {0, 0, 1000}, {4, 1, 999}, {1, 0, 777}, {8, 5, 517}, {12, 3, 2048},
   };
   for (const auto& c : cases) {
-    RGBA plain(4 * 2100 + 16, 0xee), stream = plain;
+    RGBA plain(4 * 2100 + 16, 0xee), cached = plain, stream = plain;
     detail::FillPlain(plain.data() + c.offset, c.start, c.end, px);
+    detail::FillCached(cached.data() + c.offset, c.start, c.end, px);
     detail::FillStream(stream.data() + c.offset, c.start, c.end, px);
+    EXPECT_EQ(plain, cached) << c.offset << " " << c.start << ".." << c.end;
     EXPECT_EQ(plain, stream) << c.offset << " " << c.start << ".." << c.end;
   }
 }

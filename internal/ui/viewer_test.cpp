@@ -355,6 +355,38 @@ TEST(Viewer, LiveInputDrivesTheView) {
   EXPECT_NEAR(r.v.Pan().y, pan.y + 7, 1e-4);
 }
 
+TEST(Viewer, PaintsThePictureAtItsPanAndZoom) {
+  Rig r;
+  r.Picture(200, 100);
+  viewerInput in = At(100, 50);
+  in.wheel = 1;
+  r.Frame(in);
+  // The window's draw list of the last frame: find the picture's command.
+  ImDrawData* dd = ImGui::GetDrawData();
+  const ImDrawCmd* pic = nullptr;
+  const ImDrawList* list = nullptr;
+  for (int l = 0; l < dd->CmdListsCount; ++l)
+    for (const ImDrawCmd& c : dd->CmdLists[l]->CmdBuffer)
+      if (c.TextureId == r.v.Texture()) {
+        pic = &c;
+        list = dd->CmdLists[l];
+      }
+  ASSERT_NE(pic, nullptr);
+  ImVec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+  for (unsigned i = 0; i < pic->ElemCount; ++i) {
+    const ImVec2 p = list->VtxBuffer[list->IdxBuffer[int(pic->IdxOffset + i)] + int(pic->VtxOffset)].pos;
+    box = ImVec4(std::min(box.x, p.x), std::min(box.y, p.y), std::max(box.z, p.x), std::max(box.w, p.y));
+  }
+  const ImVec2 pan = r.v.Pan();
+  EXPECT_NEAR(box.x, pan.x, 1e-3);
+  EXPECT_NEAR(box.y, pan.y, 1e-3);
+  EXPECT_NEAR(box.z, pan.x + 200 * 1.2f, 1e-3);
+  EXPECT_NEAR(box.w, pan.y + 100 * 1.2f, 1e-3);
+  EXPECT_EQ(pic->ClipRect.x, 0);
+  EXPECT_EQ(pic->ClipRect.z, 800);
+  EXPECT_EQ(pic->ClipRect.w, 600);
+}
+
 // The bounding box of what op adds to the draw list.
 template <class Op>
 ImVec4 Drawn(Rig& r, Op op) {
