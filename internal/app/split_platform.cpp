@@ -14,7 +14,8 @@ int64_t uptimeMS() {
 }
 
 const PeerSystem& peerSystem() {
-  static const PeerSystem sys{
+  // Never destroyed: a tiler may still be waiting while the program exits.
+  static const PeerSystem* sys = new PeerSystem{
       .programPath = []() -> common::Result<std::string> {
         std::string p = config::ProgramPath();
         if (p.empty()) return common::Fail(common::Error("cannot read /proc/self/exe"));
@@ -28,7 +29,7 @@ const PeerSystem& peerSystem() {
       .uptimeMS = [] { return uptimeMS(); },
       .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
   };
-  return sys;
+  return *sys;
 }
 
 }  // namespace quev::app

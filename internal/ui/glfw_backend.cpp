@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
