@@ -113,6 +113,38 @@ class App {
   // Start-up: keeps the window layer and gives the viewer its textures.
   void attachWindow(std::unique_ptr<ui::Backend> window);
 
+  // One whole frame on the UI thread, and its parts.
+  void Frame();
+  void drawMenuBar(float x, float y, float w);
+  void menuItems();
+  void drawToolbar(float x, float y, float w, float h);
+  void drawStatus(float x, float y, float w, float h);
+  void drawCenterMessage();
+  void drawAbout();
+  // Focus view flips and the viewer fits anew.
+  void toggleFocus();
+  // The page the viewer shows: the active page while a scene is loaded, else none.
+  Panel* shownPanel() const;
+
+  // Custom caption and resize edges.
+  void enableChrome();
+  float captionHeight() const;
+  void drawCaption(float x, float y, float w, float h);
+  void handleResizeEdges(float x, float y, float w, float h);
+
+  // Dialogs the frame draws.
+  void drawLogin();
+  void drawProfileSwitch();
+  void drawProfilePicker();
+  void OpenConfigDialog();
+  void drawConfigDialog();
+
+  // Update check.
+  void setupUpdate(const std::string& value);
+  void tickUpdate();
+  void openUpdateDialog();
+  void drawUpdateDialog();
+
   // Window.
   std::unique_ptr<ui::Backend> be;  // absent until start-up made the window layer
 
@@ -171,6 +203,8 @@ class App {
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;
   bool aboutOpen = false;
+  bool chromeOn = false;     // the custom caption is drawn
+  bool viewerDrawn = false;  // the viewer had a width this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
   bool linkOn = false;
