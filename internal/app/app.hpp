@@ -15,6 +15,7 @@
 #include "app/golden_board.hpp"
 #include "app/jobs.hpp"
 #include "app/live_link.hpp"
+#include "app/menus.hpp"
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
@@ -38,6 +39,11 @@ struct configDialog {
   std::string errMsg;
   // Closed and forgotten: no open request, no draft, no message.
   void forget() { *this = configDialog{}; }
+};
+
+// The status bar's six texts, left to right.
+struct statusTexts {
+  std::string hint, xy, gv, zoom, elapsed, rate;
 };
 
 // The self-test driver as the shell calls it.
@@ -121,6 +127,13 @@ class App {
   void drawStatus(float x, float y, float w, float h);
   void drawCenterMessage();
   void drawAbout();
+  void menuDo(menuAction a);
+  // The texts the tool bar, status bar and centre show this frame.
+  std::string machinePreview() const;
+  std::string modelPreview() const;
+  std::string loadStatus() const;
+  statusTexts statusFields() const;
+  std::string centerMessage() const;
   // Focus view flips and the viewer fits anew.
   void toggleFocus();
   // The page the viewer shows: the active page while a scene is loaded, else none.

@@ -11,6 +11,7 @@
 
 #include "app/app.hpp"
 #include "app/frame_layout.hpp"
+#include "app/menus.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/buttons.hpp"
@@ -221,11 +222,11 @@ void App::drawMenuBar(float x, float y, float w) {
 }
 
 void App::menuItems() {
-  const bool admin = role == access::Role::Admin, op = role == access::Role::Operator;
   // A menu item with the hover highlight over its label and shortcut.
-  auto item = [](const std::string& label, const char* shortcut = "", bool checked = false) {
-    const bool hit = ImGui::MenuItem(label.c_str(), *shortcut ? shortcut : nullptr, checked);
-    ui::HotText(label, shortcut);
+  auto item = [](const std::string& label, std::string_view shortcut = "", bool checked = false) {
+    const std::string sc(shortcut);
+    const bool hit = ImGui::MenuItem(label.c_str(), sc.empty() ? nullptr : sc.c_str(), checked);
+    ui::HotText(label, sc);
     return hit;
   };
   auto menu = [](const std::string& title) {
@@ -234,45 +235,95 @@ void App::menuItems() {
     return true;
   };
 
-  if (menu(T("menu.file"))) {
-    if (admin) {
-      if (item(T("menu.machineConfig"))) OpenConfigDialog();
-      if (item(T("menu.rescan"))) RescanModels();
-      ImGui::Separator();
-      if (item(T("menu.logout"))) Logout();
-      ImGui::Separator();
-    } else if (op) {
-      if (item(T("menu.login"))) OpenLogin();
-      ImGui::Separator();
-    }
-    if (item(T("menu.exit"), "Alt+F4") && be) be->RequestClose();
-    ImGui::EndMenu();
-  }
-  if (role != access::Role::None && menu(T("menu.view"))) {
-    if (admin) {
-      if (item(T("menu.focus"), "F11", focusView)) toggleFocus();
-      ImGui::Separator();
-      if (menu(T("menu.theme"))) {
-        if (item(T("theme.light"), "", theme == "light")) theme = "light";
-        if (item(T("theme.dark"), "", theme == "dark")) theme = "dark";
-        ImGui::EndMenu();
+  for (const menuPlan& m : menusFor(role)) {
+    if (!menu(T(m.title))) continue;
+    for (const menuItem& it : m.items) {
+      switch (it.action) {
+        case menuAction::Separator:
+          ImGui::Separator();
+          break;
+        case menuAction::Theme:
+          if (menu(T(it.key))) {
+            if (item(T("theme.light"), "", theme == "light")) theme = "light";
+            if (item(T("theme.dark"), "", theme == "dark")) theme = "dark";
+            ImGui::EndMenu();
+          }
+          break;
+        case menuAction::Language:
+          if (menu(T(it.key))) {
+            for (const LanguageChoice& c : languageChoices)
+              if (item(std::string(c.Name), "", CurrentLang() == c.Code)) SetLang(c.Code);
+            ImGui::EndMenu();
+          }
+          break;
+        default:
+          if (item(T(it.key), it.shortcut, it.action == menuAction::Focus && focusView)) menuDo(it.action);
       }
     }
-    if (menu(T("menu.lang"))) {
-      for (const LanguageChoice& c : languageChoices)
-        if (item(std::string(c.Name), "", CurrentLang() == c.Code)) SetLang(c.Code);
-      ImGui::EndMenu();
+    ImGui::EndMenu();
+  }
+}
+
+void App::menuDo(menuAction a) {
+  switch (a) {
+    case menuAction::MachineConfig: OpenConfigDialog(); break;
+    case menuAction::Rescan: RescanModels(); break;
+    case menuAction::Logout: Logout(); break;
+    case menuAction::Login: OpenLogin(); break;
+    case menuAction::Exit:
+      if (be) be->RequestClose();
+      break;
+    case menuAction::Focus: toggleFocus(); break;
+    case menuAction::Fit:
+      if (Viewer) Viewer->Fit();
+      break;
+    case menuAction::CheckUpdate: openUpdateDialog(); break;
+    case menuAction::About: aboutOpen = true; break;
+    default: break;
+  }
+}
+
+std::string App::machinePreview() const { return Cfg ? machineLabel(CurrentMachine()) : std::string(); }
+
+std::string App::modelPreview() const {
+  const bool loaded = Scene && modelIdx >= 0 && size_t(modelIdx) < Models.size();
+  return loaded ? modelLabel(Models[size_t(modelIdx)]) : std::string();
+}
+
+std::string App::loadStatus() const {
+  if (loading) return T("status.loading");
+  if (Scene) return T("status.loaded", "w", Scene->W, "h", Scene->H, "ms", ui::F(0, Scene->LoadMs));
+  return {};
+}
+
+statusTexts App::statusFields() const {
+  statusTexts s;
+  s.hint = hint;
+  if (Jobs.AnyBusy()) s.hint = T("status.busy") + (hint.empty() ? "" : "  " + hint);
+  s.xy = "XY —";
+  s.gv = "GV —";
+  if (viewerDrawn && Scene && Viewer && Viewer->Mouse().Inside) {
+    const int px = static_cast<int>(Viewer->Mouse().X), py = static_cast<int>(Viewer->Mouse().Y);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "XY %d, %d", px, py);
+    s.xy = buf;
+    if (Panel* p = shownPanel()) {
+      std::string hv = p->Hover(px, py);
+      if (!hv.empty()) s.gv = std::move(hv);
     }
-    ImGui::Separator();
-    if (item(T("menu.fit")) && Viewer) Viewer->Fit();
-    ImGui::EndMenu();
   }
-  if (menu(T("menu.help"))) {
-    if (item(T("menu.checkUpdate"))) openUpdateDialog();
-    ImGui::Separator();
-    if (item(T("menu.about"))) aboutOpen = true;
-    ImGui::EndMenu();
-  }
+  s.zoom = T("status.zoom", "pct", ui::F(0, (Viewer ? Viewer->Zoom() : 1.0) * 100));
+  s.elapsed = elapsedMs > 0 ? T("status.elapsed", "ms", ui::F(1, elapsedMs)) : T("status.elapsedNone");
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.0f fps | heap %.0f MB", double(ImGui::GetIO().Framerate), heapMB);
+  s.rate = rate;
+  return s;
+}
+
+std::string App::centerMessage() const {
+  if (role == access::Role::None) return T("login.locked");
+  if (!loadErr.empty()) return T(errKey, "msg", loadErr);
+  return T("status.loading");
 }
 
 void App::drawToolbar(float x, float y, float w, float h) {
@@ -287,8 +338,7 @@ void App::drawToolbar(float x, float y, float w, float h) {
     ImGui::TextUnformatted(T("top.machine").c_str());
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ui::sc(190));
-    const std::string preview = Cfg ? machineLabel(CurrentMachine()) : std::string();
-    if (ImGui::BeginCombo("##machine", preview.c_str())) {
+    if (ImGui::BeginCombo("##machine", machinePreview().c_str())) {
       for (size_t i = 0; Cfg && i < Cfg->Machines.size(); ++i) {
         const std::string label = machineLabel(Cfg->Machines[i]);
         if (ImGui::Selectable((label + "##mc" + std::to_string(i)).c_str(), int(i) == machineIdx) &&
@@ -309,9 +359,7 @@ void App::drawToolbar(float x, float y, float w, float h) {
   ImGui::TextUnformatted(T("top.model").c_str());
   ImGui::SameLine();
   ImGui::SetNextItemWidth(ui::sc(220));
-  const bool loaded = Scene && modelIdx >= 0 && size_t(modelIdx) < Models.size();
-  const std::string preview = loaded ? modelLabel(Models[size_t(modelIdx)]) : std::string();
-  if (ImGui::BeginCombo("##model", preview.c_str())) {
+  if (ImGui::BeginCombo("##model", modelPreview().c_str())) {
     for (size_t i = 0; i < Models.size(); ++i) {
       const std::string label = modelLabel(Models[i]);
       if (ImGui::Selectable((label + "##m" + std::to_string(i)).c_str(), int(i) == modelIdx)) LoadModel(int(i));
@@ -322,12 +370,7 @@ void App::drawToolbar(float x, float y, float w, float h) {
   ui::ItemEdge(ui::kEdgeSunken);
   ui::ToolbarSeparator();
 
-  std::string status;
-  if (loading) {
-    status = T("status.loading");
-  } else if (Scene) {
-    status = T("status.loaded", "w", Scene->W, "h", Scene->H, "ms", ui::F(0, Scene->LoadMs));
-  }
+  const std::string status = loadStatus();
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(status.c_str());
@@ -365,32 +408,15 @@ void App::drawStatus(float x, float y, float w, float h) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float y0 = y + 2, y1 = y + h - 2;
 
-  const bool over = viewerDrawn && Scene && Viewer && Viewer->Mouse().Inside;
-  std::string xy = "XY —", gv = "GV —";
-  if (over) {
-    const int px = static_cast<int>(Viewer->Mouse().X), py = static_cast<int>(Viewer->Mouse().Y);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "XY %d, %d", px, py);
-    xy = buf;
-    if (Panel* p = shownPanel()) {
-      const std::string hv = p->Hover(px, py);
-      if (!hv.empty()) gv = hv;
-    }
-  }
-  char rate[64];
-  std::snprintf(rate, sizeof rate, "%.0f fps | heap %.0f MB", double(ImGui::GetIO().Framerate), heapMB);
-  const std::string zoom = T("status.zoom", "pct", ui::F(0, (Viewer ? Viewer->Zoom() : 1.0) * 100));
-  const std::string elapsed =
-      elapsedMs > 0 ? T("status.elapsed", "ms", ui::F(1, elapsedMs)) : T("status.elapsedNone");
-
+  statusTexts t = statusFields();
+  const std::string &xy = t.xy, &gv = t.gv, &zoom = t.zoom, &elapsed = t.elapsed, &rate = t.rate;
   const float xyW = ImGui::CalcTextSize("XY 00000, 00000").x + 16;
   const float gvW = std::max(ui::sc(130), ImGui::CalcTextSize(gv.c_str()).x + 16);
   const float zoomW = ui::sc(100), elapsedW = ui::sc(130);
   const float rateW = ImGui::CalcTextSize("999 fps | heap 9999 MB").x + 16;
   const float hintW = std::max(0.0f, w - xyW - gvW - zoomW - elapsedW - rateW - 10);
 
-  std::string hintText = hint;
-  if (Jobs.AnyBusy()) hintText = T("status.busy") + (hint.empty() ? "" : "  " + hint);
+  std::string& hintText = t.hint;
   // Too narrow to show a single glyph: only the field.
   if (hintW < 4) hintText.clear();
 
@@ -414,9 +440,7 @@ void App::drawStatus(float x, float y, float w, float h) {
 }
 
 void App::drawCenterMessage() {
-  std::string text = T("status.loading");
-  if (!loadErr.empty()) text = T(errKey, "msg", loadErr);
-  if (role == access::Role::None) text = T("login.locked");
+  const std::string text = centerMessage();
   const ImVec2 mn = ImGui::GetWindowPos();
   const ImVec2 mx(mn.x + ImGui::GetWindowWidth(), mn.y + ImGui::GetWindowHeight());
   ImDrawList* dl = ImGui::GetWindowDrawList();
