@@ -9,6 +9,22 @@
 
 namespace quev::app {
 
+headlessWindow::headlessWindow(float width, float height, const std::function<void()>& fonts)
+    : ctx_(width, height, fonts) {
+  window = ui::WindowRect{0, 0, int(width), int(height)};
+}
+
+void headlessWindow::Run(const std::function<void()>& frame) {
+  ImGui::SetCurrentContext(ctx_.Context());
+  for (int i = 0; i < maxFrames && !closeRequested; ++i) {
+    ctx_.NewFrame();
+    frame();
+    ctx_.Render();
+    ++frames;
+    if (afterRender) afterRender();
+  }
+}
+
 headlessFrames::headlessFrames(App& a, float width, float height, const std::function<void()>& fonts)
     : app_(a), ctx_(width, height, fonts) {
   auto fake = std::make_unique<ui::FakeBackend>();

@@ -10,6 +10,17 @@
 
 namespace quev::app {
 
+// The fake window layer whose Run draws each frame in a headless GUI context of its own.
+class headlessWindow : public ui::FakeBackend {
+ public:
+  explicit headlessWindow(float width = 1600, float height = 1000, const std::function<void()>& fonts = {});
+  void Run(const std::function<void()>& frame) override;
+  ui::HeadlessContext& Context() { return ctx_; }
+
+ private:
+  ui::HeadlessContext ctx_;
+};
+
 class headlessFrames {
  public:
   // Attaches a fake window layer to a (replacing its viewer); fonts as for the headless context.
