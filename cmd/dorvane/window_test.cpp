@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -114,6 +118,62 @@ TEST_F(ProgramTest, SelftestEndsWithZero) {
   quev::common::TempDir out("quev-selftest");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
   EXPECT_EQ(ExitCode(c), 0);
+}
+
+// The processes whose parent is pid, with their command lines.
+std::vector<std::pair<pid_t, std::string>> ChildrenOf(pid_t pid) {
+  std::vector<std::pair<pid_t, std::string>> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != pid) continue;
+    std::ifstream cmd(e.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    std::replace(args.begin(), args.end(), '\0', ' ');
+    out.emplace_back(std::stoi(name), args);
+  }
+  return out;
+}
+
+// The top-level windows' "title geometry" lines of xwininfo.
+std::string WindowList() {
+  auto c = quev::common::Spawn({"xwininfo", "-root", "-tree"}, true);
+  if (!c || !c->Wait()) return {};
+  return c->Output();
+}
+
+TEST_F(ProgramTest, SideBySideStartsThePeerInTheOtherHalf) {
+  quev::common::TempDir dir("quev-split");
+  const std::string cfg = (dir.path() / "quev.toml").string();
+  std::ofstream(cfg) << "split_start = true\n";
+  ::setenv("QUEV_CONFIG", cfg.c_str(), 1);
+  auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-exitafter", "60s"});
+  ::unsetenv("QUEV_CONFIG");
+
+  pid_t peer = -1;
+  bool halves = false;
+  for (auto end = std::chrono::steady_clock::now() + 8s; std::chrono::steady_clock::now() < end && !halves;) {
+    for (const auto& [pid, args] : ChildrenOf(c.Pid()))
+      if (args.find("-profile teach -split-peer") != std::string::npos) peer = pid;
+    const std::string w = WindowList();
+    halves = w.find("\"Color QUEV Camera Studio\")  960x1080+0+0") != std::string::npos &&
+             w.find("\"Color QUEV Master Teach\")  960x1080+960+0") != std::string::npos;
+    if (!halves) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(halves) << WindowList();
+  ASSERT_GT(peer, 0);
+  EXPECT_TRUE(ChildrenOf(peer).empty()) << "the peer starts no peer of its own";
+  ::kill(peer, SIGTERM);
+  Stop(c);
 }
 
 // Failures that end start-up before any window: no X server needed.
