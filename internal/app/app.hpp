@@ -12,6 +12,8 @@
 
 #include "access/role.hpp"
 #include "app/align_flow.hpp"
+#include "app/caption.hpp"
+#include "app/config_dialog.hpp"
 #include "app/golden_board.hpp"
 #include "app/jobs.hpp"
 #include "app/live_link.hpp"
@@ -31,15 +33,6 @@ namespace quev::app {
 
 // What ApplyConfig answers while a model loads: the machine switch cannot happen then.
 inline constexpr std::string_view kErrLoading = "a model is loading; apply again when it has finished";
-
-// The configuration dialog's state as the application clears it.
-struct configDialog {
-  bool needOpen = false;
-  std::optional<config::Config> draft;
-  std::string errMsg;
-  // Closed and forgotten: no open request, no draft, no message.
-  void forget() { *this = configDialog{}; }
-};
 
 // The status bar's six texts, left to right.
 struct statusTexts {
@@ -74,6 +67,19 @@ class App {
   void OpenLogin();
   bool TryLogin(const std::string& user, const std::string& password);
   void Logout();
+  // The login dialog, drawn with the application's dialogs.
+  void drawLogin();
+  void closeLogin();
+
+  // Custom caption and resize edges.
+  void enableChrome();
+  float captionHeight() const;
+  void drawCaption(float x, float y, float w, float h);
+  void toggleMaximise();
+  void handleResizeEdges(float x, float y, float w, float h);
+  ImVec2 screenMouse() const;
+  // The primary monitor's work area; none when it cannot be read or has no extent.
+  std::optional<ui::WindowRect> chromeWorkArea() const;
 
   // Pages.
   Panel* panelByID(std::string_view id) const;
@@ -110,6 +116,16 @@ class App {
   // Side by side: starts a peer in the other profile beside this window; the hint says how.
   void SplitWithPeer();
   std::string peerProfile() const;
+  // The tool bar's profile buttons and the start-up picker.
+  void drawProfileSwitch();
+  void drawProfilePicker();
+  void finishPick(std::string_view p);
+
+  // Machine configuration dialog (administrators only).
+  void OpenConfigDialog();
+  void drawConfigDialog();
+  // OK (closing) or Apply of the dialog's draft: true when the configuration was applied.
+  bool configApply(bool closing);
 
   // Live link.
   void StartLive(const std::string& addr);
@@ -138,19 +154,6 @@ class App {
   void toggleFocus();
   // The page the viewer shows: the active page while a scene is loaded, else none.
   Panel* shownPanel() const;
-
-  // Custom caption and resize edges.
-  void enableChrome();
-  float captionHeight() const;
-  void drawCaption(float x, float y, float w, float h);
-  void handleResizeEdges(float x, float y, float w, float h);
-
-  // Dialogs the frame draws.
-  void drawLogin();
-  void drawProfileSwitch();
-  void drawProfilePicker();
-  void OpenConfigDialog();
-  void drawConfigDialog();
 
   // Update check.
   void setupUpdate(const std::string& value);
@@ -202,6 +205,7 @@ class App {
   Profile profile;
   std::string theme, appliedTheme;
   bool focusView = false;
+  chromeState chrome;
 
   // Hints and timings.
   std::string hint;
@@ -216,7 +220,6 @@ class App {
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;
   bool aboutOpen = false;
-  bool chromeOn = false;     // the custom caption is drawn
   bool viewerDrawn = false;  // the viewer had a width this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;

@@ -113,7 +113,7 @@ void App::Frame() {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float X0 = vp->Pos.x, Y0 = vp->Pos.y, W = vp->Size.x, H = vp->Size.y;
   const float fh = ImGui::GetFrameHeight();
-  if (chromeOn) drawCaption(X0, Y0, W, ui::sc(22));
+  if (chrome.on) drawCaption(X0, Y0, W, ui::sc(22));
   drawMenuBar(X0, Y0, W);
   if (role == access::Role::Admin && ImGui::IsKeyPressed(GLFW_KEY_F11, false)) toggleFocus();
 
@@ -205,7 +205,7 @@ void App::Frame() {
 }
 
 void App::drawMenuBar(float x, float y, float w) {
-  if (!chromeOn) {
+  if (!chrome.on) {
     if (ImGui::BeginMainMenuBar()) {
       menuItems();
       ImGui::EndMainMenuBar();

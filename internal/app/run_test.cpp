@@ -310,7 +310,7 @@ TEST_F(RunTest, WindowSetUp) {
     EXPECT_EQ(runWindow(p, kStudio, io), 0);
     EXPECT_EQ(fake->title, "Color QUEV Camera Studio");
     EXPECT_EQ(fake->decorated, native);
-    EXPECT_EQ(p.app->chromeOn, !native);
+    EXPECT_EQ(p.app->chrome.on, !native);
     EXPECT_FLOAT_EQ(fake->clear[0], 0.17f);
     EXPECT_EQ(fake->fps, 60);
     EXPECT_TRUE(fake->contextHook);
