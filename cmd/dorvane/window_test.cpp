@@ -114,6 +114,18 @@ TEST_F(ProgramTest, DarkThemeFaceBesideTheTabs) {
   Stop(c);
 }
 
+TEST_F(ProgramTest, LockedStudioDimsTheViewerUnderTheLogin) {
+  const auto pal = theme("light");
+  const uint32_t bg = rgbOf(pal.viewerBg), face = rgbOf(pal.face);
+  auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-exitafter", "60s"});
+  // Below the dialog, inside the viewer and in the left column: darker than undimmed.
+  EXPECT_TRUE(WaitFor([&](const Screen& s) {
+    const uint32_t v = s.At(500, 800), l = s.At(200, 500);
+    return v != bg && (v >> 16) < (bg >> 16) && (v >> 16) == (v & 0xff) && (l >> 16) < (face >> 16);
+  }));
+  Stop(c);
+}
+
 TEST_F(ProgramTest, SelftestEndsWithZero) {
   quev::common::TempDir out("quev-selftest");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
