@@ -6,6 +6,7 @@
 #include "app/login_texts.hpp"
 #include "app/profile_texts.hpp"
 #include "app/registry.hpp"
+#include "app/selftest.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
 #include "ui/sliders.hpp"
@@ -21,6 +22,7 @@ void initPackage() {
   MergeProfileTexts();
   MergeLoginTexts();
   MergeConfigTexts();
+  initSelftestSteps();
 }
 
 }  // namespace quev::app

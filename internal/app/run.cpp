@@ -8,6 +8,7 @@
 
 #include "access/login.hpp"
 #include "app/link_addr.hpp"
+#include "app/selftest.hpp"
 #include "app/text.hpp"
 #include "common/utf8.hpp"
 #include "imgui.h"
@@ -133,7 +134,7 @@ prepared prepareStart(std::string_view own, std::span<const std::string> args, c
   App& a = *p.app;
   if (lower == "ask" && !o.selftest) a.pickProfile = true;
   a.exitAfter = o.exitAfter;
-  a.setupUpdate(o.update.empty() && o.selftest ? std::string("off") : o.update);
+  a.setupUpdate(o.update.empty() && o.selftest ? std::string_view("off") : std::string_view(o.update));
 
   if (io.installPasswords) {
     if (common::Status st = io.installPasswords(); !st) err << "warning: " << st.error().Message() << '\n';

@@ -88,7 +88,4 @@ void closePanels(App& app);
 int RunStudio(std::span<const std::string> args);
 int Run(std::span<const std::string> args);
 
-// The self-test driver for the application writing into out.
-std::unique_ptr<Selftest> NewSelftest(App& a, const std::string& out);
-
 }  // namespace quev::app

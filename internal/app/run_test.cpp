@@ -7,6 +7,7 @@
 #include "app/app_fixture_test.hpp"
 #include "common/fsio.hpp"
 #include "app/frame_driver.hpp"
+#include "app/selftest.hpp"
 #include "ui/glfw_backend.hpp"
 #include "ui/units.hpp"
 
@@ -349,6 +350,9 @@ TEST_F(RunTest, ExitClosesTheCurrentPagesOnce) {
 TEST_F(RunTest, SelftestRunEndsWithZero) {
   prepared p = Prepare({"-selftest"});
   ASSERT_NE(p.app, nullptr);
+  ASSERT_NE(p.app->selftest, nullptr);
+  // A walk of a few frames, so that the second frame's switch to no vertical sync shows.
+  p.app->selftest = NewSelftest(*p.app, ".", std::vector<selftestStep>(4, selftestStep{"step"}));
   io.makeWindow = [this, inner = io.makeWindow](int w, int h, const std::string& t, bool d) {
     auto r = inner(w, h, t, d);
     fake->maxFrames = 100;
