@@ -59,6 +59,15 @@ struct Rig {
 
   static viewerInput Idle() { return viewerInput{}; }
 
+  // One frame with the pointer at (x, y) and the wheel turned.
+  void Wheel(float x, float y, float notches) {
+    viewerInput in;
+    in.mouse = ImVec2(x, y);
+    in.hovered = true;
+    in.wheel = notches;
+    Frame(in);
+  }
+
   Kinds EventKinds() const {
     Kinds k;
     for (const auto& e : events) k.push_back(e.Kind);
@@ -244,9 +253,7 @@ TEST(Viewer, ZoomOnClampsAndCentresWhenAPictureIsShown) {
 TEST(Viewer, SetImage) {
   Rig r;
   r.Picture(800, 600);
-  viewerInput wheel = At(100, 50);
-  wheel.wheel = 1;
-  r.Frame(wheel);
+  r.Wheel(100, 50, 1);
 
   // The same size keeps the view and uploads the new picture.
   std::vector<uint8_t> next(800 * 600 * 4, 9);
@@ -358,9 +365,7 @@ TEST(Viewer, LiveInputDrivesTheView) {
 TEST(Viewer, PaintsThePictureAtItsPanAndZoom) {
   Rig r;
   r.Picture(200, 100);
-  viewerInput in = At(100, 50);
-  in.wheel = 1;
-  r.Frame(in);
+  r.Wheel(100, 50, 1);
   // The window's draw list of the last frame: find the picture's command.
   ImDrawData* dd = ImGui::GetDrawData();
   const ImDrawCmd* pic = nullptr;
