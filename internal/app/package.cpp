@@ -1,9 +1,12 @@
 // The shell package's start-up step.
 #include "app/package.hpp"
 
+#include "app/config_texts.hpp"
 #include "app/golden_board.hpp"
+#include "app/login_texts.hpp"
 #include "app/profile_texts.hpp"
 #include "app/registry.hpp"
+#include "app/selftest.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
 #include "ui/sliders.hpp"
@@ -17,6 +20,9 @@ void initPackage() {
   ui::sliderEditing.clear();
   MergeShellTexts();
   MergeProfileTexts();
+  MergeLoginTexts();
+  MergeConfigTexts();
+  initSelftestSteps();
 }
 
 }  // namespace quev::app

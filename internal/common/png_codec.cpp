@@ -110,6 +110,18 @@ struct WriteGuard {
   ~WriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// Screen captures: 8-bit RGB at libpng's default compression and filter choice.
+bool WriteAllRGB(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(w) * 3;
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pix + static_cast<size_t>(y) * row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 bool WriteAll(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -205,9 +217,15 @@ class GreySink final : public PngRowSink {
 
 }  // namespace
 
-std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+namespace {
+
+using WriteFn = bool (*)(png_structp, png_infop, const uint8_t*, uint32_t, uint32_t);
+
+// The encoder's frame around one of the writers above; channels bytes a pixel.
+std::string EncodeInto(const uint8_t* pix, int64_t width, int64_t height, int channels, WriteFn write,
+                       std::string& out) {
   out.clear();
-  if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide) {
+  if (width <= 0 || height <= 0 || width > kMaxPngSide / channels || height > kMaxPngSide) {
     return "png: bad image size " + std::to_string(width) + "x" + std::to_string(height);
   }
   Io io{nullptr, 0, 0, &out, false, {}};
@@ -217,8 +235,8 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start encoder";
   png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
-  out.reserve(static_cast<size_t>(width * height / 2 + 1024));
-  if (!WriteAll(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+  out.reserve(static_cast<size_t>(width * height * channels / 2 + 1024));
+  if (!write(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
     out.clear();
     return Failed(io, "encode failed");
   }
@@ -227,6 +245,16 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
     return "png: out of memory";
   }
   return "";
+}
+
+}  // namespace
+
+std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  return EncodeInto(pix, width, height, 1, WriteAll, out);
+}
+
+std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  return EncodeInto(pix, width, height, 3, WriteAllRGB, out);
 }
 
 std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_trailer, PngRowSink& sink,
