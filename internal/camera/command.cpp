@@ -2,7 +2,6 @@
 #include "camera/command.hpp"
 
 #include <chrono>
-#include <filesystem>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "camera/render.hpp"
 #include "camera/save.hpp"
 #include "common/format.hpp"
+#include "common/path.hpp"
 #include "common/utf8.hpp"
 #include "config/config.hpp"
 #include "core/warp.hpp"
@@ -59,11 +59,6 @@ void define(common::FlagSet& fs, options& o) {
 }
 
 bool endsWith(const std::string& s, std::string_view tail) { return s.ends_with(tail); }
-
-// A folder and a name joined and cleaned, as the "wrote" lines show them.
-std::string join(const std::string& dir, const std::string& name) {
-  return (std::filesystem::path(dir) / name).lexically_normal().string();
-}
 
 // A configuration file may hold no machine table at all.
 common::Error noMachines(const std::string& path) {
@@ -285,7 +280,7 @@ int Main(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
   if (o.mode == "recipe") {
     snap::Meta meta = NewMeta(scene.get(), recipe);
-    std::string target = endsWith(o.out, ".json") || endsWith(o.out, ".gz") ? o.out : join(o.out, "snap.json");
+    std::string target = endsWith(o.out, ".json") || endsWith(o.out, ".gz") ? o.out : common::JoinPath(o.out, "snap.json");
     if (auto st = snap::WriteMeta(target, meta); !st) return fail(err, st.error(), 1);
     auto text = snap::Marshal(meta);
     if (!text) return fail(err, text.error(), 1);
@@ -306,7 +301,7 @@ int Main(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
   std::string text;
   for (const auto& img : result->Meta.Images) {
-    text += fmt::format("wrote {} ({}x{})\n", join(o.out, img.File), img.Width, img.Height);
+    text += fmt::format("wrote {} ({}x{})\n", common::JoinPath(o.out, img.File), img.Width, img.Height);
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   text += fmt::format("snap: {} {}x{} defects={} time={:.3f}s\n", result->Meta.Model.ID, result->Meta.Width,

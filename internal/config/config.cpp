@@ -2,19 +2,15 @@
 #include "config/config.hpp"
 
 #include "common/format.hpp"
+#include "common/path.hpp"
 #include "common/utf8.hpp"
 
 namespace quev::config {
 namespace {
 
-std::string Join(std::string_view root, std::string_view name) {
-  if (root.empty()) return std::string(name);
-  return CleanPath(std::string(root) + "/" + std::string(name));
-}
-
 Machine ReferenceMachine(std::string_view root) {
-  return Machine{std::string(kReferenceName), std::string(kReferenceAddress), Join(root, "FM1"),
-                 Join(root, "FM2"), Join(root, "BM")};
+  return Machine{std::string(kReferenceName), std::string(kReferenceAddress), common::JoinPath(root, "FM1"),
+                 common::JoinPath(root, "FM2"), common::JoinPath(root, "BM")};
 }
 
 }  // namespace

@@ -51,9 +51,6 @@ Resolved Resolve(std::string_view explicit_path);
 // The running program's own path, or empty when it cannot be determined.
 std::string ProgramPath();
 
-// Lexical cleaning: single separators, no "." elements, ".." resolved where possible.
-std::string CleanPath(std::string_view path);
-
 common::Result<Config> Parse(std::string_view text);
 
 // Reads and parses the file; BaseDir becomes the file's folder. Does not validate.

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
+#include "common/path.hpp"
 #include "config/config.hpp"
 
 namespace quev::config {
@@ -28,42 +28,12 @@ bool IsRegularFile(const fs::path& p) {
 
 }  // namespace
 
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  bool rooted = path[0] == '/';
-  std::vector<std::string_view> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view part = path.substr(i, j - i);
-    i = j + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(part);
-      }
-      continue;
-    }
-    parts.push_back(part);
-  }
-  if (parts.empty()) return std::string(1, rooted ? '/' : '.');
-  std::string out;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0 || rooted) out.push_back('/');
-    out.append(parts[k]);
-  }
-  return out;
-}
-
 std::string ResolvePath(const Config& cfg, std::string_view path) {
   if (path.empty()) return {};
   // Drive letters and UNC names stay text rules; on this platform a leading '/' is absolute.
   if (HasDriveLetter(path) || LooksUNC(path) || path[0] == '/') return std::string(path);
   if (cfg.BaseDir.empty()) return std::string(path);
-  return CleanPath(cfg.BaseDir + "/" + std::string(path));
+  return common::JoinPath(cfg.BaseDir, path);
 }
 
 bool IsUNCServerOnly(std::string_view path) {

@@ -166,7 +166,8 @@ bool PlainName(const std::string& n) {
   return true;
 }
 
-Failure Fail(std::string message) { return {std::move(message), ""}; }
+// A refused check has its own message; a reader that failed is kept as the cause.
+Failure Refused(std::string message) { return {std::move(message), ""}; }
 Failure Wrapped(const std::string& cause) { return {"golden: " + cause, cause}; }
 
 std::optional<ShapeKind> ParseKind(std::string_view s) {
@@ -178,25 +179,25 @@ std::optional<ShapeKind> ParseKind(std::string_view s) {
 
 Failure DecodeRegions(const std::vector<RawRegion>& raw, UserMask& u) {
   if (raw.size() > kMaxRegions)
-    return Fail("golden: " + Str(static_cast<int64_t>(raw.size())) + " user regions, want at most " +
+    return Refused("golden: " + Str(static_cast<int64_t>(raw.size())) + " user regions, want at most " +
                 Str(static_cast<int64_t>(kMaxRegions)));
   for (size_t i = 0; i < raw.size(); ++i) {
     const RawRegion& r = raw[i];
     const std::string at = "golden: user region " + Str(static_cast<int64_t>(i)) + ": ";
     const auto target = ParseTarget(r.Target);
-    if (!target) return Fail(at + "unknown target " + common::Quote(r.Target));
+    if (!target) return Refused(at + "unknown target " + common::Quote(r.Target));
     const auto kind = ParseKind(r.Kind);
-    if (!kind) return Fail(at + "unknown kind " + common::Quote(r.Kind));
+    if (!kind) return Refused(at + "unknown kind " + common::Quote(r.Kind));
     Region region{*target, Shape{*kind, {}, {}, {}}};
     if (*kind == ShapeKind::Polygon) {
-      if (r.Points.empty()) return Fail(at + "missing points");
+      if (r.Points.empty()) return Refused(at + "missing points");
       for (const auto& p : r.Points) region.Shape.Points.push_back({p[0], p[1]});
     } else {
-      if (!r.P0 || !r.P1) return Fail(at + "missing corners");
+      if (!r.P0 || !r.P1) return Refused(at + "missing corners");
       region.Shape.P0 = {(*r.P0)[0], (*r.P0)[1]};
       region.Shape.P1 = {(*r.P1)[0], (*r.P1)[1]};
     }
-    if (!region.Valid()) return Fail("golden: invalid user region " + Str(static_cast<int64_t>(i)));
+    if (!region.Valid()) return Refused("golden: invalid user region " + Str(static_cast<int64_t>(i)));
     u.Regions.push_back(std::move(region));
   }
   return {};
@@ -225,12 +226,12 @@ Failure DecodeDescription(std::string_view json, Description& out) {
   if (std::string e = common::detail::ParseJsonInto(json, common::kMaxJsonBytes, root); !e.empty()) return Wrapped(e);
   RawBoard raw;
   if (std::string e = Read(root, raw); !e.empty()) return Wrapped("json: " + e);
-  if (raw.Format != kGoldenFormat) return Fail("golden: unknown format " + common::Quote(raw.Format));
-  if (raw.Version != kGoldenVersion) return Fail("golden: unsupported version " + Str(raw.Version));
-  if (std::string e = CheckSize(raw.Width, raw.Height); !e.empty()) return Fail(e);
+  if (raw.Format != kGoldenFormat) return Refused("golden: unknown format " + common::Quote(raw.Format));
+  if (raw.Version != kGoldenVersion) return Refused("golden: unsupported version " + Str(raw.Version));
+  if (std::string e = CheckSize(raw.Width, raw.Height); !e.empty()) return Refused(e);
   const Settings settings{raw.Channel, raw.Low, raw.High, raw.OutRange, raw.Padding, raw.SRInset};
-  if (std::string e = CheckSettings(settings); !e.empty()) return Fail(e);
-  if (!PlainName(raw.Metal)) return Fail("golden: bad metal file name " + common::Quote(raw.Metal));
+  if (std::string e = CheckSettings(settings); !e.empty()) return Refused(e);
+  if (!PlainName(raw.Metal)) return Refused("golden: bad metal file name " + common::Quote(raw.Metal));
   out = Description{std::move(raw.Model), settings, raw.Width, raw.Height, std::move(raw.Metal),
                     std::move(raw.Sha256), std::move(raw.UserMask)};
   return {};
@@ -240,11 +241,11 @@ Failure DecodeBoard(const Description& d, std::string_view png, Board& out) {
   MetalPicture pic;
   if (std::string e = DecodeMetalPng(png, d.Width, d.Height, pic); !e.empty()) return Wrapped(e);
   if (pic.Width != d.Width || pic.Height != d.Height)
-    return Fail("golden: png size " + Str(pic.Width) + "x" + Str(pic.Height) + ", want " + Str(d.Width) + "x" +
+    return Refused("golden: png size " + Str(pic.Width) + "x" + Str(pic.Height) + ", want " + Str(d.Width) + "x" +
                 Str(d.Height));
   std::string sha = d.Sha256;
   for (char& c : sha) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (common::Sha256Hex(pic.Set.data(), pic.Set.size()) != sha) return Fail("golden: mask sha256 mismatch");
+  if (common::Sha256Hex(pic.Set.data(), pic.Set.size()) != sha) return Refused("golden: mask sha256 mismatch");
   UserMask user;
   if (Failure f = DecodeRegions(d.UserMask, user); f.Failed()) return f;
   out = Board{d.Model, d.Settings, Mask{d.Width, d.Height, std::move(pic.Set)}, std::move(user)};

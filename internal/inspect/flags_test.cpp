@@ -55,6 +55,56 @@ TEST(BuildFlags, IntervalThresholdsAtTheEnds) {
   }
 }
 
+// With the local background the interval rule judges the residual plus the material's anchor,
+// clamped to 0..255: the clamp decides at both ends, whatever the residual, and a fractional
+// anchor moves the cut between whole residuals.
+TEST(BuildFlags, AnchoredResidualThresholdsAtTheEnds) {
+  const int64_t w = 511, h = 1;  // one pixel for every residual -255..255
+  const Image img = testing::Flat(w, h, 128);
+  const Regions reg = testing::OneMaterial(w, h, 0);
+  const Mask excl(static_cast<size_t>(w * h), 0);
+  LocalBackground bg;
+  bg.resid.resize(static_cast<size_t>(w * h));
+  for (int64_t i = 0; i < w * h; ++i) bg.resid[static_cast<size_t>(i)] = static_cast<int16_t>(i - 255);
+  bg.use[0] = true;
+  bg.count[0] = w * h;
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    Polarity pol;
+    double limit, anchor;
+    int64_t first, last;  // flagged residuals, first > last for none
+  } cases[] = {
+      {"bright fractional anchor", Polarity::Bright, 100, 40.5, 60, 255},
+      {"bright at 255", Polarity::Bright, 255, 100, 1, 0},
+      {"bright at 254.5", Polarity::Bright, 254.5, 0, 255, 255},
+      {"bright below 0", Polarity::Bright, -1, 0, -255, 255},
+      {"bright at 0, negative anchor", Polarity::Bright, 0, -10, 11, 255},
+      {"bright NaN", Polarity::Bright, nan, 0, 1, 0},
+      {"dark fractional anchor", Polarity::Dark, 100, 40.5, -255, 59},
+      {"dark at 0", Polarity::Dark, 0, 50, 1, 0},
+      {"dark above 255", Polarity::Dark, 256, 0, -255, 255},
+      {"dark at 255, anchor above 255", Polarity::Dark, 255, 300, -255, -46},
+      {"dark NaN", Polarity::Dark, nan, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    MaterialParams mp = DefaultParams().Materials[0];
+    mp.Enabled = true;
+    mp.Low = c.pol == Polarity::Dark ? c.limit : 0;
+    mp.High = c.pol == Polarity::Bright ? c.limit : 255;
+    bg.anchor[0] = c.anchor;
+    int64_t flagged = -1;
+    const auto f = buildFlags(img, reg, 0, c.pol, &bg, nullptr, mp, rulesFor(c.pol, mp), excl, &flagged);
+    int64_t count = 0;
+    for (int64_t r = -255; r <= 255; ++r) {
+      const bool want = r >= c.first && r <= c.last;
+      EXPECT_EQ(f[static_cast<size_t>(r + 255)] != 0, want) << c.name << " residual " << r;
+      count += want;
+    }
+    EXPECT_EQ(flagged, count) << c.name;
+  }
+}
+
 // A percentage of 0 or below (or NaN) switches its side of the percentage rule off rather than
 // turning its factor below 1 for bright pixels or above 1 for dark ones.
 TEST(RulesFor, PercentageOfZeroOrBelowIsOff) {

@@ -1,4 +1,5 @@
 #include "inspect/learn.hpp"
+#include "inspect/probe.hpp"
 
 #include <gtest/gtest.h>
 

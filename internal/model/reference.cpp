@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/path.hpp"
 #include "common/utf8.hpp"
 #include "model/model.hpp"
 
@@ -16,7 +17,7 @@ std::string Absolute(const std::string& p) {
   std::error_code ec;
   fs::path abs = fs::absolute(p, ec);
   if (ec) return {};
-  return config::CleanPath(abs.string());
+  return common::CleanPath(abs.string());
 }
 
 bool LooksLikeReference(const std::string& dir) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/path.hpp"
 #include "common/utf8.hpp"
 #include "model/model.hpp"
 
@@ -49,10 +50,8 @@ std::string NormalizeModelKey(std::string_view name) {
 
 namespace {
 
-std::string Join(std::string_view a, std::string_view b) { return (fs::path(a) / fs::path(b)).string(); }
-
 std::string LayerDir(const std::string& model_dir, const std::string& version, std::string_view line_side) {
-  return Join(Join(Join(Join(model_dir, version), "Line"), line_side), "Layer");
+  return common::JoinPath(common::JoinPath(common::JoinPath(common::JoinPath(model_dir, version), "Line"), line_side), "Layer");
 }
 
 }  // namespace
@@ -64,21 +63,21 @@ std::vector<ModelInfo> ScanHost(std::string_view host, std::string_view host_pat
   const std::string side = bottom ? "BOTTOM" : "TOP";
   const std::string_view line_side = bottom ? "Bottom" : "Top";
   const std::string default_version = bottom ? "3.5" : "2.0";
-  const std::string repo = Join(host_path, kRepository);
-  const std::string spec_root = Join(host_path, kInventorySpec);
+  const std::string repo = common::JoinPath(host_path, kRepository);
+  const std::string spec_root = common::JoinPath(host_path, kInventorySpec);
   std::vector<std::string> spec_dirs;
   bool specs_listed = false;
 
   for (const std::string& name : detail::ListDirs(repo)) {
-    const std::string dir = Join(repo, name);
+    const std::string dir = common::JoinPath(repo, name);
     ModelInfo m;
-    m.Metal = Join(dir, "Metal.tif");
-    m.SR = Join(dir, "SR.tif");
-    m.Open = Join(dir, "Open.tif");
+    m.Metal = common::JoinPath(dir, "Metal.tif");
+    m.SR = common::JoinPath(dir, "SR.tif");
+    m.Open = common::JoinPath(dir, "Open.tif");
     if (!detail::IsFile(m.Metal) || !detail::IsFile(m.SR) || !detail::IsFile(m.Open)) continue;
 
     auto median_of = [&](const std::string& version) {
-      return Join(Join(LayerDir(dir, version, line_side), "MEDIAN"), kMedianFile);
+      return common::JoinPath(common::JoinPath(LayerDir(dir, version, line_side), "MEDIAN"), kMedianFile);
     };
     m.Version = default_version;
     m.Median = median_of(m.Version);
@@ -97,7 +96,7 @@ std::vector<ModelInfo> ScanHost(std::string_view host, std::string_view host_pat
     m.Host = std::string(host);
     m.Model = name;
     m.Side = side;
-    if (std::string pattern = Join(Join(LayerDir(dir, m.Version, line_side), "GB"), "Pattern.tif");
+    if (std::string pattern = common::JoinPath(common::JoinPath(LayerDir(dir, m.Version, line_side), "GB"), "Pattern.tif");
         detail::IsFile(pattern)) {
       m.Pattern = pattern;
     }
@@ -108,7 +107,7 @@ std::vector<ModelInfo> ScanHost(std::string_view host, std::string_view host_pat
     const std::string key = detail::NormalizeModelKey(name);
     for (const std::string& s : spec_dirs) {
       if (detail::NormalizeModelKey(s) != key) continue;
-      std::string spec = Join(Join(Join(spec_root, s), side), kAlignSpecFile);
+      std::string spec = common::JoinPath(common::JoinPath(common::JoinPath(spec_root, s), side), kAlignSpecFile);
       if (detail::IsFile(spec)) {
         m.AlignSpec = spec;
         break;
@@ -134,7 +133,7 @@ common::Result<size_t> CheckHostPath(const config::Config& cfg, std::string_view
   if (common::Trim(path).empty()) return common::Fail(ErrPathNotSet);
   std::string resolved = config::ResolvePath(cfg, path);
   if (!detail::IsDir(resolved)) return common::Fail(ErrPathNotFound);
-  if (!detail::IsDir(Join(resolved, kRepository))) return common::Fail(ErrNoRepository);
+  if (!detail::IsDir(common::JoinPath(resolved, kRepository))) return common::Fail(ErrNoRepository);
   return ScanHost(host, resolved).size();
 }
 

@@ -5,6 +5,7 @@
 #include "common/gzip.hpp"
 #include "common/utf8.hpp"
 #include "snap/atomic.hpp"
+#include "snap/description.hpp"
 #include "snap/meta_json.hpp"
 #include "snap/scenario.hpp"
 #include "snap/scenario_xml.hpp"
@@ -13,14 +14,6 @@ namespace quev::snap {
 
 namespace fs = std::filesystem;
 using common::Fail;
-
-namespace {
-
-std::string WithoutPrefix(const std::string& msg, std::string_view prefix) {
-  return msg.starts_with(prefix) ? msg.substr(prefix.size()) : msg;
-}
-
-}  // namespace
 
 bool LooksLikeXML(std::string_view data) {
   size_t i = 0;
@@ -43,19 +36,14 @@ common::Result<std::string> Marshal(const Meta& m) {
 
 common::Result<Meta> Unmarshal(std::string_view data) {
   std::string inflated;
-  if (common::IsGzip(data)) {
-    auto z = common::Gunzip(data, kMaxDescriptionBytes);
-    if (!z) return Fail(common::Wrapf(z.error(), "snap: gzip: {}", WithoutPrefix(z.error().Message(), "gzip: ")));
-    inflated = std::move(*z);
-    data = inflated;
-  }
+  if (auto st = detail::Inflate(data, inflated); !st) return Fail(st.error());
   if (LooksLikeXML(data)) {
     auto s = UnmarshalScenario(data);
     if (!s) return Fail(s.error());
     return s->Meta();
   }
   auto m = DecodeMeta(data);
-  if (!m) return Fail(common::Wrapf(m.error(), "snap: json: {}", WithoutPrefix(m.error().Message(), "json: ")));
+  if (!m) return Fail(common::Wrapf(m.error(), "snap: json: {}", detail::WithoutPrefix(m.error().Message(), "json: ")));
   if (auto st = m->Validate(); !st) return Fail(st.error());
   return m;
 }
@@ -81,26 +69,14 @@ common::Status WriteMeta(const fs::path& path, const Meta& m) {
 }
 
 common::Result<LoadedMeta> ReadMeta(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec) return Fail(common::SystemError("stat", path.string(), ec.value()));
-  fs::path file;
-  fs::path folder;
-  if (fs::is_directory(st)) {
-    folder = path;
-    file = path / kMetaFile;
-    // A compressed description in the folder is not looked for.
-    if (!fs::exists(file, ec) && fs::exists(path / kScenarioFile, ec)) file = path / kScenarioFile;
-  } else {
-    file = path;
-    folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-  }
-  auto bytes = common::ReadFile(file, kMaxDescriptionBytes);
+  // A compressed description in the folder is not looked for.
+  auto where = detail::ResolveDescription(path, {kMetaFile, kScenarioFile});
+  if (!where) return Fail(where.error());
+  auto bytes = common::ReadFile(where->File, kMaxDescriptionBytes);
   if (!bytes) return Fail(bytes.error());
   auto m = Unmarshal(*bytes);
   if (!m) return Fail(m.error());
-  return LoadedMeta{std::move(*m), std::move(folder)};
+  return LoadedMeta{std::move(*m), std::move(where->Folder)};
 }
 
 }  // namespace quev::snap

@@ -3,9 +3,8 @@
 
 namespace quev::snap {
 
-namespace {
+namespace detail {
 
-// Rebuilds the recipe's derived lists from the enabled entries.
 void FillStrokeLists(snap::Recipe& r, const std::vector<StrokeEntry>& strokes) {
   r.Defects.clear();
   r.SceneStrokes.clear();
@@ -16,7 +15,7 @@ void FillStrokeLists(snap::Recipe& r, const std::vector<StrokeEntry>& strokes) {
   }
 }
 
-}  // namespace
+}  // namespace detail
 
 snap::Meta Scenario::Meta() const {
   snap::Meta m;
@@ -29,7 +28,7 @@ snap::Meta Scenario::Meta() const {
   m.Width = Width;
   m.Height = Height;
   m.Recipe = Recipe;
-  FillStrokeLists(m.Recipe, Strokes);
+  detail::FillStrokeLists(m.Recipe, Strokes);
   return m;
 }
 
@@ -44,7 +43,7 @@ Scenario ScenarioFromMeta(const Meta& m) {
   s.Recipe = m.Recipe;
   for (const auto& d : m.Recipe.Defects) s.Strokes.push_back(StrokeEntry{true, false, d, std::nullopt});
   for (const auto& sc : m.Recipe.SceneStrokes) s.Strokes.push_back(StrokeEntry{true, false, std::nullopt, sc});
-  FillStrokeLists(s.Recipe, s.Strokes);
+  detail::FillStrokeLists(s.Recipe, s.Strokes);
   return s;
 }
 

@@ -100,4 +100,9 @@ struct Scenario {
 // Every defect, then every scene stroke, as enabled entries; images are dropped.
 Scenario ScenarioFromMeta(const Meta& m);
 
+namespace detail {
+// Rebuilds the recipe's derived lists from the enabled entries.
+void FillStrokeLists(Recipe& r, const std::vector<StrokeEntry>& strokes);
+}  // namespace detail
+
 }  // namespace quev::snap

@@ -1,13 +1,13 @@
 // The scenario XML file: plain and gzip-compressed forms, its reader, writer and validation.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "common/error.hpp"
 #include "snap/scenario.hpp"
+#include "snap/scenario_values.hpp"
 
 namespace quev::snap {
 
@@ -32,10 +32,6 @@ common::Result<Scenario> ReadScenario(const std::filesystem::path& path);
 common::Status ValidateScenario(const Scenario* s);
 
 namespace detail {
-std::string FormatColor(const std::array<double, 3>& c);
-common::Result<std::array<double, 3>> ParseColor(std::string_view text);
-std::string ChannelsString(const std::array<bool, 3>& c);
-std::array<bool, 3> ParseChannels(std::string_view text);
 // The compressed form's element tree, without declaration or blanks.
 common::Result<std::string> MarshalScenarioCompact(const Scenario& s);
 }  // namespace detail

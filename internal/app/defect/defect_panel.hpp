@@ -20,6 +20,7 @@
 #include "core/random_defects.hpp"
 #include "core/warp.hpp"
 #include "inspect/learn.hpp"
+#include "inspect/probe.hpp"
 #include "inspect/params.hpp"
 
 namespace quev::app::defect {
