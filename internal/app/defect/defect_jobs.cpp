@@ -47,39 +47,32 @@ int64_t probeEdge(double v, bool up) {
 
 }  // namespace
 
+synthInputs DefectPanel::synthSnapshot() const {
+  return {a.Light.Clone(), channel, noise, warp, sceneStrokes(), gvStrokes()};
+}
+
 void DefectPanel::requestRender() {
   if (!a.Scene) return;
   struct renderJob {
     std::shared_ptr<const model::Scene> scene;
     bool needsRender = false;
-    core::LightSetting light;
-    int channel = 0;
-    core::SensorNoise noise;
-    core::WarpParams warp;
+    synthInputs synth;
     std::string viewKind;
-    std::vector<core::DefectStroke> gv;
-    std::vector<core::SceneStroke> scene_;
     imgPtr golden, test;
     uint64_t renderRev = 0;
   };
   auto in = std::make_shared<renderJob>();
   in->scene = a.Scene;
   in->needsRender = renderRev != renderedRev || !golden;
-  in->light = a.Light.Clone();
-  in->channel = channel;
-  in->noise = noise;
-  in->warp = warp;
+  in->synth = synthSnapshot();
   in->viewKind = viewKind;
-  in->gv = gvStrokes();
-  in->scene_ = sceneStrokes();
   in->golden = golden;
   in->test = test;
   in->renderRev = renderRev;
   a.Jobs.Run(kRenderJob, [this, in, engine = eng]() -> ApplyStep {
     imgPtr g = in->golden, t = in->test;
     if (in->needsRender || !g || !t) {
-      core::DefectPair pair =
-          engine->RenderPair(in->scene->Light, in->light, in->channel, in->scene_, in->gv, in->noise, in->warp);
+      core::DefectPair pair = engine->RenderPair(in->scene->Light, in->synth);
       g = std::make_shared<const core::GrayImage>(std::move(pair.Golden));
       t = std::make_shared<const core::GrayImage>(std::move(pair.Test));
     }

@@ -99,6 +99,8 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
   void requestRelearn();
   std::vector<core::DefectStroke> gvStrokes() const;
   std::vector<core::SceneStroke> sceneStrokes() const;
+  // A copy of the light, the channel, noise, warp and enabled strokes of the synthetic render.
+  synthInputs synthSnapshot() const;
   srPoint findSrPoint() const;
   // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
   // board's inspection masks instead of the model's material edges.

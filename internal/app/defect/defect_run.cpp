@@ -41,10 +41,7 @@ struct runInput {
   std::optional<alignTemplate> tpl;
   uint64_t renderRev = 0;
   bool needsRender = false;
-  core::LightSetting light;
-  int channel = 0;
-  core::SensorNoise noise;
-  core::WarpParams warp;
+  synthInputs synth;
   inspect::Params params;
   gb::sharedRegions regions;
   boardState board;
@@ -53,8 +50,6 @@ struct runInput {
   bool learn = false;
   double learnK = 0;
   std::string viewKind;
-  std::vector<core::SceneStroke> sceneStrokes;
-  std::vector<core::DefectStroke> gvStrokes;
   imgPtr golden;
   bool liveSrc = false, folderSrc = false;
   std::string liveSess;
@@ -128,22 +123,23 @@ alignStep alignRun(const runInput& in, const imgPtr& raw, runEngine& eng) {
     auto o = std::make_shared<AlignOutcome>();
     o->Rev = in.snap.Rev;
     o->Err = std::move(err);
-    o->Channel = in.channel;
+    o->Channel = in.synth.channel;
     o->RawFlat = imageFlat(raw.get());
     o->GoldenRev = in.board.alignRev;
     st.outcome = std::move(o);
     return st;
   };
   if (!in.tplLight) return fail(in.tplLightErr);
-  const bool reused = in.tpl && in.tpl->scene == in.scene && in.tpl->ch == in.channel &&
+  const bool reused = in.tpl && in.tpl->scene == in.scene && in.tpl->ch == in.synth.channel &&
                       in.tpl->scale == in.snap.Scale && in.tpl->goldenRev == in.board.alignRev &&
                       in.tpl->light == *in.tplLight && in.tpl->img && in.tpl->design;
   if (!reused) {
-    auto design = std::make_shared<const core::GrayImage>(eng.RenderChannel(in.scene->Light, *in.tplLight, in.channel));
+    auto design =
+        std::make_shared<const core::GrayImage>(eng.RenderChannel(in.scene->Light, *in.tplLight, in.synth.channel));
     auto made = in.board.classes ? eng.PaintedTemplate(*in.board.classes, *design, in.snap.Scale)
                                  : eng.DesignTemplate(in.scene->Material, *design, in.snap.Scale);
     if (!made) return fail(made.error().Message());
-    st.tpl = alignTemplate{in.scene, in.channel, *in.tplLight, in.snap.Scale, in.board.alignRev,
+    st.tpl = alignTemplate{in.scene, in.synth.channel, *in.tplLight, in.snap.Scale, in.board.alignRev,
                            std::make_shared<const core::GrayImage>(std::move(*made)), std::move(design)};
   }
   st.design = st.tpl->design;
@@ -154,7 +150,7 @@ alignStep alignRun(const runInput& in, const imgPtr& raw, runEngine& eng) {
   }
   auto o = std::make_shared<AlignOutcome>();
   o->Rev = in.snap.Rev;
-  o->Channel = in.channel;
+  o->Channel = in.synth.channel;
   o->TplFlat = imageFlat(st.tpl->img.get());
   o->RawFlat = imageFlat(raw.get());
   o->GoldenRev = in.board.alignRev;
@@ -249,7 +245,7 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
   res->liveRev = in.liveRev;
   res->snapRev = in.snap.Rev;
   res->renderRev = in.renderRev;
-  res->channel = in.channel;
+  res->channel = in.synth.channel;
   res->params = in.params;
   res->tintTarget = in.tintTarget;
   res->boardRev = in.board.rev;
@@ -263,7 +259,7 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
     raw = in.user;
     golden = nullptr;
   } else if (in.liveSrc) {
-    auto f = svc.liveFetch(in.client.get(), in.liveRev, in.cache, in.channel, in.learn, in.viewKind != "test",
+    auto f = svc.liveFetch(in.client.get(), in.liveRev, in.cache, in.synth.channel, in.learn, in.viewKind != "test",
                            scene.W, scene.H);
     if (!f) {
       return [&page, sess = in.liveSess, rev = in.liveRev, err = f.error()] {
@@ -276,15 +272,15 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
     res->fetch = std::move(*f);
   } else if (in.folderSrc) {
     auto f = svc.snapFetch(in.cameraExe, in.scene, in.srcDir, in.meta ? &*in.meta : nullptr, in.cache, in.workDir,
-                           in.channel, in.learn, scene.W, scene.H);
+                           in.synth.channel, in.learn, scene.W, scene.H);
     if (!f) return snapFailure(page, f.error().Message());
     raw = f->test;
-    golden = std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, in.light, in.channel));
+    golden =
+        std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, in.synth.light, in.synth.channel));
     good = f->good;
     res->fetch = std::move(*f);
   } else if (in.needsRender || !raw) {
-    core::DefectPair pair =
-        eng.RenderPair(scene.Light, in.light, in.channel, in.sceneStrokes, in.gvStrokes, in.noise, in.warp);
+    core::DefectPair pair = eng.RenderPair(scene.Light, in.synth);
     golden = std::make_shared<const core::GrayImage>(std::move(pair.Golden));
     raw = std::make_shared<const core::GrayImage>(std::move(pair.Test));
   }
@@ -331,7 +327,7 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
       if (!sample) return snapFailure(page, kGoodMissing);
     } else {
       sample = std::make_shared<const core::GrayImage>(
-          eng.GoodSample(scene.Light, in.light, in.channel, core::GoodSampleNoise(in.noise)));
+          eng.GoodSample(scene.Light, in.synth.light, in.synth.channel, core::GoodSampleNoise(in.synth.noise)));
     }
     auto learned = eng.Learn(inspectImage(*sample), inspectRegions(learnRegions), params, in.learnK);
     if (!learned) return errorHint(a, learned.error().Message());
@@ -350,7 +346,10 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
 
   // 7. An aligned run compares against the design picture, in the model's frame.
   if (in.snap.Armed && alignedInUse && golden) {
-    if (!design) design = std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, *in.tplLight, in.channel));
+    if (!design) {
+      design =
+          std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, *in.tplLight, in.synth.channel));
+    }
     golden = design;
   }
 
@@ -399,10 +398,7 @@ void DefectPanel::requestRun() {
   in->tpl = alignData.tpl;
   in->renderRev = renderRev;
   in->needsRender = renderRev != renderedRev || !golden || alignData.alignedRev != in->snap.Rev;
-  in->light = a.Light.Clone();
-  in->channel = channel;
-  in->noise = noise;
-  in->warp = warp;
+  in->synth = synthSnapshot();
   const size_t ch = channelIndex(channel);
   in->params = inspectParams[ch];
   in->regions = gb::inspectRegionsFor(&a, a.Scene);
@@ -425,8 +421,6 @@ void DefectPanel::requestRun() {
   in->learn = in->doInspect && (!learned[ch] || relearn);
   in->learnK = learnK;
   in->viewKind = viewKind;
-  in->sceneStrokes = sceneStrokes();
-  in->gvStrokes = gvStrokes();
   in->golden = golden;
   const bool described = snapSrc.meta.has_value();
   in->liveSrc = !user.image && snapSrc.live && described;
@@ -438,7 +432,7 @@ void DefectPanel::requestRun() {
   in->srcDir = snapSrc.srcDir;
   in->workDir = snapSrc.workDir;
   in->meta = snapSrc.meta;
-  auto tplLight = alignTemplateLight(in->liveSrc || in->folderSrc ? &*snapSrc.meta : nullptr, in->light);
+  auto tplLight = alignTemplateLight(in->liveSrc || in->folderSrc ? &*snapSrc.meta : nullptr, in->synth.light);
   if (tplLight) in->tplLight = std::move(*tplLight);
   else in->tplLightErr = tplLight.error().Message();
   in->cache = snapSrc.frames;

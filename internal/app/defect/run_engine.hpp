@@ -21,6 +21,16 @@ namespace quev::app::defect {
 
 struct tintSpec;
 
+// The inputs of the synthetic capture's render, copied on the UI thread.
+struct synthInputs {
+  core::LightSetting light;
+  int channel = 0;
+  core::SensorNoise noise;
+  core::WarpParams warp;
+  std::vector<core::SceneStroke> sceneStrokes;
+  std::vector<core::DefectStroke> gvStrokes;
+};
+
 // Stateless; the jobs call it from their workers.
 class runEngine {
  public:
@@ -52,6 +62,11 @@ class runEngine {
   virtual std::vector<uint8_t> PackGray(const core::GrayImage& img);
   virtual std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b);
   virtual std::vector<uint8_t> PackTint(const core::GrayImage& img, const tintSpec& tint);
+
+  // The golden and test images of the synthetic capture.
+  core::DefectPair RenderPair(const core::LightScene& scene, const synthInputs& in) {
+    return RenderPair(scene, in.light, in.channel, in.sceneStrokes, in.gvStrokes, in.noise, in.warp);
+  }
 };
 
 }  // namespace quev::app::defect

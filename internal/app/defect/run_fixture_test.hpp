@@ -210,7 +210,8 @@ inline snapSource FolderSource(std::string dir, snap::Meta meta = {}) {
   return s;
 }
 
-class RunTest : public ::testing::Test {
+// The shell set up as for the page tests, with the real page instead of the counting one.
+class RunTest : public DefectTest {
  protected:
   static std::shared_ptr<const model::Scene> Model() {
     // Its first two boxes match well above the minimum correlation in every channel.
@@ -218,15 +219,9 @@ class RunTest : public ::testing::Test {
     return scene;
   }
 
-  void SetUp() override {
-    initPackage();
-    MergeTexts();
-    SetLang("en");
-  }
   void TearDown() override {
-    page.reset();
-    app.reset();
-    SetLang("zh");
+    real.reset();
+    DefectTest::TearDown();
   }
 
   // The real page, shown, in the profile; in teach the flow holds the model's first two boxes.
@@ -234,11 +229,11 @@ class RunTest : public ::testing::Test {
     app = NewApp(std::nullopt, "", "light", profile, Jobs::Mode::Synchronous);
     app->Scene = Model();
     studio = std::make_shared<FakeStudio>();
-    page = std::make_unique<DefectPanel>(*app, profile == "teach" ? defectModeInspect : defectModeSynth, studio);
+    real = std::make_unique<DefectPanel>(*app, profile == "teach" ? defectModeInspect : defectModeSynth, studio);
     engine = std::make_shared<CountingEngine>();
-    page->eng = engine;
-    page->active = true;
-    app->allPanels.push_back(page.get());
+    real->eng = engine;
+    real->active = true;
+    app->allPanels.push_back(real.get());
     if (profile != "teach") app->align.reset();
     if (app->align) {
       app->align->modelLoaded(app->Scene);
@@ -247,7 +242,7 @@ class RunTest : public ::testing::Test {
       const bool armed = !arm || app->align->Arm();
       EXPECT_TRUE(armed);
     }
-    return *page;
+    return *real;
   }
   FakeBoard& Board(bool empty = false) {
     auto b = std::make_unique<FakeBoard>();
@@ -271,8 +266,7 @@ class RunTest : public ::testing::Test {
     return std::make_shared<const core::GrayImage>(std::move(pair.Test));
   }
 
-  std::unique_ptr<App> app;
-  std::unique_ptr<DefectPanel> page;
+  std::unique_ptr<DefectPanel> real;
   std::shared_ptr<CountingEngine> engine;
   std::shared_ptr<FakeStudio> studio;
 };
