@@ -14,7 +14,7 @@ namespace quev::inspect {
 
 using namespace detail;
 
-common::Result<Params> Learn(const Image& img, const Regions& reg, const Params& params, double k) {
+common::Result<Params> Learn(const ImageView& img, const RegionsView& reg, const Params& params, double k) {
   if (!std::isfinite(k) || k < 0) {
     return common::Fail(common::Errorf("k={} 非法：必须为有限且 >= 0 的数", common::FormatReal(k)));
   }

@@ -13,7 +13,7 @@ namespace quev::inspect {
 
 using namespace detail;
 
-common::Result<ProbeReport> ProbeRect(const Image& img, int64_t x, int64_t y, int64_t w, int64_t h, const Regions& reg,
+common::Result<ProbeReport> ProbeRect(const ImageView& img, int64_t x, int64_t y, int64_t w, int64_t h, const RegionsView& reg,
                                       const Params& params, const Report& report) {
   if (auto s = validateInputs(img, reg); !s) return common::Fail(s.error());
   if (auto s = params.Validate(); !s) return common::Fail(s.error());

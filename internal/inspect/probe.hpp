@@ -32,7 +32,7 @@ struct ProbeReport {
 };
 
 // Statistics of the rectangle (x, y, w, h), clipped to the image; an empty clip is no fault.
-common::Result<ProbeReport> ProbeRect(const Image& img, int64_t x, int64_t y, int64_t w, int64_t h, const Regions& reg,
+common::Result<ProbeReport> ProbeRect(const ImageView& img, int64_t x, int64_t y, int64_t w, int64_t h, const RegionsView& reg,
                                       const Params& params, const Report& report);
 
 }  // namespace quev::inspect
