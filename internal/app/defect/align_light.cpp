@@ -7,7 +7,6 @@ namespace quev::app::defect {
 
 common::Result<core::LightSetting> alignTemplateLight(const snap::Meta* meta, const core::LightSetting& light) {
   if (meta && !meta->Recipe.Light.Channels.empty()) {
-    if (auto ok = snap::CheckLightColors(*meta); !ok) return common::Fail(ok.error());
     return meta->Recipe.Core().Light;
   }
   return light.Clone();
