@@ -3,6 +3,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
+
+#include "app/frame_driver.hpp"
+#include "app/golden/golden_board.hpp"
 #include "app/golden/golden_jobs.hpp"
 #include "app/golden/golden_pack.hpp"
 #include "app/golden/golden_refine.hpp"
@@ -10,6 +14,7 @@
 #include "core/material.hpp"
 #include "golden/derived.hpp"
 #include "pair.hpp"
+#include "app/stub_panel.hpp"
 #include "refgen.hpp"
 #include "ui/rgba_pool.hpp"
 
@@ -143,6 +148,32 @@ Registrar reg([] {
             const Built& b = Get();
             for (auto _ : st) benchmark::DoNotOptimize(ag::goldenDerive(b.metal, b.geo, 4, 4, b.user));
           });
+  // One headless frame per iteration while a range drag keeps the board's job busy, with the
+  // golden page shown so that every result brings its picture to the viewer.
+  AddFigure("golden-range-frame", [](benchmark::State& st) {
+    const Built& b = Get();
+    auto a = app::NewApp(std::nullopt, "", "light", "teach");
+    app::StubPanel page(*a, "golden", "tab.golden");
+    a->allPanels = {&page};
+    a->panels = {&page};
+    a->tab = 0;
+    app::headlessFrames d(*a);
+    a->Scene = b.scene;
+    a->golden = ag::newGoldenBoard(*a);
+    a->golden->modelLoaded(a->Scene);
+    d.Settle(100000);
+    ag::goldenBoard* board = ag::goldenBoardOf(a.get());
+    double longest = 0;
+    int lo = 0;
+    for (auto _ : st) {
+      board->SetRange(60 + lo++ % 120, 255, false);
+      const auto t0 = std::chrono::steady_clock::now();
+      d.Frame();
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    st.counters["longest_frame_ms"] = longest;
+    d.Settle(100000);
+  });
 });
 
 }  // namespace
