@@ -14,6 +14,7 @@
 #include "app/defect/run_engine.hpp"
 #include "app/defect/stroke_entry.hpp"
 #include "app/defect/studio_seam.hpp"
+#include "app/golden/defect_link.hpp"
 #include "app/golden/golden_queries.hpp"
 #include "app/panel.hpp"
 #include "app/stub_panel.hpp"
@@ -66,7 +67,13 @@ struct srPoint {
   bool operator==(const srPoint&) const = default;
 };
 
-class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public PaletteHost, public Ticker, public Closer {
+class DefectPanel : public Panel,
+                    public DialogPanel,
+                    public SubTabPanel,
+                    public PaletteHost,
+                    public Ticker,
+                    public Closer,
+                    public gb::goldenDefectLink {
  public:
   DefectPanel(App& app, defectMode mode, std::shared_ptr<studioServices> services = nullptr);
 
@@ -112,7 +119,7 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
 
   // The jobs: the inspection run (the studio's render in synthesis mode) on key "defect", the
   // view re-pack on "defect-view", the probe of a box in image pixels on "defect-probe".
-  virtual void requestRun();
+  void requestRun() override;
   virtual void requestRender();
   virtual void requestView();
   void requestProbe(double x, double y, double w, double h);
@@ -120,6 +127,9 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
   // The focus tint for the current state (empty when off) and its identity.
   tintSpec focusTint() const;
   tintKey focusTintKey() const;
+
+  // The golden board renders its source picture with the page's noise.
+  core::SensorNoise GoldenNoise() const override { return noise; }
 
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;

@@ -406,7 +406,7 @@ void DefectPanel::requestRun() {
     const gb::goldenQueries* board = gb::boardOf(&a);
     in->board.blocked = !board || !board->Ready() || board->Empty();
     if (!in->board.blocked) {
-      if (auto d = board->Derived(); d && !d->classes.empty()) in->board.classes = {d, &d->classes};
+      if (auto d = board->Derived(); d && d->classes && !d->classes->empty()) in->board.classes = d->classes;
       in->board.rev = board->Rev();
       in->board.alignRev = board->AlignRev();
       // A board that learned anew makes every channel relearn on its next inspecting run.

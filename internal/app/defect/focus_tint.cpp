@@ -61,10 +61,9 @@ tintSpec DefectPanel::focusTint() const {
   if (!board || !board->Ready() || board->Empty() || !userMaskDrawable(*this)) return {};
   auto d = board->Derived();
   if (!d) return {};
-  const quev::golden::Mask& m = focus.target == quev::golden::Target::SR ? d->sr : d->metalInspect;
-  if (m.W <= 0 || m.H <= 0 || static_cast<int64_t>(m.Pix.size()) != m.W * m.H) return {};
-  // Aliasing: the mask lives as long as the derived set it belongs to.
-  return {std::shared_ptr<const quev::golden::Mask>(d, &m), focusColor(focus.target), focus.target};
+  const quev::golden::MaskPtr& m = focus.target == quev::golden::Target::SR ? d->sr : d->metalInspect;
+  if (!m || m->W <= 0 || m->H <= 0 || static_cast<int64_t>(m->Pix.size()) != m->W * m->H) return {};
+  return {m, focusColor(focus.target), focus.target};
 }
 
 tintKey DefectPanel::focusTintKey() const {

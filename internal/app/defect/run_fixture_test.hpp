@@ -184,11 +184,12 @@ inline std::shared_ptr<const gb::goldenDerived> DerivedOf(const model::Scene& s)
   auto d = std::make_shared<gb::goldenDerived>();
   d->rev = 1;
   d->material = s.Material;
-  d->classes = s.Material;
-  d->metalInspect = quev::golden::MaskFromMaterial(s.Material, s.W, s.H, core::kMaterialMetal);
-  d->sr = quev::golden::MaskFromMaterial(s.Material, s.W, s.H, core::kMaterialSR);
-  d->metalPx = d->metalInspect.Count();
-  d->srPx = d->sr.Count();
+  d->classes = std::make_shared<const std::vector<uint8_t>>(s.Material);
+  d->metalInspect = std::make_shared<const quev::golden::Mask>(
+      quev::golden::MaskFromMaterial(s.Material, s.W, s.H, core::kMaterialMetal));
+  d->sr = std::make_shared<const quev::golden::Mask>(quev::golden::MaskFromMaterial(s.Material, s.W, s.H, core::kMaterialSR));
+  d->metalPx = d->metalInspect->Count();
+  d->srPx = d->sr->Count();
   return d;
 }
 
