@@ -262,22 +262,9 @@ TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   EXPECT_GT(a.heapMB, 0);
 }
 
-// The sample machine of the small size, as the programs' README starts them on.
-const std::string& SmallMachine() {
-  static common::TempDir dir("quev-frame");
-  static const std::string root = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Small;
-    if (!mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
-}
-
 TEST_F(FrameTest, TextsOnTheSmallMachine) {
   SetLang("en");
-  model::StartConfig sc = model::ResolveConfig("", SmallMachine(), "");
+  model::StartConfig sc = model::ResolveConfig("", SampleMachineOf<mkref::Size::Small>(), "");
   ASSERT_TRUE(sc.Config);
   App& a = Make(*sc.Config);
   headlessFrames& d = Drive(a);
