@@ -253,6 +253,27 @@ TEST_F(FrameTest, F11TogglesFocusForAnAdministratorOnly) {
   }
 }
 
+TEST_F(FrameTest, AboutIsCentredAndEscapeClosesIt) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  a.aboutOpen = true;
+  d.Frame();
+  EXPECT_FALSE(a.aboutOpen);
+  d.Frame();  // a popup is placed on its first shown frame, after one hidden one
+  const ImGuiWindow* about = shown("about");
+  ASSERT_NE(about, nullptr);
+  EXPECT_FLOAT_EQ(about->Size.x, 360);
+  EXPECT_FLOAT_EQ(about->Size.y, 170);
+  EXPECT_FLOAT_EQ(about->Pos.x, 800 - 180);
+  EXPECT_FLOAT_EQ(about->Pos.y, 500 - 85);
+  d.Context().Key(GLFW_KEY_ESCAPE, true);
+  d.Frame();
+  d.Context().Key(GLFW_KEY_ESCAPE, false);
+  d.Frame();
+  EXPECT_EQ(shown("about"), nullptr);
+}
+
 TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   App& a = MakeSample();
   headlessFrames& d = Drive(a);
