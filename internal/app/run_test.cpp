@@ -68,6 +68,8 @@ TEST_F(RunTest, StartUpFailures) {
   common::TempDir dir("quev-run");
   const std::string bad = (dir.path() / "quev.toml").string();
   ASSERT_TRUE(common::WriteFileAtomic(bad, "# c\n\nactive = 'a'\n[[Machine]]\n"));
+  const std::string big = (dir.path() / "big.toml").string();
+  ASSERT_TRUE(common::WriteFileAtomic(big, std::string(config::kMaxFileBytes + 1, '#')));
   struct Case {
     std::vector<std::string> args;
     std::string_view own;
@@ -79,6 +81,7 @@ TEST_F(RunTest, StartUpFailures) {
       {{"-nosuch"}, kTeach, "", 2, "unknown option -nosuch"},
       {{"-h"}, kTeach, "", 0, "usage: dorvane [options]"},
       {{"-config", bad}, kTeach, "", 1, bad + ": line 4: unknown table \"[[Machine]]\""},
+      {{"-config", big}, kTeach, "", 1, ""},
       {{"-login", "admin"}, kTeach, "", 2, "-login must be user:password"},
       {{"-login="}, kTeach, "", 2, "-login must be user:password"},
       {{"-login", "operator:"}, kStudio, "", 2, "login failed"},
