@@ -201,6 +201,7 @@ TEST_F(RunTest, SelftestKeepsTheAdministratorAndNeedsAnExplicitLink) {
     EXPECT_FALSE(p.app->loginLocked);
     EXPECT_NE(p.app->selftest, nullptr);
     EXPECT_FALSE(p.app->pickProfile);
+    EXPECT_EQ(p.app->update.offWhy, "update.off.flag") << "no update check unless -update is given";
   }
   prepared plain = Prepare({}, kTeach);
   EXPECT_NE(plain.app->live, nullptr) << "without -selftest the link starts by default";
