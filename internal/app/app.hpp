@@ -18,6 +18,7 @@
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
+#include "app/update_state.hpp"
 #include "common/error.hpp"
 #include "config/config.hpp"
 #include "core/light.hpp"
@@ -25,6 +26,7 @@
 #include "model/model.hpp"
 #include "ui/backend.hpp"
 #include "ui/viewer.hpp"
+#include "version/version.hpp"
 
 namespace quev::app {
 
@@ -110,6 +112,14 @@ class App {
   void closeLive();
   void tickPanels();
 
+  // Update check. setupUpdate runs once at start with the -update value ("off" in self-test
+  // mode without -update) and never stops the start-up; tickUpdate runs once per frame.
+  void setupUpdate(std::string_view flag, const version::Record& build = version::Current());
+  void tickUpdate();
+  void startUpdateCheck(bool openIfBusy);
+  void openUpdateDialog();
+  void drawUpdateDialog();
+
   // Start-up: keeps the window layer and gives the viewer its textures.
   void attachWindow(std::unique_ptr<ui::Backend> window);
 
@@ -167,6 +177,7 @@ class App {
   std::map<std::string, std::vector<double>, std::less<>> timings;
 
   // Later subsystems.
+  updateState update;
   std::unique_ptr<Selftest> selftest;
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;

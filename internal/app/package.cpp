@@ -4,6 +4,7 @@
 #include "app/golden_board.hpp"
 #include "app/profile_texts.hpp"
 #include "app/registry.hpp"
+#include "app/selftest.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
 #include "ui/sliders.hpp"
@@ -17,6 +18,7 @@ void initPackage() {
   ui::sliderEditing.clear();
   MergeShellTexts();
   MergeProfileTexts();
+  initSelftestSteps();
 }
 
 }  // namespace quev::app

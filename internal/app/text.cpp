@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "common/utf8.hpp"
+#include "ui/tables.hpp"
 
 namespace quev::app {
 namespace {
@@ -82,6 +83,7 @@ void SetLang(std::string_view l) {
   if (t.tables.find(l) == t.tables.end()) return;
   t.current = std::string(l);
   t.Bind();
+  ui::SetTableLang(t.current);  // report tables measure their widths per language
 }
 
 const Lang& CurrentLang() { return State().current; }
@@ -102,7 +104,10 @@ void Messages(const TextTable& zh, const TextTable& en, const TextTable& ko) {
   t.Bind();
 }
 
-void ResetTexts() { State().Reset(); }
+void ResetTexts() {
+  State().Reset();
+  ui::SetTableLang(State().current);
+}
 
 std::vector<std::string> AllTexts() {
   std::vector<std::string> out;

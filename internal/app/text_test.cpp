@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_texts.hpp"
+#include "ui/tables.hpp"
 
 namespace quev::app {
 namespace {
@@ -54,6 +55,15 @@ TEST_F(TextTest, LanguagesOutsideTheTablesChangeNothing) {
     const char* want;
   } cases[] = {{"KO", "ko"}, {"En", "en"}, {"zh", "zh"}, {"fr", "zh"}, {"", "zh"}, {"english", "zh"}};
   for (const auto& c : cases) EXPECT_EQ(ParseLang(c.in), c.want) << c.in;
+}
+
+TEST_F(TextTest, ReportTablesFollowTheLanguage) {
+  SetLang("ko");
+  EXPECT_EQ(ui::TableLang(), "ko");
+  SetLang("fr");
+  EXPECT_EQ(ui::TableLang(), "ko");
+  ResetTexts();
+  EXPECT_EQ(ui::TableLang(), "zh");
 }
 
 TEST_F(TextTest, LaterTablesReplaceEarlierTexts) {

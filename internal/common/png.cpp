@@ -1,4 +1,4 @@
-// PNG files as 8-bit grey pixels.
+// PNG files as 8-bit grey pixels, and 8-bit RGB pictures.
 #include "common/png.hpp"
 
 namespace quev::common {
@@ -6,6 +6,13 @@ namespace quev::common {
 Result<std::string> EncodePngGray(const uint8_t* pix, int64_t width, int64_t height) {
   std::string out;
   std::string err = detail::EncodePngGrayInto(pix, width, height, out);
+  if (!err.empty()) return Fail(Error(std::move(err)));
+  return out;
+}
+
+Result<std::string> EncodePngRGB(const uint8_t* pix, int64_t width, int64_t height) {
+  std::string out;
+  std::string err = detail::EncodePngRGBInto(pix, width, height, out);
   if (!err.empty()) return Fail(Error(std::move(err)));
   return out;
 }

@@ -1,4 +1,4 @@
-// PNG files as 8-bit grey pixels.
+// PNG files as 8-bit grey pixels, and 8-bit RGB pictures written for screen captures.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@ namespace quev::common {
 
 // 8-bit grey PNG with fast deflate; pix holds width * height bytes.
 Result<std::string> EncodePngGray(const uint8_t* pix, int64_t width, int64_t height);
+
+// 8-bit RGB PNG (colour type 2, no alpha) at the default compression; pix holds width * height * 3
+// bytes, red, green, blue, top row first.
+Result<std::string> EncodePngRGB(const uint8_t* pix, int64_t width, int64_t height);
 
 // Any PNG to 8-bit grey: colour, palette and 16-bit images by the weighted rule on 16-bit
 // channel values premultiplied by alpha, a 16-bit grey sample by its high byte, grey below

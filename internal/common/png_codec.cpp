@@ -110,6 +110,18 @@ struct WriteGuard {
   ~WriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// Screen captures: 8-bit RGB at libpng's default compression and filter choice.
+bool WriteAllRGB(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(w) * 3;
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pix + static_cast<size_t>(y) * row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 bool WriteAll(png_structp png, png_infop info, const uint8_t* pix, uint32_t w, uint32_t h) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -219,6 +231,30 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
   out.reserve(static_cast<size_t>(width * height / 2 + 1024));
   if (!WriteAll(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+    out.clear();
+    return Failed(io, "encode failed");
+  }
+  if (io.out_failed) {
+    out.clear();
+    return "png: out of memory";
+  }
+  return "";
+}
+
+std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  out.clear();
+  if (width <= 0 || height <= 0 || width > kMaxPngSide / 3 || height > kMaxPngSide) {
+    return "png: bad image size " + std::to_string(width) + "x" + std::to_string(height);
+  }
+  Io io{nullptr, 0, 0, &out, false, {}};
+  WriteGuard g;
+  g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+  if (!g.png) return "png: cannot start encoder";
+  g.info = png_create_info_struct(g.png);
+  if (!g.info) return "png: cannot start encoder";
+  png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
+  out.reserve(static_cast<size_t>(width * height + 1024));
+  if (!WriteAllRGB(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
     out.clear();
     return Failed(io, "encode failed");
   }

@@ -1,4 +1,4 @@
-// PNG encoding and decoding to 8-bit grey, and the row-by-row decoding core that other one-byte-
+// PNG encoding of 8-bit grey and RGB, decoding to 8-bit grey, and the row-by-row decoding core that other one-byte-
 // per-pixel readers share, with plain string errors (built by both the project and the fuzzing
 // compiler).
 #pragma once
@@ -55,6 +55,8 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
 
 // Each returns the empty text on success, else the error message.
 std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
+// pix holds width * height * 3 bytes (red, green, blue), top row first.
+std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
 std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out);
 
 }  // namespace detail

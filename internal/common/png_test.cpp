@@ -165,5 +165,51 @@ TEST(Png, EncodeRefusesEmptySizes) {
   }
 }
 
+// Reads a PNG as libpng's simplified reader sees it: header colour type and RGB samples.
+struct RGBRead {
+  int colorType = -1;
+  uint32_t w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+};
+RGBRead ReadRGB(const std::string& file) {
+  RGBRead r;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, file.data(), file.size())) return r;
+  r.colorType = (img.format & PNG_FORMAT_FLAG_COLOR ? 2 : 0) | (img.format & PNG_FORMAT_FLAG_ALPHA ? 4 : 0);
+  r.w = img.width;
+  r.h = img.height;
+  img.format = PNG_FORMAT_RGB;
+  r.rgb.resize(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, r.rgb.data(), 0, nullptr)) r.rgb.clear();
+  return r;
+}
+
+TEST(Png, RGBRoundTripIsTruecolourWithoutAlpha) {
+  for (auto [w, h] : {std::pair<int64_t, int64_t>{1, 1}, {7, 5}, {301, 3}}) {
+    auto pix = Ramp(w * 3, h);
+    auto file = EncodePngRGB(pix.data(), w, h);
+    ASSERT_TRUE(file) << file.error().Message();
+    // IHDR: bit depth at byte 24, colour type at byte 25.
+    ASSERT_GT(file->size(), 26u);
+    EXPECT_EQ(uint8_t((*file)[24]), 8);
+    EXPECT_EQ(uint8_t((*file)[25]), PNG_COLOR_TYPE_RGB);
+    RGBRead r = ReadRGB(*file);
+    EXPECT_EQ(r.colorType, 2);
+    EXPECT_EQ(r.w, uint32_t(w));
+    EXPECT_EQ(r.h, uint32_t(h));
+    EXPECT_EQ(r.rgb, pix) << w << "x" << h;
+  }
+}
+
+TEST(Png, RGBEncodeRefusesEmptySizes) {
+  uint8_t px[3] = {};
+  for (auto [w, h] : {std::pair<int64_t, int64_t>{0, 5}, {5, 0}, {-1, 1}, {int64_t{1} << 31, 1}}) {
+    auto r = EncodePngRGB(px, w, h);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "png: bad image size " + std::to_string(w) + "x" + std::to_string(h));
+  }
+}
+
 }  // namespace
 }  // namespace quev::common

@@ -55,7 +55,8 @@ class Backend {
   // Called after each frame is rendered, before the swap.
   virtual void SetAfterRenderHook(std::function<void()> hook) = 0;
   virtual void SetTargetFPS(double fps) = 0;
-  // Reads the current back buffer; meant for the after-render hook.
+  // Reads the current back buffer; meant for the after-render hook. A frame buffer without
+  // pixels (a minimised window) gives a frame of that size and no pixels.
   virtual std::expected<RGBFrame, common::Error> ReadBackBuffer() = 0;
   // Runs frame() once per frame until a close is requested.
   virtual void Run(const std::function<void()>& frame) = 0;

@@ -20,6 +20,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "imgui.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
+#include "ui/flip_rows.hpp"
 
 namespace quev::ui {
 namespace {
@@ -189,7 +190,7 @@ uint64_t GlfwBackend::NativeWindow() const { return static_cast<uint64_t>(glfwGe
 std::expected<RGBFrame, common::Error> GlfwBackend::ReadBackBuffer() {
   RGBFrame f;
   glfwGetFramebufferSize(win_, &f.W, &f.H);
-  if (f.W <= 0 || f.H <= 0) return common::Fail(common::Error("window: no back buffer"));
+  if (f.W <= 0 || f.H <= 0) return f;  // minimised: nothing to read, the caller sees the size
   const size_t row = size_t(f.W) * 3;
   f.Pix.resize(row * size_t(f.H));
   while (glGetError() != GL_NO_ERROR) {
@@ -198,16 +199,8 @@ std::expected<RGBFrame, common::Error> GlfwBackend::ReadBackBuffer() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(0, 0, f.W, f.H, GL_RGB, GL_UNSIGNED_BYTE, f.Pix.data());
-  if (glGetError() != GL_NO_ERROR) return common::Fail(common::Error("window: the back buffer cannot be read"));
-  // GL counts rows from the bottom.
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < f.H / 2; ++y) {
-    uint8_t* a = f.Pix.data() + size_t(y) * row;
-    uint8_t* b = f.Pix.data() + size_t(f.H - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
+  if (glGetError() != GL_NO_ERROR) return common::Fail(common::Error("glReadPixels failed"));
+  FlipRows(f.Pix.data(), row, f.H);  // GL counts rows from the bottom
   return f;
 }
 
