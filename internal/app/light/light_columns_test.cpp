@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/defect/defect_panel.hpp"
 #include "app/light/light_fixture_test.hpp"
 #include "imgui_internal.h"
 #include "ui/headless.hpp"
@@ -105,11 +106,15 @@ TEST_F(LightColumnsTest, ChannelSliderTicksItsLightAndTheFrameIsAnnouncedOnce) {
   const auto track = Locate("##tb-light-ch3-val", ui::labelWidth() + 1);
   ASSERT_TRUE(track);
   ASSERT_FALSE(app->Light.Channels[3].Enable);
+  auto* defect = dynamic_cast<defect::DefectPanel*>(app->panelByID("defect"));
+  ASSERT_NE(defect, nullptr);
+  const uint64_t rev = defect->renderRev;
   Click(*track, true);  // Ctrl + click: the value as a field
   Type("300");
   EXPECT_EQ(app->Light.Channels[3].Value, 300);
   EXPECT_TRUE(app->Light.Channels[3].Enable);
   EXPECT_EQ(rec->calls.lightChanged, 1) << "value and switch in one announcement";
+  EXPECT_EQ(defect->renderRev, rev + 1) << "the studio's defect page renders anew";
   EXPECT_EQ(Poll(), (std::vector<std::string>{"light-render", "light-measure"}));
   // A press at the track's left end: 0, and the light stays on.
   Click(*track);
@@ -118,6 +123,12 @@ TEST_F(LightColumnsTest, ChannelSliderTicksItsLightAndTheFrameIsAnnouncedOnce) {
   EXPECT_EQ(rec->calls.lightChanged, 2);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(rec->calls.lightChanged, 2) << "frames without an edit announce nothing";
+  EXPECT_EQ(defect->renderRev, rev + 2);
+  // Shown, the defect page finds its render out of date; the lighting page stops rendering.
+  ASSERT_TRUE(app->ShowPage("defect"));
+  EXPECT_TRUE(defect->active);
+  EXPECT_NE(defect->renderedRev, defect->renderRev);
+  EXPECT_FALSE(page->active);
 }
 
 TEST_F(LightColumnsTest, TypedReflectanceIsClampedToTwo) {
