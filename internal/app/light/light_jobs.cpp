@@ -47,21 +47,7 @@ void LightPanel::requestMeasure() {
   const core::Rect region =
       measure.value_or(core::Rect{0, 0, static_cast<double>(a.Scene->W), static_cast<double>(a.Scene->H)});
   Work work = [this, scene = a.Scene, light = a.Light.Clone(), region, channels]() -> ApplyStep {
-    const pixelRect r = clampRect(scene->W, scene->H, region);
-    // The whole picture needs no copy of the scene.
-    const bool whole = r.X == 0 && r.Y == 0 && r.W == scene->Light.Width && r.H == scene->Light.Height;
-    core::LightScene part;
-    if (!whole) part = subScene(scene->Light, r.X, r.Y, r.W, r.H);
-    const core::LightScene& ls = whole ? scene->Light : part;
-    std::vector<channelStat> out;
-    for (core::CameraChannel ch : channels) {
-      const core::GrayImage img = core::RenderChannel(ls, light, ch);
-      auto st = core::MeasureGv(img, core::Rect{0, 0, static_cast<double>(r.W), static_cast<double>(r.H)});
-      if (!st) continue;
-      st->Roi = core::Rect{static_cast<double>(r.X), static_cast<double>(r.Y), static_cast<double>(r.W),
-                           static_cast<double>(r.H)};
-      out.push_back({ch, *st});
-    }
+    std::vector<channelStat> out = measureBox(scene->Light, light, channels, clampRect(scene->W, scene->H, region));
     return [this, scene, out = std::move(out)]() mutable {
       if (a.Scene == scene) stats = std::move(out);
     };

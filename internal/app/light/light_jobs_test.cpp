@@ -54,7 +54,9 @@ TEST_F(LightTest, MeasurementEqualsTheFullRenderOverTheClampedBox) {
   app->Light.Gain = 2.5;  // saturates the metal, so both saturation counts matter
   app->Light.Offset = -20;
   Load(scene);
-  const core::Rect boxes[] = {{12.3, 8.7, 30.2, 20.9}, {-15, 60, 40, 50}, {150, -30, 10, 10}, {0, 0, 100, 80}};
+    // Inside, across the edge, outside, taller than a strip, and the whole picture.
+  const core::Rect boxes[] = {{12.3, 8.7, 30.2, 20.9}, {-15, 60, 40, 50}, {150, -30, 10, 10}, {1, 1, 98, 78},
+                             {0, 0, 100, 80}};
   for (int display : {0, 2, 3}) {
     app->Display = display;
     for (const core::Rect& box : boxes) {
@@ -90,16 +92,19 @@ TEST_F(LightTest, MeasurementEqualsTheFullRenderOverTheClampedBox) {
 }
 
 TEST_F(LightTest, ResultsDoNotDependOnTheWorkerCount) {
+  // A box large enough to spread its strips over the workers.
   const auto scene = MakeScene(
-      600, 400, [](int64_t x, int64_t y) { return static_cast<uint8_t>((x * 31 + y * 17) % 256); },
+      1200, 900, [](int64_t x, int64_t y) { return static_cast<uint8_t>((x * 31 + y * 17) % 256); },
       [](int64_t x, int64_t y) { return static_cast<uint8_t>((x / 13 + y / 11) % 4); });
+  const core::Rect box{3, 2, 1190, 890};
+  ASSERT_GE(int64_t(1190) * 890, kParallelBoxPixels);
   app->Display = 3;
   std::vector<uint8_t> pictures[2];
   std::vector<channelStat> measured[2];
   for (int run = 0; run < 2; ++run) {
     common::ScopedWorkers workers(run == 0 ? 1 : 5);
     Load(scene);
-    page->measure = core::Rect{3, 2, 590, 390};
+    page->measure = box;
     page->requestMeasure();
     Poll();
     pictures[run] = Shown()->Pix;
@@ -107,7 +112,32 @@ TEST_F(LightTest, ResultsDoNotDependOnTheWorkerCount) {
   }
   EXPECT_TRUE(pictures[0] == pictures[1]);
   ASSERT_EQ(measured[0].size(), 3u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(measured[0][i].stats.Histogram, measured[1][i].stats.Histogram);
+  for (size_t i = 0; i < 3; ++i) {
+    const core::GvStats w = core::MeasureGv(core::RenderChannel(scene->Light, app->Light, int(i)), box).value();
+    for (const auto& m : measured) {
+      EXPECT_EQ(m[i].stats.Histogram, w.Histogram) << i;
+      EXPECT_EQ(m[i].stats.Mean, w.Mean) << i;
+      EXPECT_EQ(m[i].stats.Std, w.Std) << i;
+    }
+  }
+}
+
+TEST(RenderBox, BoxesOutsideTheSceneRenderNothing) {
+  core::LightScene ls;
+  ls.Width = 4;
+  ls.Height = 3;
+  ls.Material.assign(12, 3);
+  ls.Texture.assign(12, 1.0f);
+  const core::CameraChannel rg[] = {core::CameraRed, core::CameraGreen};
+  const core::LightSetting light = core::DefaultCaptureLight();
+  for (const pixelRect& r : {pixelRect{3, 0, 2, 1}, pixelRect{0, 0, 0, 3}, pixelRect{-1, 0, 1, 1}}) {
+    const auto images = renderBox(ls, light, rg, r);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_TRUE(images[0].Empty() && images[1].Empty()) << r.X << "," << r.Y << " " << r.W << "x" << r.H;
+    EXPECT_TRUE(measureBox(ls, light, rg, r).empty()) << "a failed measurement is left out";
+  }
+  const auto inside = renderBox(ls, light, rg, {1, 1, 3, 2});
+  EXPECT_EQ(inside[0].Data, std::vector<uint8_t>(6, core::RenderChannel(ls, light, 0).Data[0]));
 }
 
 // Empties the RGBA pool, so that a buffer handed back is seen.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/light/light_measure.hpp"
 #include "app/panel.hpp"
 #include "core/gray.hpp"
 #include "core/light.hpp"
@@ -16,12 +17,6 @@ class App;
 }
 
 namespace quev::app::light {
-
-// Grey-value statistics of one camera channel; Roi in full-image pixels.
-struct channelStat {
-  core::CameraChannel ch = core::CameraRed;
-  core::GvStats stats;
-};
 
 // App.Display of the composite: three channels measured, red estimated.
 inline constexpr int kDisplayRGB = 3;

@@ -3,15 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#include "common/parallel.hpp"
+#include <cstddef>
 
 namespace quev::app::light {
 namespace {
-
-// Below this many pixels a sub-scene is copied on the calling thread.
-constexpr int64_t kParallelCopyPixels = 65536;
 
 // Corners in reals, clamped before they become integers, so huge or infinite values are safe.
 std::pair<int64_t, int64_t> span(double pos, double len, int64_t size) {
@@ -41,19 +36,12 @@ core::LightScene subScene(const core::LightScene& ls, int64_t x, int64_t y, int6
   core::LightScene out;
   out.Width = w;
   out.Height = h;
-  out.Material.resize(static_cast<size_t>(w * h));
-  out.Texture.resize(static_cast<size_t>(w * h));
-  auto rows = [&](int64_t j0, int64_t j1) {
-    for (int64_t j = j0; j < j1; ++j) {
-      const auto from = static_cast<size_t>((y + j) * ls.Width + x), to = static_cast<size_t>(j * w);
-      std::memcpy(out.Material.data() + to, ls.Material.data() + from, static_cast<size_t>(w));
-      std::memcpy(out.Texture.data() + to, ls.Texture.data() + from, static_cast<size_t>(w) * sizeof(float));
-    }
-  };
-  if (w * h < kParallelCopyPixels) {
-    rows(0, h);
-  } else {
-    common::ParallelRows(h, rows);
+  out.Material.reserve(static_cast<size_t>(w * h));
+  out.Texture.reserve(static_cast<size_t>(w * h));
+  for (int64_t j = 0; j < h; ++j) {
+    const auto from = static_cast<ptrdiff_t>((y + j) * ls.Width + x);
+    out.Material.insert(out.Material.end(), ls.Material.begin() + from, ls.Material.begin() + from + w);
+    out.Texture.insert(out.Texture.end(), ls.Texture.begin() + from, ls.Texture.begin() + from + w);
   }
   return out;
 }

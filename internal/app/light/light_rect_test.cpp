@@ -49,7 +49,7 @@ TEST(SubScene, RowsComeFromTheRectangle) {
       EXPECT_EQ(s.Material[to], ls.Material[from]) << i << "," << j;
       EXPECT_EQ(s.Texture[to], ls.Texture[from]) << i << "," << j;
     }
-  // A big rectangle is copied by several workers, to the same result.
+  // A big rectangle, far from the origin.
   core::LightScene big;
   big.Width = 400;
   big.Height = 300;
