@@ -217,9 +217,15 @@ class GreySink final : public PngRowSink {
 
 }  // namespace
 
-std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+namespace {
+
+using WriteFn = bool (*)(png_structp, png_infop, const uint8_t*, uint32_t, uint32_t);
+
+// The encoder's frame around one of the writers above; channels bytes a pixel.
+std::string EncodeInto(const uint8_t* pix, int64_t width, int64_t height, int channels, WriteFn write,
+                       std::string& out) {
   out.clear();
-  if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide) {
+  if (width <= 0 || height <= 0 || width > kMaxPngSide / channels || height > kMaxPngSide) {
     return "png: bad image size " + std::to_string(width) + "x" + std::to_string(height);
   }
   Io io{nullptr, 0, 0, &out, false, {}};
@@ -229,8 +235,8 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start encoder";
   png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
-  out.reserve(static_cast<size_t>(width * height / 2 + 1024));
-  if (!WriteAll(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+  out.reserve(static_cast<size_t>(width * height * channels / 2 + 1024));
+  if (!write(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
     out.clear();
     return Failed(io, "encode failed");
   }
@@ -241,28 +247,14 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
   return "";
 }
 
+}  // namespace
+
+std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
+  return EncodeInto(pix, width, height, 1, WriteAll, out);
+}
+
 std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out) {
-  out.clear();
-  if (width <= 0 || height <= 0 || width > kMaxPngSide / 3 || height > kMaxPngSide) {
-    return "png: bad image size " + std::to_string(width) + "x" + std::to_string(height);
-  }
-  Io io{nullptr, 0, 0, &out, false, {}};
-  WriteGuard g;
-  g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
-  if (!g.png) return "png: cannot start encoder";
-  g.info = png_create_info_struct(g.png);
-  if (!g.info) return "png: cannot start encoder";
-  png_set_write_fn(g.png, &io, WriteBytes, FlushBytes);
-  out.reserve(static_cast<size_t>(width * height + 1024));
-  if (!WriteAllRGB(g.png, g.info, pix, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
-    out.clear();
-    return Failed(io, "encode failed");
-  }
-  if (io.out_failed) {
-    out.clear();
-    return "png: out of memory";
-  }
-  return "";
+  return EncodeInto(pix, width, height, 3, WriteAllRGB, out);
 }
 
 std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_trailer, PngRowSink& sink,

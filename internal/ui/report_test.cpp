@@ -28,19 +28,6 @@ class ReportTest : public test::WidgetTest {
     SetTableLang("zh");
     WidgetTest::TearDown();
   }
-  // One frame of dt seconds with the same page window as Run.
-  ImDrawData* RunDt(const std::function<void()>& body, float dt) {
-    return ctx.Frame(
-        [&] {
-          ImGui::SetNextWindowPos(ImVec2(0, 0));
-          ImGui::SetNextWindowSize(ImVec2(pageW, H));
-          ImGui::Begin("page", nullptr,
-                       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-          body();
-          ImGui::End();
-        },
-        dt);
-  }
 };
 
 TEST_F(ReportTest, BadgeWordsAndColours) {
@@ -195,7 +182,7 @@ TEST_F(ReportTest, WidthIsMeasuredOnFirst120RowsOncePer500msAndPerLanguage) {
   for (const auto& s : steps) {
     SetTableLang(s.lang);
     p = Probe{};
-    RunDt(body, s.dt);
+    Run(body, s.dt);
     const int visible = int(p.rowY.size());
     if (drawn < 0) drawn = visible;
     EXPECT_EQ(visible, drawn) << "the clipper draws the same rows";

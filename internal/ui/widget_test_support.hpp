@@ -31,16 +31,17 @@ class WidgetTest : public ::testing::Test {
     sliderEditing.clear();
   }
 
-  // One frame with body inside a borderless window that covers the display.
-  ImDrawData* Run(const std::function<void()>& body) {
-    return ctx.Frame([&] {
+  // One frame of dt seconds with body inside a borderless window that covers the display.
+  ImDrawData* Run(const std::function<void()>& body, float dt = 1.0f / 60.0f) {
+    auto page = [&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(pageW, H));
       ImGui::Begin("page", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
       body();
       ImGui::End();
-    });
+    };
+    return ctx.Frame(page, dt);
   }
 
   // Press at (x, y), then release: three frames.
