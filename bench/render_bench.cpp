@@ -2,6 +2,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <memory>
 
@@ -210,6 +212,41 @@ Registrar reg([] {
             },
             noiseSide);
   }
+  // 100 polygons each covering a whole 2048x1536 picture: the painted values must take memory by
+  // the pixels touched, not by the sum of the strokes' windows. peak-MB is the process's peak
+  // resident size when the row ends (run the row alone to read it).
+  constexpr int64_t oW = 2048, oH = 1536;
+  auto overlapScene = std::make_shared<core::LightScene>(core::NewLightScene(TestImage(oW, oH),
+                                                         std::vector<uint8_t>(oW * oH, core::kMaterialSR)).value());
+  auto overlap = std::make_shared<std::vector<core::DefectStroke>>();
+  for (int k = 0; k < 100; ++k) {
+    core::DefectStroke p;
+    p.Shape = core::ShapePolygon;
+    p.DeltaGv = k % 2 ? -3 : 4;
+    p.Softness = 0.2;
+    p.Points = {{-1.0 - k, -1}, {oW + 1.0, -1.0 - k}, {oW + 1.0 + k, oH + 1.0}, {-1, oH + 1.0 + k}};
+    overlap->push_back(p);
+  }
+  AddPair("defect-pair-overlap",
+          [overlapScene, light, overlap](benchmark::State& st) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(core::RenderDefectPair(*overlapScene, light, core::CameraGreen, {}, *overlap, 2.0, 0.3, 11));
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            st.counters["peak-MB"] = static_cast<double>(u.ru_maxrss) / 1024;
+          },
+          [](benchmark::State& st) {
+            cv::Mat m(static_cast<int>(oH), static_cast<int>(oW), CV_8UC1, cv::Scalar(100));
+            for (auto _ : st) {
+              for (int k = 0; k < 100; ++k) {
+                std::vector<cv::Point> pts = {{-1 - k, -1}, {static_cast<int>(oW) + 1, -1 - k},
+                                              {static_cast<int>(oW) + 1 + k, static_cast<int>(oH) + 1},
+                                              {-1, static_cast<int>(oH) + 1 + k}};
+                cv::fillPoly(m, std::vector<std::vector<cv::Point>>{pts}, cv::Scalar(100 + k % 7));
+              }
+              benchmark::DoNotOptimize(m.data);
+            }
+          });
   AddPair("sensor-noise",
           [img](benchmark::State& st) {
             core::SensorNoise n{2.0, 0.3, 11};

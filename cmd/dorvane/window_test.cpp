@@ -258,9 +258,13 @@ TEST_F(ProgramTest, SideBySideStartsThePeerInTheOtherHalf) {
     if (!halves) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(halves) << WindowList();
-  ASSERT_GT(peer, 0);
-  EXPECT_TRUE(ChildrenOf(peer).empty()) << "the peer starts no peer of its own";
-  ::kill(peer, SIGTERM);
+  EXPECT_GT(peer, 0);
+  if (peer > 0) {
+    EXPECT_TRUE(ChildrenOf(peer).empty()) << "the peer starts no peer of its own";
+    ::kill(peer, SIGTERM);
+  }
+  // A peer not yet recognised must not outlive the test either.
+  for (const auto& [pid, args] : ChildrenOf(c.Pid())) ::kill(pid, SIGTERM);
   Stop(c);
 }
 

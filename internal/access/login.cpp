@@ -2,9 +2,11 @@
 #include "access/login.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "common/format.hpp"
 #include "common/fsio.hpp"
@@ -75,17 +77,29 @@ std::string PasswordFilePath() {
 }
 
 common::Result<Credentials> ReadPasswordFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return DefaultCredentials();
-    return common::Fail(common::SystemError("stat", path, errno));
+  // The descriptor that is checked is the one that is read, so the file cannot be swapped in
+  // between. The checks' own messages name the file; other failures get the prefix.
+  std::optional<common::Error> refused;
+  auto refuse = [&](common::Error e) {
+    refused = e;
+    return common::Fail(std::move(e));
+  };
+  auto text = common::ReadFile(path, kMaxPasswordFileBytes, [&](const struct stat& st) -> common::Status {
+    if (!S_ISREG(st.st_mode)) return refuse(common::Errorf("access: {} is not a regular file", path));
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+      return refuse(common::Errorf("access: {} is owned by user {}, not by the user running the program or root",
+                                   path, st.st_uid));
+    }
+    if ((st.st_mode & 077) != 0) {
+      return refuse(common::Errorf("access: {} is open to other users; allow its owner only (chmod 600)", path));
+    }
+    return {};
+  });
+  if (!text) {
+    if (refused) return common::Fail(*refused);
+    if (text.error().Is(common::ErrNotExist)) return DefaultCredentials();
+    return common::Fail(common::Wrapf(text.error(), "access: {}", text.error()));
   }
-  if (!S_ISREG(st.st_mode)) return common::Fail(common::Errorf("access: {} is not a regular file", path));
-  if ((st.st_mode & 077) != 0) {
-    return common::Fail(common::Errorf("access: {} is open to other users; allow its owner only (chmod 600)", path));
-  }
-  auto text = common::ReadFile(path, kMaxPasswordFileBytes);
-  if (!text) return common::Fail(common::Wrapf(text.error(), "access: {}", text.error()));
   Credentials creds = DefaultCredentials();
   std::string_view rest = *text;
   for (int number = 1; !rest.empty(); ++number) {

@@ -130,6 +130,46 @@ TEST_F(PasswordFile, Refusals) {
   EXPECT_FALSE(ReadPasswordFile(path_));
 }
 
+// Only a regular file is read; a pipe under the name is refused without waiting for a writer,
+// and a folder or a link to one is refused too.
+TEST_F(PasswordFile, RefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  auto fifo = ReadPasswordFile(path_);
+  ASSERT_FALSE(fifo);
+  EXPECT_EQ(fifo.error().Message(), "access: " + path_ + " is not a regular file");
+  fs::remove(path_);
+  fs::create_directory(path_);
+  ::chmod(path_.c_str(), 0700);
+  auto dir = ReadPasswordFile(path_);
+  ASSERT_FALSE(dir);
+  EXPECT_EQ(dir.error().Message(), "access: " + path_ + " is not a regular file");
+  // A link to a good file reads as that file, checked on the file itself.
+  fs::remove(path_);
+  const std::string target = (dir_ / "real").string();
+  std::ofstream(target) << "admin = " + Hex(Sha256(kAdminPass)) + "\n";
+  ::chmod(target.c_str(), 0600);
+  fs::create_symlink(target, path_);
+  EXPECT_TRUE(ReadPasswordFile(path_));
+  ::chmod(target.c_str(), 0640);
+  auto open = ReadPasswordFile(path_);
+  ASSERT_FALSE(open);
+  EXPECT_EQ(open.error().Message(), "access: " + path_ + " is open to other users; allow its owner only (chmod 600)");
+}
+
+// A file owned by another user (not root) is refused; it needs root to set up, so the test
+// runs only where it can change a file's owner.
+TEST_F(PasswordFile, RefusesAnotherUsersFile) {
+  Write("admin = " + Hex(Sha256(kAdminPass)) + "\n");
+  if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  ASSERT_EQ(::chown(path_.c_str(), 4321, 4321), 0);
+  auto other = ReadPasswordFile(path_);
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().Message(),
+            "access: " + path_ + " is owned by user 4321, not by the user running the program or root");
+  ASSERT_EQ(::chown(path_.c_str(), 0, 0), 0);
+  EXPECT_TRUE(ReadPasswordFile(path_));
+}
+
 }  // namespace
 }  // namespace quev::access
 

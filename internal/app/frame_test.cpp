@@ -277,10 +277,12 @@ TEST_F(FrameTest, AboutIsCentredAndEscapeClosesIt) {
 TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   App& a = MakeSample();
   headlessFrames& d = Drive(a);
+  // A mark no sample gives (the sanitizer's allocator reports a heap of 0).
+  a.heapMB = -1;
   for (int i = 0; i < 59; ++i) d.Frame();
-  EXPECT_EQ(a.heapMB, 0);
+  EXPECT_EQ(a.heapMB, -1);
   d.Frame();
-  EXPECT_GT(a.heapMB, 0);
+  EXPECT_GE(a.heapMB, 0);
 }
 
 TEST_F(FrameTest, TextsOnTheSmallMachine) {

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "imgui_internal.h"
+
 #include "app/app_fixture_test.hpp"
 #include "common/fsio.hpp"
 #include "app/frame_driver.hpp"
@@ -68,6 +70,8 @@ TEST_F(RunTest, StartUpFailures) {
   common::TempDir dir("quev-run");
   const std::string bad = (dir.path() / "quev.toml").string();
   ASSERT_TRUE(common::WriteFileAtomic(bad, "# c\n\nactive = 'a'\n[[Machine]]\n"));
+  const std::string big = (dir.path() / "big.toml").string();
+  ASSERT_TRUE(common::WriteFileAtomic(big, std::string(config::kMaxFileBytes + 1, '#')));
   struct Case {
     std::vector<std::string> args;
     std::string_view own;
@@ -79,6 +83,7 @@ TEST_F(RunTest, StartUpFailures) {
       {{"-nosuch"}, kTeach, "", 2, "unknown option -nosuch"},
       {{"-h"}, kTeach, "", 0, "usage: dorvane [options]"},
       {{"-config", bad}, kTeach, "", 1, bad + ": line 4: unknown table \"[[Machine]]\""},
+      {{"-config", big}, kTeach, "", 1, ""},
       {{"-login", "admin"}, kTeach, "", 2, "-login must be user:password"},
       {{"-login="}, kTeach, "", 2, "-login must be user:password"},
       {{"-login", "operator:"}, kStudio, "", 2, "login failed"},
@@ -196,6 +201,7 @@ TEST_F(RunTest, SelftestKeepsTheAdministratorAndNeedsAnExplicitLink) {
     EXPECT_FALSE(p.app->loginLocked);
     EXPECT_NE(p.app->selftest, nullptr);
     EXPECT_FALSE(p.app->pickProfile);
+    EXPECT_EQ(p.app->update.offWhy, "update.off.flag") << "no update check unless -update is given";
   }
   prepared plain = Prepare({}, kTeach);
   EXPECT_NE(plain.app->live, nullptr) << "without -selftest the link starts by default";
@@ -345,6 +351,38 @@ TEST_F(RunTest, ExitClosesTheCurrentPagesOnce) {
   EXPECT_EQ(p.app->frame, 3);
   EXPECT_EQ(fake->minW, 960);
   EXPECT_EQ(fake->minH, 600);
+}
+
+// A window whose user presses the locked login dialog's Exit button.
+class ExitPressingWindow : public headlessWindow {
+ public:
+  void Run(const std::function<void()>& frame) override {
+    ImGui::SetCurrentContext(Context().Context());
+    for (int i = 0; i < 40 && !closeRequested; ++i) {
+      if (const ImGuiWindow* w = ImGui::FindWindowByName("login"); w && w->Active && i > 3) {
+        // Exit is the last button, 16u from the right edge, at 180u from the top.
+        const ImVec2 at(w->Pos.x + w->Size.x - ui::sc(16) - 8, w->Pos.y + ui::sc(180) + 6);
+        Context().MouseMove(at.x, at.y);
+        Context().MouseButton(0, (i % 2) == 0);
+      }
+      Context().NewFrame();
+      frame();
+      Context().Render();
+      ++frames;
+    }
+  }
+};
+
+TEST_F(RunTest, LockedDialogsExitEndsWithZero) {
+  prepared p = Prepare({}, kStudio);
+  ASSERT_NE(p.app, nullptr);
+  ASSERT_TRUE(p.app->loginLocked);
+  io.makeWindow = [](int, int, const std::string&, bool) -> common::Result<std::unique_ptr<ui::Backend>> {
+    return std::unique_ptr<ui::Backend>(std::make_unique<ExitPressingWindow>());
+  };
+  EXPECT_EQ(runWindow(p, kStudio, io), 0);
+  EXPECT_TRUE(p.app->be->CloseRequested());
+  EXPECT_EQ(p.app->Role(), access::Role::None);
 }
 
 TEST_F(RunTest, SelftestRunEndsWithZero) {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include <fmt/format.h>
 
+#include "camera/side_by_side.hpp"
 #include "common/timefmt.hpp"
 #include "core/defect_pair.hpp"
 #include "core/random_defects.hpp"
@@ -93,10 +93,9 @@ common::Result<Result> Render(const model::Scene* scene, const std::vector<int>&
     j.digest = snap::PixelHash(j.frame);
   };
   {
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < jobs.size(); ++i) threads.emplace_back(run, std::ref(jobs[i]));
-    if (!jobs.empty()) run(jobs[0]);
-    for (auto& t : threads) t.join();
+    std::vector<std::function<void()>> work;
+    for (auto& j : jobs) work.emplace_back([&run, &j] { run(j); });
+    detail::RunSideBySide(work);
   }
 
   Result res{NewMeta(scene, recipe), {}};

@@ -1,15 +1,15 @@
 // Saving a render into a capture folder without ever leaving a description that lies.
 #include "camera/save.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <random>
-#include <thread>
+#include <functional>
+#include <optional>
 
-#include <fmt/format.h>
-
+#include "camera/side_by_side.hpp"
 #include "common/fsio.hpp"
 #include "common/json.hpp"
 #include "common/format.hpp"
@@ -40,32 +40,44 @@ namespace {
 
 using snap::kMetaFile;
 
-std::string randomPart() {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
-  return std::to_string(gen() % 10000000000ULL);
-}
-
-// One frame on its way into the folder: first under a temporary name, then renamed.
+// One frame on its way into the folder: encoded and written under a temporary name, then
+// renamed over its file, whose earlier bytes stay under a backup name until the description
+// is in place.
 struct pending {
   const ImageKey* key;
   const snap::Frame* frame;
   std::string file;
-  fs::path temp;
   std::string digest;
-  common::Status status;
+  common::Result<fs::path> temp = fs::path();
+  std::optional<fs::path> backup;
+  bool placed = false;
 };
 
-void removeTemps(const std::vector<pending>& frames) {
-  for (const auto& p : frames) {
-    if (p.temp.empty()) continue;
+// Puts every placed file back as it was (its backup, or no file), then removes what is left of
+// the save: temporaries and backups.
+void Rollback(const fs::path& dir, std::vector<pending>& frames, detail::RenameFn rename) {
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+    const fs::path target = dir / it->file;
     std::error_code ec;
-    fs::remove(p.temp, ec);
+    if (it->placed) {
+      if (!it->backup) {
+        fs::remove(target, ec);
+      } else if (rename(it->backup->c_str(), target.c_str()) == 0 ||
+                 fs::copy_file(*it->backup, target, fs::copy_options::overwrite_existing, ec)) {
+        it->placed = false;
+      }
+    }
+    if (it->temp && !it->temp->empty()) fs::remove(*it->temp, ec);
+    // A backup that could not be put back stays, so the earlier image is not lost.
+    if (it->backup && !it->placed) fs::remove(*it->backup, ec);
   }
 }
 
 }  // namespace
 
-common::Status Save(const std::string& folder, Result* result) {
+namespace detail {
+
+common::Status SaveWith(const std::string& folder, Result* result, RenameFn rename) {
   if (result == nullptr) return common::Fail(common::Error("camera: nil result"));
   // An empty name would quietly mean the working folder.
   if (folder.empty()) return common::Fail(common::SystemError("mkdir", folder, ENOENT));
@@ -74,8 +86,7 @@ common::Status Save(const std::string& folder, Result* result) {
 
   snap::Meta copy = result->Meta;
 
-  // The folder's earlier description: its entries are kept when it is the same capture, and it
-  // must go before any image it lists is replaced by different bytes.
+  // The folder's earlier description: its entries are kept when it is the same capture.
   auto old = snap::ReadMeta(folder);
   bool keep = false;
   if (old) {
@@ -94,14 +105,10 @@ common::Status Save(const std::string& folder, Result* result) {
 
   std::vector<pending> frames;
   for (const auto& [key, frame] : result->Frames) {
-    if (auto ch = snap::ParseChannel(key.Channel); !ch) return common::Fail(ch.error());
-    if (key.Kind != "test" && key.Kind != "good") {
-      return common::Fail(common::Errorf("snap: unknown kind {}", common::Quote(key.Kind)));
-    }
-    std::string file = snap::ImageFile(key.Channel, key.Kind);
-    frames.push_back({&key, &frame, file, dir / fmt::format("{}.{}.tmp", file, randomPart()), {}, {}});
+    if (auto st = snap::CheckImageKey(key.Channel, key.Kind); !st) return st;
+    frames.push_back({&key, &frame, snap::ImageFile(key.Channel, key.Kind)});
   }
-  // A description that cannot be written must not cost the folder its images: check it first,
+  // A description that cannot be written must not cost the folder anything: check it first,
   // with stand-in digests for the images still to be hashed.
   {
     snap::Meta trial = copy;
@@ -111,65 +118,69 @@ common::Status Save(const std::string& folder, Result* result) {
     if (auto text = snap::Marshal(trial); !text) return common::Fail(text.error());
   }
 
-  // Every frame is encoded under its temporary name and hashed again, each on a thread of its
-  // own: encoding is the slowest step and runs on one core per image.
+  // Every frame is encoded into its temporary file and hashed, each on a thread of its own:
+  // encoding is the slowest step and runs on one core per image.
   {
-    std::vector<std::thread> workers;
-    workers.reserve(2 * frames.size());
+    std::vector<std::function<void()>> jobs;
     for (auto& p : frames) {
-      workers.emplace_back([&p] { p.status = snap::WritePNG(p.temp, *p.frame); });
-      workers.emplace_back([&p] { p.digest = snap::PixelHash(*p.frame); });
+      jobs.emplace_back([&p, &dir] {
+        auto png = snap::EncodePNG(*p.frame);
+        p.temp = png ? common::WriteTempFile(dir, *png, p.file + ".", ".tmp") : common::Result<fs::path>(common::Fail(png.error()));
+      });
+      jobs.emplace_back([&p] { p.digest = snap::PixelHash(*p.frame); });
     }
-    for (auto& t : workers) t.join();
+    RunSideBySide(jobs);
   }
   for (const auto& p : frames) {
-    if (!p.status) {
-      removeTemps(frames);
-      return p.status;
+    if (!p.temp) {
+      const common::Error e = p.temp.error();
+      Rollback(dir, frames, rename);
+      return common::Fail(e);
     }
   }
 
-  // An old description that lists a file about to change would lie from the first rename on.
-  if (old) {
-    bool stale = false;
-    for (const auto& p : frames) {
-      for (const auto& e : old->Meta.Images) {
-        // The digest leaves the shape out, so the size is compared as well.
-        if (e.File == p.file && (!common::EqualFold(e.SHA256, p.digest) || e.Width != p.frame->Width ||
-                                 e.Height != p.frame->Height)) {
-          stale = true;
-        }
-      }
-    }
-    if (stale) {
-      if (std::remove((dir / kMetaFile).c_str()) != 0 && errno != ENOENT) {
-        int e = errno;
-        removeTemps(frames);
-        return common::Fail(common::SystemError("remove", (dir / kMetaFile).string(), e));
-      }
-    }
-  }
-
-  // Renamed in the description's order so a failure part way is easy to reason about.
-  std::sort(frames.begin(), frames.end(), [](const pending& a, const pending& b) {
-    auto rank = [](const ImageKey& k) {
-      int c = k.Channel == "red" ? 0 : k.Channel == "green" ? 1 : 2;
-      return c * 2 + (k.Kind == "test" ? 0 : 1);
-    };
-    return rank(*a.key) < rank(*b.key);
-  });
+  // Each file that is there already is kept under a backup name (a hard link, else a copy)
+  // until the new description is in place; any failure from here on puts the folder back.
   for (auto& p : frames) {
-    if (std::rename(p.temp.c_str(), (dir / p.file).c_str()) != 0) {
-      int e = errno;
-      removeTemps(frames);
-      return common::Fail(common::SystemError("rename", p.temp.string(), e));
+    const fs::path target = dir / p.file;
+    const fs::path keepAs = dir / common::TempFileName(p.file + ".", ".tmp");
+    if (::link(target.c_str(), keepAs.c_str()) == 0) {
+      p.backup = keepAs;
+    } else if (errno != ENOENT) {
+      std::error_code ec;
+      if (!fs::copy_file(target, keepAs, ec)) {
+        std::error_code ignore;
+        fs::remove(keepAs, ignore);
+        Rollback(dir, frames, rename);
+        return common::Fail(common::Errorf("back up {}: {}", target.string(), ec.message()));
+      }
+      p.backup = keepAs;
     }
-    p.temp.clear();
+    if (rename(p.temp->c_str(), target.c_str()) != 0) {
+      const int e = errno;
+      const std::string from = p.temp->string();
+      Rollback(dir, frames, rename);
+      return common::Fail(common::SystemError("rename", from, e));
+    }
+    p.temp = fs::path();
+    p.placed = true;
     copy.SetImage(p.key->Channel, p.key->Kind, p.file, p.frame->Width, p.frame->Height, p.digest);
   }
 
+  if (auto st = snap::WriteMeta((dir / kMetaFile).string(), copy); !st) {
+    Rollback(dir, frames, rename);
+    return st;
+  }
+  for (auto& p : frames) {
+    std::error_code ec;
+    if (p.backup) fs::remove(*p.backup, ec);
+  }
   result->Meta = copy;
-  return snap::WriteMeta((dir / kMetaFile).string(), copy);
+  return {};
 }
+
+}  // namespace detail
+
+common::Status Save(const std::string& folder, Result* result) { return detail::SaveWith(folder, result, &std::rename); }
 
 }  // namespace quev::camera

@@ -9,13 +9,17 @@
 namespace quev::camera {
 
 // Writes the frames and "snap.json" into the folder; on success the result's description is
-// the one written. A failed save never leaves a "snap.json" that lists images whose bytes it
-// does not match.
+// the one written. A failed save leaves the folder's previous capture as it was, images and
+// description together.
 common::Status Save(const std::string& folder, Result* result);
 
 namespace detail {
 // Two recipes are the same when their JSON texts are.
 bool sameRecipe(const snap::Recipe& a, const snap::Recipe& b);
+
+// Save with the rename call given, so tests can make one fail.
+using RenameFn = int (*)(const char* from, const char* to);
+common::Status SaveWith(const std::string& folder, Result* result, RenameFn rename);
 }  // namespace detail
 
 }  // namespace quev::camera

@@ -117,12 +117,16 @@ TEST(Save, FailurePartWayNeverLeavesALyingDescription) {
   // The blue image can no longer be replaced: a folder (with something in it) took its name.
   fs::remove(dir / "blue.png");
   fs::create_directories(dir / "blue.png" / "x");
+  const std::string before = Slurp(dir / "snap.json"), red = Slurp(dir / "red.png"), green = Slurp(dir / "green.png");
   Result second = RenderOf(scene.get(), {0, 1, 2}, false, 8);
   ASSERT_NE(second.Meta.Images[0].SHA256, first.Meta.Images[0].SHA256);
   auto st = Save(dir.string(), &second);
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().Message().find("blue.png"), std::string::npos) << st.error().Message();
-  ExpectConsistent(dir);
+  // The earlier capture stays as it was: its description and the images it still has.
+  EXPECT_EQ(Slurp(dir / "snap.json"), before);
+  EXPECT_EQ(Slurp(dir / "red.png"), red);
+  EXPECT_EQ(Slurp(dir / "green.png"), green);
   EXPECT_TRUE(Temporaries(dir).empty());
 
   // Once the way is clear the same save succeeds and lists all three.
@@ -130,6 +134,47 @@ TEST(Save, FailurePartWayNeverLeavesALyingDescription) {
   ASSERT_TRUE(Save(dir.string(), &second));
   EXPECT_EQ(Listed(dir), (std::vector<std::string>{"red.png", "green.png", "blue.png"}));
   ExpectConsistent(dir);
+}
+
+// Renames that fail from the n-th call onto an image file on.
+int fail_from = 0, image_renames = 0;
+int FailingRename(const char* from, const char* to) {
+  if (std::string_view(to).ends_with(".png") && ++image_renames >= fail_from) return errno = EIO, -1;
+  return std::rename(from, to);
+}
+
+// A rename that fails part way, or when the old images are being put back, leaves the earlier
+// capture readable, images and description together, with nothing left over.
+TEST(Save, FailedRenamePartWayKeepsTheEarlierCapture) {
+  auto scene = Sample::Get().Scene();
+  ASSERT_TRUE(scene);
+  for (int from : {1, 2, 3}) {
+    fs::path dir = Sample::Get().Scratch();
+    Result first = RenderOf(scene.get(), {0, 1, 2}, false);
+    ASSERT_TRUE(Save(dir.string(), &first));
+    const std::string before = Slurp(dir / "snap.json");
+    std::vector<std::string> images;
+    for (const char* f : {"red.png", "green.png", "blue.png"}) images.push_back(Slurp(dir / f));
+
+    Result second = RenderOf(scene.get(), {0, 1, 2}, false, 8);
+    fail_from = from;
+    image_renames = 0;
+    auto st = detail::SaveWith(dir.string(), &second, &FailingRename);
+    ASSERT_FALSE(st) << from;
+    EXPECT_EQ(st.error().Message().substr(0, 7), "rename ") << st.error().Message();
+    EXPECT_EQ(Slurp(dir / "snap.json"), before) << from;
+    int i = 0;
+    for (const char* f : {"red.png", "green.png", "blue.png"}) EXPECT_EQ(Slurp(dir / f), images[i++]) << from << f;
+    ExpectConsistent(dir);
+    EXPECT_TRUE(Temporaries(dir).empty()) << from;
+  }
+  // Into an empty folder a failed save leaves no image behind.
+  fs::path dir = Sample::Get().Scratch();
+  Result r = RenderOf(scene.get(), {0, 1}, false);
+  fail_from = 2;
+  image_renames = 0;
+  ASSERT_FALSE(detail::SaveWith(dir.string(), &r, &FailingRename));
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST(Save, FailureBeforeAnyRenameKeepsTheEarlierCapture) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,14 @@ class Error {
 template <class T>
 using Result = std::expected<T, Error>;
 using Status = std::expected<void, Error>;
+
+// The first failure among statuses already computed (all of them run first), else success.
+inline Status First(std::initializer_list<Status> steps) {
+  for (const auto& st : steps) {
+    if (!st) return st;
+  }
+  return {};
+}
 
 inline std::unexpected<Error> Fail(Error e) { return std::unexpected<Error>(std::move(e)); }
 

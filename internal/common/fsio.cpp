@@ -38,11 +38,17 @@ std::string RandomPart() {
 
 }  // namespace
 
-Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes, int flags,
+                               const std::function<Status(const struct stat&)>* check) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
   if (fd.get() < 0) return Fail(SystemError("open", path.string(), errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return Fail(SystemError("stat", path.string(), errno));
+  if (check != nullptr) {
+    if (auto ok = (*check)(st); !ok) return Fail(ok.error());
+  }
   if (S_ISDIR(st.st_mode)) return Fail(Errorf("read {}: is a directory", path.string()));
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     return Fail(Errorf("read {}: file too large ({} bytes, limit {})", path.string(), st.st_size, max_bytes));
@@ -63,6 +69,17 @@ Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes) {
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes) {
+  return ReadOpened(path, max_bytes, 0, nullptr);
+}
+
+Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes,
+                             const std::function<Status(const struct stat&)>& check) {
+  return ReadOpened(path, max_bytes, O_NONBLOCK | O_NOCTTY, &check);
 }
 
 Status MakeDirs(const fs::path& dir) {

@@ -1,8 +1,11 @@
 // File reading with a size limit, folder creation and atomic file writing.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,11 @@ namespace quev::common {
 
 // Reads a whole file; a file larger than max_bytes is refused before anything is allocated.
 Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_bytes);
+// The same, with check run on the status of the opened file before anything is read (so the
+// file checked is the file read). The file is opened without blocking, so a pipe or device
+// under the name cannot stall the caller before check refuses it.
+Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_bytes,
+                             const std::function<Status(const struct stat&)>& check);
 
 // Creates the folder and its parents with mode 0755; an existing folder is fine.
 Status MakeDirs(const std::filesystem::path& dir);

@@ -1,6 +1,8 @@
 // PNG files as 8-bit grey pixels, and 8-bit RGB pictures.
 #include "common/png.hpp"
 
+#include <algorithm>
+
 namespace quev::common {
 
 Result<std::string> EncodePngGray(const uint8_t* pix, int64_t width, int64_t height) {
@@ -20,6 +22,14 @@ Result<std::string> EncodePngRGB(const uint8_t* pix, int64_t width, int64_t heig
 Result<GrayPixels> DecodePngGray(std::string_view bytes, int64_t max_pixels) {
   GrayPixels img;
   std::string err = detail::DecodePngGrayInto(bytes, max_pixels, img);
+  if (!err.empty()) return Fail(Error(std::move(err)));
+  return img;
+}
+
+Result<GrayPixels> DecodePngGrayOfSize(std::string_view bytes, int64_t width, int64_t height) {
+  GrayPixels img;
+  std::string err = detail::DecodePngGrayInto(bytes, kMaxPngPixels, img, std::max<int64_t>(width, 1),
+                                              std::max<int64_t>(height, 1));
   if (!err.empty()) return Fail(Error(std::move(err)));
   return img;
 }

@@ -21,5 +21,8 @@ Result<std::string> EncodePngRGB(const uint8_t* pix, int64_t width, int64_t heig
 // channel values premultiplied by alpha, a 16-bit grey sample by its high byte, grey below
 // 8 bits scaled up. Images above max_pixels are refused before their pixels are allocated.
 Result<GrayPixels> DecodePngGray(std::string_view bytes, int64_t max_pixels = kMaxPngPixels);
+// The same for a picture that should be width x height: one of another size comes back with its
+// size and no pixels, so a small file claiming a huge size costs no memory.
+Result<GrayPixels> DecodePngGrayOfSize(std::string_view bytes, int64_t width, int64_t height);
 
 }  // namespace quev::common

@@ -193,9 +193,12 @@ void RowToGrey(const uint8_t* src, size_t n, int channels, int depth, uint8_t* d
 
 class GreySink final : public PngRowSink {
  public:
-  std::string Header(const PngHeader& header, bool&) override {
+  GreySink(int64_t want_width, int64_t want_height) : want_w_(want_width), want_h_(want_height) {}
+  std::string Header(const PngHeader& header, bool& stop) override {
     width = header.Width;
     height = header.Height;
+    // A picture of another size than the wanted one stops before its pixels cost memory.
+    if (want_w_ > 0 && (width != want_w_ || height != want_h_)) stop = true;
     return "";
   }
   bool ReadsStraight(int channels, int depth) const override { return channels == 1 && depth == 8; }
@@ -212,6 +215,7 @@ class GreySink final : public PngRowSink {
   int64_t width = 0, height = 0;
 
  private:
+  int64_t want_w_, want_h_;
   std::vector<uint8_t> grey_;
 };
 
@@ -270,6 +274,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   g.info = png_create_info_struct(g.png);
   if (!g.info) return "png: cannot start decoder";
   png_set_read_fn(g.png, &io, ReadBytes);
+  // Every chunk but the header, palette, transparency and image data is skipped without being
+  // buffered: libpng would otherwise take a buffer of the length a chunk claims (up to 2 GiB)
+  // before finding that the file ends first.
+  png_set_keep_unknown_chunks(g.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   Header h{};
   if (!ReadHeader(g.png, g.info, &h)) return Failed(io, "bad header");
   bool stop = false;
@@ -314,9 +322,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   return "";
 }
 
-std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out) {
+std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width,
+                              int64_t want_height) {
   out = GrayPixels{};
-  GreySink sink;
+  GreySink sink(want_width, want_height);
   if (std::string e = DecodePngRows(bytes, max_pixels, true, sink, out.Data); !e.empty()) return e;
   out.Width = sink.width;
   out.Height = sink.height;

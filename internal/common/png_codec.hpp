@@ -57,7 +57,10 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
 std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
 // pix holds width * height * 3 bytes (red, green, blue), top row first.
 std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
-std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out);
+// With want_width above 0, a picture of another size than want_width x want_height decodes no
+// pixels: out holds its size and no data.
+std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width = 0,
+                              int64_t want_height = 0);
 
 }  // namespace detail
 }  // namespace quev::common

@@ -172,6 +172,17 @@ TEST(ConfigResolve, FallsBackToWorkingFolderThenBesideTheProgram) {
   r = Resolve("");
   EXPECT_EQ(r.Path, (fs::current_path() / "quev.toml").string());
   EXPECT_TRUE(r.Found);
+
+  // With a file in both places the one beside the program wins. No other test of this program
+  // looks beside it, so the file can sit there while this test runs.
+  WriteText(beside, "");
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() { std::filesystem::remove(path); }
+  } cleanup{beside};
+  r = Resolve("");
+  EXPECT_EQ(r.Path, beside);
+  EXPECT_TRUE(r.Found);
 }
 
 TEST(ConfigFile, SaveThenLoad) {

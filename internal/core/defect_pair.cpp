@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
@@ -18,89 +19,132 @@ bool SceneValid(const LightScene& s) {
   return s.Material.size() == n && s.Texture.size() == n;
 }
 
-// The unrounded values one stroke left in its render window: only the pixels it touched.
-// Later strokes read the latest earlier patch that touched a pixel, and when values are
-// written out, patches are taken in stroke order so the last one wins.
-struct Patch {
-  detail::Window win;
-  std::vector<double> value;
-  std::vector<uint8_t> touched;
+// The unrounded values of the pixels strokes touched, in pieces of a row that take memory only
+// once a stroke touches them.
+class PaintedValues {
+ public:
+  static constexpr int64_t kSpan = 256;
+  struct Piece {
+    double value[kSpan];
+    uint8_t touched[kSpan];
+  };
 
-  bool Has(int64_t x, int64_t y) const {
-    return x >= win.X0 && x < win.X1 && y >= win.Y0 && y < win.Y1 &&
-           touched[static_cast<size_t>((y - win.Y0) * (win.X1 - win.X0) + (x - win.X0))] != 0;
+  PaintedValues(int64_t w, int64_t h) : per_row_((w + kSpan - 1) / kSpan), pieces_(static_cast<size_t>(per_row_ * h)) {}
+
+  // The piece holding columns k * kSpan .. of row y, or null when no stroke touched it.
+  const Piece* At(int64_t y, int64_t k) const { return pieces_[static_cast<size_t>(y * per_row_ + k)].get(); }
+  Piece& Take(int64_t y, int64_t k) {
+    auto& p = pieces_[static_cast<size_t>(y * per_row_ + k)];
+    if (!p) p = std::make_unique<Piece>();
+    return *p;
   }
-  double At(int64_t x, int64_t y) const {
-    return value[static_cast<size_t>((y - win.Y0) * (win.X1 - win.X0) + (x - win.X0))];
-  }
+  int64_t PerRow() const { return per_row_; }
+
+ private:
+  int64_t per_row_;
+  std::vector<std::unique_ptr<Piece>> pieces_;
 };
 
-bool Overlap(const detail::Window& a, const detail::Window& b) {
-  return a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1;
-}
+// Strokes are weighed a group at a time, the group's render windows together at most this many
+// pixels (or one stroke), so overlapping large strokes do not add up in memory.
+int64_t GroupPixels(int64_t w, int64_t h) { return std::max<int64_t>(w * h, int64_t{1} << 20); }
 
-std::vector<Patch> PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
-                                const std::vector<DefectStroke>& strokes) {
+constexpr int64_t kWeightRows = 16;
+
+// A few rows of one stroke's render window: its weights times its channel factor, 0 where untouched.
+struct WeightRows {
+  size_t stroke;
+  int64_t y0, y1;
+  std::vector<double> value;
+};
+
+PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, int channel,
+                           const std::vector<DefectStroke>& strokes) {
   const int64_t w = painted.Width, h = painted.Height;
-  // First every stroke's weights in its own window: a weight depends on its stroke only, so
-  // strokes are weighed in parallel. value holds w x r until the second step.
-  std::vector<Patch> all(strokes.size());
-  detail::RowBatches(static_cast<int64_t>(strokes.size()), 1, [&](int64_t s0, int64_t s1) {
-    for (int64_t si = s0; si < s1; ++si) {
-      const DefectStroke& s = strokes[static_cast<size_t>(si)];
-      Patch& p = all[static_cast<size_t>(si)];
-      const double r = s.ChannelFactor(channel);
-      if (!(r > 0)) continue;
-      p.win = detail::renderWindow(detail::strokeBounds(s), w, h);
-      if (p.win.Empty()) continue;
-      const auto area = static_cast<size_t>(p.win.Area());
-      p.value.assign(area, 0.0);
-      p.touched.assign(area, 0);
-      const Point end = detail::strokeEnd(s);
-      size_t k = 0;
-      for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
-        for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
-          double wt = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s);
-          // A weight that is not a number counts as none.
-          if (!(wt > 0) || !(wt * r > 0)) continue;
-          p.value[k] = wt * r;
-          p.touched[k] = 1;
-        }
-      }
-    }
-  });
+  PaintedValues values(w, h);
+  std::vector<detail::Window> wins(strokes.size());
+  for (size_t si = 0; si < strokes.size(); ++si)
+    if (strokes[si].ChannelFactor(channel) > 0) wins[si] = detail::renderWindow(detail::strokeBounds(strokes[si]), w, h);
 
-  // Then, in stroke order, each touched pixel's value: the latest earlier patch that touched
-  // it, else the unpainted render, with this stroke's amplitude applied.
-  std::vector<Patch> patches;
-  std::vector<const Patch*> earlier;
-  for (size_t si = 0; si < strokes.size(); ++si) {
-    Patch& p = all[si];
-    if (p.win.Empty() || std::find(p.touched.begin(), p.touched.end(), 1) == p.touched.end()) continue;
-    const DefectStroke& s = strokes[si];
-    earlier.clear();
-    for (auto it = patches.rbegin(); it != patches.rend(); ++it)
-      if (Overlap(it->win, p.win)) earlier.push_back(&*it);
-    size_t k = 0;
-    for (int64_t y = p.win.Y0; y < p.win.Y1; ++y) {
-      for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k) {
-        if (!p.touched[k]) continue;
-        double base = 0;
-        bool found = false;
-        for (const Patch* e : earlier) {
-          if (e->Has(x, y)) {
-            base = e->At(x, y);
-            found = true;
-            break;
+  std::vector<WeightRows> tasks;
+  for (size_t first = 0; first < strokes.size();) {
+    // The next group of strokes, in batches of rows.
+    size_t last = first;
+    int64_t pixels = 0;
+    tasks.clear();
+    for (; last < strokes.size(); ++last) {
+      const detail::Window& win = wins[last];
+      if (win.Empty()) continue;
+      if (!tasks.empty() && pixels + win.Area() > GroupPixels(w, h)) break;
+      pixels += win.Area();
+      for (int64_t y = win.Y0; y < win.Y1; y += kWeightRows) tasks.push_back({last, y, std::min(win.Y1, y + kWeightRows), {}});
+    }
+    // A weight depends on its stroke only, so all rows of the group are weighed in parallel.
+    detail::RowBatches(static_cast<int64_t>(tasks.size()), 1, [&](int64_t t0, int64_t t1) {
+      for (int64_t ti = t0; ti < t1; ++ti) {
+        WeightRows& task = tasks[static_cast<size_t>(ti)];
+        const DefectStroke& s = strokes[task.stroke];
+        const detail::Window& win = wins[task.stroke];
+        const double r = s.ChannelFactor(channel);
+        const Point end = detail::strokeEnd(s);
+        const int64_t ww = win.X1 - win.X0;
+        task.value.assign(static_cast<size_t>((task.y1 - task.y0) * ww), 0.0);
+        for (int64_t y = task.y0; y < task.y1; ++y) {
+          double* row = task.value.data() + (y - task.y0) * ww;
+          for (int64_t x = win.X0; x < win.X1; ++x) {
+            const double v = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s) * r;
+            // A weight that is not a number counts as none.
+            if (v > 0) row[x - win.X0] = v;
           }
         }
-        if (!found) base = LinearValue(t, painted, y * w + x);
-        p.value[k] = detail::applyAmplitude(base, p.value[k], s);
       }
+    });
+    // Then each touched pixel's value, strokes in list order: from the latest earlier value
+    // there, else the unpainted render, with this stroke's amplitude applied. A pixel depends
+    // on its own earlier values only, so bands of rows go to the workers.
+    int64_t top = h, bottom = 0;
+    for (const WeightRows& task : tasks) {
+      top = std::min(top, task.y0);
+      bottom = std::max(bottom, task.y1);
     }
-    patches.push_back(std::move(p));
+    detail::RowBatches(bottom - top, kWeightRows, [&](int64_t b0, int64_t b1) {
+      const int64_t r0 = top + b0, r1 = top + b1;
+      for (const WeightRows& task : tasks) {
+        const int64_t y0 = std::max(task.y0, r0), y1 = std::min(task.y1, r1);
+        if (y0 >= y1) continue;
+        const DefectStroke& s = strokes[task.stroke];
+        const detail::Window& win = wins[task.stroke];
+        const int64_t ww = win.X1 - win.X0;
+        for (int64_t y = y0; y < y1; ++y) {
+          const double* row = task.value.data() + (y - task.y0) * ww;
+          for (int64_t x = win.X0; x < win.X1; ++x) {
+            const double v = row[x - win.X0];
+            if (!(v > 0)) continue;
+            PaintedValues::Piece& p = values.Take(y, x / PaintedValues::kSpan);
+            const auto i = static_cast<size_t>(x % PaintedValues::kSpan);
+            const double base = p.touched[i] ? p.value[i] : LinearValue(t, painted, y * w + x);
+            p.value[i] = detail::applyAmplitude(base, v, s);
+            p.touched[i] = 1;
+          }
+        }
+      }
+    });
+    first = last;
   }
-  return patches;
+  return values;
+}
+
+// Calls fn(index, value) for each painted pixel of row y in columns x0..x1-1, left to right.
+template <class F>
+void ForPainted(const PaintedValues& values, int64_t w, int64_t y, int64_t x0, int64_t x1, const F& fn) {
+  constexpr int64_t span = PaintedValues::kSpan;
+  for (int64_t k = x0 / span; k * span < x1; ++k) {
+    const PaintedValues::Piece* p = values.At(y, k);
+    if (!p) continue;
+    const int64_t a = std::max(x0, k * span), b = std::min(x1, (k + 1) * span);
+    for (int64_t x = a; x < b; ++x)
+      if (p->touched[x - k * span]) fn(y * w + x, p->value[x - k * span]);
+  }
 }
 
 DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int channel,
@@ -116,7 +160,7 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
   if (!sceneStrokes.empty()) edited = PaintScene(scene, sceneStrokes);
   const LightScene& painted = sceneStrokes.empty() ? scene : edited;
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  const std::vector<Patch> patches = PaintStrokes(painted, t, channel, strokes);
+  const PaintedValues values = PaintStrokes(painted, t, channel, strokes);
   const int64_t w = painted.Width, h = painted.Height;
   if (w == 0 || h == 0) {
     out.Test = GrayImage(w, h);
@@ -125,17 +169,16 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
 
   if (!(readSigma > 0) && !(shotGain > 0)) {
     out.Test = RenderChannel(painted, light, channel);
-    for (const Patch& p : patches) {
-      size_t k = 0;
-      for (int64_t y = p.win.Y0; y < p.win.Y1; ++y)
-        for (int64_t x = p.win.X0; x < p.win.X1; ++x, ++k)
-          if (p.touched[k]) out.Test.Data[static_cast<size_t>(y * w + x)] = ClampByte(p.value[k]);
-    }
+    uint8_t* px = out.Test.Data.data();
+    detail::RowBatches(h, kWeightRows, [&](int64_t y0, int64_t y1) {
+      for (int64_t y = y0; y < y1; ++y)
+        ForPainted(values, w, y, 0, w, [&](int64_t i, double v) { px[i] = ClampByte(v); });
+    });
     return out;
   }
 
   // Every test pixel is rewritten from its unrounded value; painted pixels are redone from
-  // their patches afterwards within the same range, in stroke order.
+  // their painted values afterwards within the same range.
   out.Test = GrayImage(w, h);
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
@@ -146,19 +189,10 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
     detail::NoisyBytes(v.data(), g, end - begin, shot, read2, px + begin);
     const auto b = static_cast<int64_t>(begin), e = static_cast<int64_t>(end);
     const int64_t rowFirst = b / w, rowLast = (e - 1) / w;
-    for (const Patch& p : patches) {
-      const int64_t y0 = std::max(p.win.Y0, rowFirst), y1 = std::min(p.win.Y1, rowLast + 1);
-      const int64_t pw = p.win.X1 - p.win.X0;
-      for (int64_t y = y0; y < y1; ++y) {
-        const int64_t x0 = std::max(p.win.X0, b - y * w), x1 = std::min(p.win.X1, e - y * w);
-        for (int64_t x = x0; x < x1; ++x) {
-          const auto k = static_cast<size_t>((y - p.win.Y0) * pw + (x - p.win.X0));
-          if (!p.touched[k]) continue;
-          const double v = p.value[k];
-          const int64_t i = y * w + x;
-          px[i] = detail::RoundByte(v + g[i - b] * std::sqrt(std::max(v, 0.0) * shot + read2));
-        }
-      }
+    for (int64_t y = rowFirst; y <= rowLast; ++y) {
+      ForPainted(values, w, y, std::max<int64_t>(0, b - y * w), std::min(w, e - y * w), [&](int64_t i, double v) {
+        px[i] = detail::RoundByte(v + g[i - b] * std::sqrt(std::max(v, 0.0) * shot + read2));
+      });
     }
   });
   return out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -216,6 +217,19 @@ TEST(DefectStrokes, BadStrokesPaintNothing) {
   (void)Painted(f, {poly});  // must not fault
 }
 
+// A box that is not a finite number gives an empty render window, never the whole image.
+TEST(DefectStrokes, NonFiniteBoxHasEmptyWindow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const detail::Box boxes[] = {{nan, 2, 3, 3}, {2, nan, 3, 3}, {2, 2, nan, 3}, {2, 2, 3, nan},
+                       {-inf, 2, inf, 3}, {2, 2, inf, 3}, {2, -inf, 3, 4}};
+  for (const detail::Box& b : boxes) {
+    const detail::Window w = detail::renderWindow(b, 12, 9);
+    EXPECT_TRUE(w.Empty()) << b.X << " " << b.Y << " " << b.W << " " << b.H;
+  }
+  const detail::Window inside = detail::renderWindow(detail::Box{2.5, 1, 3, 2}, 12, 9);
+  EXPECT_EQ((std::array<int64_t, 4>{inside.X0, inside.Y0, inside.X1, inside.Y1}), (std::array<int64_t, 4>{2, 1, 6, 4}));
+}
+
 TEST(PaintScene, MaterialAndTextureEdits) {
   LightScene base = BlockScene(20, 12);
   SceneStroke none{SceneMaterial, ShapeSpot, 5, 5, 0, 0, 0, kMaterialMetal, 0};
@@ -246,6 +260,25 @@ TEST(PaintScene, MaterialAndTextureEdits) {
   EXPECT_EQ(PaintScene(base, {bright}).Texture[3 * 20 + 3], 4.0f);
 }
 
+// The unrounded test values by definition: the render, then every stroke in list order over
+// its render window, compounding on the values before it.
+std::vector<double> PaintedByDefinition(const LightScene& sc, const LightSetting& l, int channel,
+                                        const std::vector<DefectStroke>& strokes) {
+  const ChannelTransfer t = NewChannelTransfer(l, channel);
+  const int64_t w = sc.Width;
+  std::vector<double> v(sc.Material.size());
+  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, sc, static_cast<int64_t>(i));
+  for (const DefectStroke& s : strokes) {
+    detail::Window win = detail::renderWindow(detail::strokeBounds(s), w, sc.Height);
+    for (int64_t y = win.Y0; y < win.Y1; ++y)
+      for (int64_t x = win.X0; x < win.X1; ++x) {
+        double wt = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
+        if (wt > 0) v[y * w + x] = detail::applyAmplitude(v[y * w + x], wt, s);
+      }
+  }
+  return v;
+}
+
 TEST(DefectPair, GoldenCleanAndNoiseFromUnroundedValues) {
   LightScene sc = BlockScene(64, 40);
   LightSetting l = DefaultCaptureLight();
@@ -260,18 +293,7 @@ TEST(DefectPair, GoldenCleanAndNoiseFromUnroundedValues) {
   EXPECT_EQ(noisy.Golden, clean.Golden);  // the golden image never carries edits, defects or noise
 
   // The definition: painted values in a map, then one Gaussian per pixel in index order.
-  LightScene painted = PaintScene(sc, edits);
-  ChannelTransfer t = NewChannelTransfer(l, CameraRed);
-  std::vector<double> v(sc.Material.size());
-  for (size_t i = 0; i < v.size(); ++i) v[i] = LinearValue(t, painted, static_cast<int64_t>(i));
-  for (const DefectStroke& s : strokes) {
-    detail::Window win = detail::renderWindow(detail::strokeBounds(s), 64, 40);
-    for (int64_t y = win.Y0; y < win.Y1; ++y)
-      for (int64_t x = win.X0; x < win.X1; ++x) {
-        double w = detail::strokeWeight(x, y, detail::strokeEnd(s), s);
-        if (w > 0) v[y * 64 + x] = detail::applyAmplitude(v[y * 64 + x], w, s);
-      }
-  }
+  const std::vector<double> v = PaintedByDefinition(PaintScene(sc, edits), l, CameraRed, strokes);
   Rng rng(9);
   GrayImage want(64, 40);
   for (size_t i = 0; i < v.size(); ++i)
@@ -296,6 +318,30 @@ TEST(DefectPair, IndependentOfWorkersAcrossNoiseBlocks) {
   EXPECT_EQ(many.Test, one.Test);
   EXPECT_EQ(many.Golden, one.Golden);
   EXPECT_EQ(many.Test, five.Test);
+}
+
+// Large overlapping strokes are weighed a few at a time; they still compound in list order
+// exactly as when every stroke's value is kept.
+TEST(DefectPair, OverlappingLargeStrokesCompoundInOrder) {
+  LightScene sc = BlockScene(1100, 1000);
+  LightSetting l = DefaultCaptureLight();
+  std::vector<DefectStroke> strokes;
+  for (int k = 0; k < 5; ++k) {
+    DefectStroke p;
+    p.Shape = ShapePolygon;
+    p.DeltaGv = k % 2 ? -15 : 25;
+    p.Softness = 0.3;
+    p.Points = {{-5.0 + k, -3}, {1105, 10.0 * k}, {1090, 1004}, {20.0 * k, 990}};
+    strokes.push_back(p);
+    strokes.push_back(Spot(300 + 100 * k, 500, 30, 40, 0.5));
+  }
+  const std::vector<double> v = PaintedByDefinition(sc, l, CameraBlue, strokes);
+  GrayImage want(1100, 1000);
+  for (size_t i = 0; i < v.size(); ++i) want.Data[i] = ClampByte(v[i]);
+  for (int workers : {0, 1, 3}) {
+    common::ScopedWorkers scoped(workers);
+    EXPECT_EQ(RenderDefectPair(sc, l, CameraBlue, {}, strokes, 0, 0, 1).Test, want) << workers;
+  }
 }
 
 TEST(DefectPair, WarpedGoodSampleAndNoiseSeed) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +74,38 @@ TEST(RansacSimilarity, SeededDrawsAbove12) {
   EXPECT_EQ(a.Inliers.size(), 17u);
   ExpectNear(*a.Fit, truth, 1e-6);
   EXPECT_FALSE(RansacSimilarity(src, dst, 0, 7, 3).Fit);  // no draws, no candidate
+}
+
+// With unrelated points every pair explains itself alone, so one draw shows which pair was
+// drawn: i = NextInt(n), then j = NextInt(n), moved on by one when it equals i.
+TEST(RansacSimilarity, DrawOrderReplaysNextIntPairs) {
+  const int64_t n = 13;
+  std::vector<Point> src, dst;
+  Rng pts(99);
+  for (int64_t k = 0; k < n; ++k) {
+    src.push_back({pts.Uniform() * 1000, pts.Uniform() * 800});
+    dst.push_back({pts.Uniform() * 1000, pts.Uniform() * 800});
+  }
+  std::vector<uint32_t> seeds = {1, 2, 7, 12345};
+  // And the first seed whose two draws coincide.
+  for (uint32_t seed = 1; seed < 10000; ++seed) {
+    Rng r(seed);
+    const int64_t i = r.NextInt(n);
+    if (r.NextInt(n) == i) {
+      seeds.push_back(seed);
+      break;
+    }
+  }
+  ASSERT_EQ(seeds.size(), 5u);
+  for (uint32_t seed : seeds) {
+    Rng r(seed);
+    const int64_t i = r.NextInt(n);
+    int64_t j = r.NextInt(n);
+    if (j == i) j = (j + 1) % n;
+    auto got = RansacSimilarity(src, dst, 1, seed, 0.5);
+    ASSERT_TRUE(got.Fit) << seed;
+    EXPECT_EQ(got.Inliers, (std::vector<int64_t>{std::min(i, j), std::max(i, j)})) << seed;
+  }
 }
 
 // A candidate that explains fewer than two points is no fit: otherwise an arbitrary pair would

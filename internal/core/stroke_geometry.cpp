@@ -60,13 +60,25 @@ bool PointInEllipse(double x0, double y0, double x1, double y1, double x, double
   return nx * nx + ny * ny <= 1;
 }
 
+namespace {
+
+// Distances below 0 are inside; a NaN distance stays NaN, so a stroke at NaN is never hit.
+double Outside(double d) { return d < 0 ? 0.0 : d; }
+
+// The smaller distance, NaN when either is NaN.
+double Nearer(double a, double b) { return std::isnan(a) || std::isnan(b) ? std::nan("") : std::min(a, b); }
+
+}  // namespace
+
 double StrokeDistance(const DefectStroke& s, double x, double y) {
   switch (s.Shape) {
     case ShapeSpot:
-      return std::max(0.0, std::hypot(x - s.X, y - s.Y) - s.Radius);
+      return Outside(std::hypot(x - s.X, y - s.Y) - s.Radius);
     case ShapeLine:
-      return std::max(0.0, distanceToSegment(x, y, s.X, s.Y, s.X2, s.Y2) - s.Radius);
+      return Outside(distanceToSegment(x, y, s.X, s.Y, s.X2, s.Y2) - s.Radius);
     case ShapeRect: {
+      if (std::isnan(s.X) || std::isnan(s.Y) || std::isnan(s.X2) || std::isnan(s.Y2) || std::isnan(x) || std::isnan(y))
+        return std::nan("");
       double minx = std::min(s.X, s.X2), maxx = std::max(s.X, s.X2), miny = std::min(s.Y, s.Y2),
              maxy = std::max(s.Y, s.Y2);
       double dx = x < minx ? minx - x : (x > maxx ? x - maxx : 0);
@@ -74,21 +86,24 @@ double StrokeDistance(const DefectStroke& s, double x, double y) {
       return std::hypot(dx, dy);
     }
     case ShapeEllipse: {
+      if (std::isnan(s.X) || std::isnan(s.Y) || std::isnan(s.X2) || std::isnan(s.Y2) || std::isnan(x) || std::isnan(y))
+        return std::nan("");
       if (PointInEllipse(s.X, s.Y, s.X2, s.Y2, x, y)) return 0;
       double minx = std::min(s.X, s.X2), maxx = std::max(s.X, s.X2), miny = std::min(s.Y, s.Y2),
              maxy = std::max(s.Y, s.Y2);
       double a = (maxx - minx) * 0.5, b = (maxy - miny) * 0.5;
       double dx = x - (maxx + minx) * 0.5, dy = y - (maxy + miny) * 0.5;
-      if (a > 0 && b > 0) return std::max(0.0, std::hypot(dx / a, dy / b) - 1) * std::min(a, b);
+      if (a > 0 && b > 0) return Outside(std::hypot(dx / a, dy / b) - 1) * std::min(a, b);
       return std::hypot(dx, dy);
     }
     case ShapePolygon: {
       const auto& p = s.Points;
       if (p.size() >= 3) {
-        if (PointInPolygon(p, x, y)) return 0;
         double d = distanceToSegment(x, y, p.back().X, p.back().Y, p[0].X, p[0].Y);
         for (size_t i = 0; i + 1 < p.size(); ++i)
-          d = std::min(d, distanceToSegment(x, y, p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y));
+          d = Nearer(d, distanceToSegment(x, y, p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y));
+        if (std::isnan(d)) return d;
+        if (PointInPolygon(p, x, y)) return 0;
         return d;
       }
       if (!p.empty()) return std::hypot(x - p[0].X, y - p[0].Y);

@@ -87,5 +87,26 @@ TEST(StrokeGeometry, Distances) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrokeDistance(c.s, c.x, c.y), c.want) << c.name;
 }
 
+// A stroke or a point at NaN is never hit: the distance stays NaN instead of reading as inside.
+TEST(StrokeGeometry, NaNDistanceIsNoHit) {
+  const double nan = std::nan("");
+  DefectStroke poly = Shape(ShapePolygon, 0, 0, 0, 0, 0);
+  poly.Points = {{0, 0}, {10, 0}, {nan, 10}, {0, 10}};
+  struct Case {
+    const char* name;
+    DefectStroke s;
+    double x, y;
+  } cases[] = {
+      {"spot radius", Shape(ShapeSpot, 10, 10, 0, 0, nan), 10, 12},
+      {"spot centre", Shape(ShapeSpot, nan, 10, 0, 0, 3), 10, 12},
+      {"line end", Shape(ShapeLine, 0, 0, nan, 0, 1), 5, 0},
+      {"rect corner", Shape(ShapeRect, 0, 0, nan, 10, 0), 5, 5},
+      {"rect point", Shape(ShapeRect, 0, 0, 10, 10, 0), nan, 5},
+      {"ellipse corner", Shape(ShapeEllipse, 0, 0, 10, nan, 0), 5, 2},
+      {"polygon point", poly, 5, 5},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(std::isnan(StrokeDistance(c.s, c.x, c.y))) << c.name;
+}
+
 }  // namespace
 }  // namespace quev::core

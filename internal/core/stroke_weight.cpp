@@ -53,10 +53,11 @@ Box strokeBounds(const DefectStroke& s) {
 
 Window renderWindow(const Box& b, int64_t width, int64_t height) {
   auto span = [](double start, double size, int64_t limit, int64_t& lo, int64_t& hi) {
+    // A box that is not a finite number touches nothing (std::max(0.0, NaN) would be 0).
+    const bool finite = std::isfinite(start) && std::isfinite(size);
     double a = std::max(0.0, std::floor(start));
     double e = std::min(static_cast<double>(limit), std::floor(start + size) + 1);
-    // NaN fails both comparisons and leaves the span empty.
-    if (!(a < e)) {
+    if (!finite || !(a < e)) {
       lo = hi = 0;
       return;
     }

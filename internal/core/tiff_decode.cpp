@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 
@@ -72,9 +73,45 @@ inline uint8_t GreyOf16(uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24);
 }
 
-// Grey 8- or 16-bit single-sample files, read natively so 16-bit keeps its exact high byte.
-std::string ReadGreyNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, uint16_t bps, GrayImage& out) {
-  const size_t bytes_per = bps / 8;
+// How one pixel of a natively read file becomes grey: its samples (one grey or three colour
+// ones, then an optional alpha), 8 or 16 bits each.
+struct NativeLayout {
+  uint16_t bps = 8;
+  uint16_t spp = 1;
+  bool colour = false;
+  bool alpha = false;
+  bool premultiply = false;  // alpha not yet applied to the stored values
+};
+
+// n pixels of contiguous samples to grey: channels widened to 16 bits, alpha applied.
+void NativeRow(const uint8_t* src, uint32_t n, const NativeLayout& l, uint8_t* dst) {
+  if (l.bps == 8 && l.spp == 1) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  auto at = [&](uint32_t x, uint32_t s) -> uint32_t {
+    const size_t k = static_cast<size_t>(x) * l.spp + s;
+    if (l.bps == 8) return src[k] * 0x101u;
+    uint16_t v;
+    std::memcpy(&v, src + 2 * k, 2);
+    return v;
+  };
+  for (uint32_t x = 0; x < n; ++x) {
+    uint32_t r = at(x, 0), g = l.colour ? at(x, 1) : r, b = l.colour ? at(x, 2) : r;
+    if (l.premultiply) {
+      const uint32_t a = at(x, l.spp - 1u);
+      r = r * a / 0xffffu;
+      g = g * a / 0xffffu;
+      b = b * a / 0xffffu;
+    }
+    dst[x] = GreyOf16(r, g, b);
+  }
+}
+
+// Contiguous unsigned grey and colour files of 8 or 16 bits a sample, read natively so 16-bit
+// samples keep their full value up to the grey formula.
+std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const NativeLayout& l, GrayImage& out) {
+  const size_t bytes_per = static_cast<size_t>(l.bps / 8) * l.spp;
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
@@ -92,16 +129,7 @@ std::string ReadGreyNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, uint16
         for (uint32_t yy = 0; yy < th && ty + yy < h; ++yy) {
           const uint8_t* src = tile.data() + static_cast<size_t>(yy) * tw * bytes_per;
           uint8_t* dst = out.Data.data() + static_cast<size_t>(ty + yy) * w + tx;
-          uint32_t n = std::min(tw, w - tx);
-          for (uint32_t x = 0; x < n; ++x) {
-            if (bytes_per == 1) {
-              dst[x] = src[x];
-            } else {
-              uint16_t v;
-              std::memcpy(&v, src + 2 * x, 2);
-              dst[x] = GreyOf16(v, v, v);
-            }
-          }
+          NativeRow(src, std::min(tw, w - tx), l, dst);
         }
       }
     }
@@ -117,18 +145,31 @@ std::string ReadGreyNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, uint16
     // Grow row by row so a file that claims a huge image fails before it costs memory.
     size_t row = static_cast<size_t>(y) * w;
     out.Data.resize(row + w);
-    uint8_t* dst = out.Data.data() + row;
-    if (bytes_per == 1) {
-      std::memcpy(dst, buf.data(), w);
-    } else {
-      for (uint32_t x = 0; x < w; ++x) {
-        uint16_t v;
-        std::memcpy(&v, buf.data() + 2 * x, 2);
-        dst[x] = GreyOf16(v, v, v);
-      }
-    }
+    NativeRow(buf.data(), w, l, out.Data.data() + row);
   }
   return "";
+}
+
+// The native layout of a file, or none when libtiff's RGBA conversion must read it: 8-bit grey,
+// 16-bit grey and colour, each with at most one alpha sample.
+std::optional<NativeLayout> NativeLayoutOf(TIFF* tif, uint16_t photometric, uint16_t bps, uint16_t spp,
+                                           uint16_t planar, uint16_t format) {
+  if (format != SAMPLEFORMAT_UINT || planar != PLANARCONFIG_CONTIG || (bps != 8 && bps != 16)) return std::nullopt;
+  NativeLayout l{bps, spp, photometric == PHOTOMETRIC_RGB, false, false};
+  if (photometric == PHOTOMETRIC_MINISBLACK && spp == 1) return l;
+  // 8-bit colour and alpha stay with the RGBA conversion, as they always have.
+  if (bps != 16) return std::nullopt;
+  if (photometric == PHOTOMETRIC_RGB && spp == 3) return l;
+  if ((photometric == PHOTOMETRIC_RGB && spp == 4) || (photometric == PHOTOMETRIC_MINISBLACK && spp == 2)) {
+    uint16_t extra = 0;
+    uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) || extra != 1 || kinds == nullptr) return std::nullopt;
+    if (kinds[0] != EXTRASAMPLE_ASSOCALPHA && kinds[0] != EXTRASAMPLE_UNASSALPHA) return std::nullopt;
+    l.alpha = true;
+    l.premultiply = kinds[0] == EXTRASAMPLE_UNASSALPHA;
+    return l;
+  }
+  return std::nullopt;
 }
 
 // Every other layout through libtiff's RGBA conversion (8-bit channels, alpha premultiplied),
@@ -213,9 +254,8 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   out.Width = w;
   out.Height = h;
   std::string err;
-  if (photometric == PHOTOMETRIC_MINISBLACK && spp == 1 && (bps == 8 || bps == 16) && format == SAMPLEFORMAT_UINT &&
-      planar == PLANARCONFIG_CONTIG) {
-    err = ReadGreyNative(tif.get(), m, w, h, bps, out);
+  if (auto native = NativeLayoutOf(tif.get(), photometric, bps, spp, planar, format)) {
+    err = ReadNative(tif.get(), m, w, h, *native, out);
   } else {
     err = ReadViaRgba(tif.get(), m, w, h, out);
   }

@@ -77,6 +77,11 @@ uint8_t Grey(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint8_t>((
 TEST(ReadTiffGray, LayoutsAndCompressions) {
   const uint32_t w = 37, h = 21;
   auto v8 = [](uint32_t i, uint32_t s) { return (i * 7 + s * 50) % 256; };
+  // Pixel 0 is 0xFF00 in every channel; the rest spread over the low and high bytes.
+  auto v16 = [](uint32_t i, uint32_t s) { return i == 0 ? 0xFF00u : (i * 2477u + s * 13001u) % 65536u; };
+  auto alpha = [](uint32_t i) { return i % 5 == 0 ? 65535u : (i * 977u) % 65536u; };
+  auto rgba16 = [v16, alpha](uint32_t i, uint32_t s) { return s == 3 ? alpha(i) : v16(i, s); };
+  auto greyAlpha16 = [v16, alpha](uint32_t i, uint32_t s) { return s == 1 ? alpha(i) : v16(i, s); };
   struct Case {
     std::string name;
     Layout layout;
@@ -97,7 +102,23 @@ TEST(ReadTiffGray, LayoutsAndCompressions) {
        [&](uint32_t i) { uint32_t p = v8(i, 0); return Grey(p * 257, 0, (255 - p) * 257); }},
       {"grey-alpha", {.spp = 2, .alpha = true}, [](uint32_t i, uint32_t s) { return s == 0 ? 200u : (i % 2 ? 255u : 0u); },
        [](uint32_t i) { return static_cast<uint8_t>(i % 2 ? 200 : 0); }},
+      // 16-bit colour keeps its low byte up to the formula: 0xFF00 in each channel gives 255, not
+      // the 254 of its high byte alone.
+      {"rgb16", {.bps = 16, .spp = 3, .photometric = PHOTOMETRIC_RGB}, v16,
+       [&](uint32_t i) { return Grey(v16(i, 0), v16(i, 1), v16(i, 2)); }},
+      {"rgb16-tiled-deflate",
+       {.bps = 16, .spp = 3, .photometric = PHOTOMETRIC_RGB, .compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true},
+       v16, [&](uint32_t i) { return Grey(v16(i, 0), v16(i, 1), v16(i, 2)); }},
+      {"rgba16", {.bps = 16, .spp = 4, .photometric = PHOTOMETRIC_RGB, .alpha = true}, rgba16,
+       [&](uint32_t i) {
+         uint32_t a = alpha(i);
+         return Grey(v16(i, 0) * a / 0xffff, v16(i, 1) * a / 0xffff, v16(i, 2) * a / 0xffff);
+       }},
+      {"grey16-alpha", {.bps = 16, .spp = 2, .alpha = true}, greyAlpha16,
+       [&](uint32_t i) { uint32_t v = v16(i, 0) * alpha(i) / 0xffff; return Grey(v, v, v); }},
   };
+  EXPECT_EQ(Grey(0xFF00, 0xFF00, 0xFF00), 255);
+  EXPECT_EQ(Grey(0xFF00, 0xFF00, 0xFF00), Grey(v16(0, 0), v16(0, 1), v16(0, 2)));
   for (const auto& c : cases) {
     fs::path p = WriteTiff(c.name, w, h, c.layout, c.value);
     auto img = ReadTiffGray(p);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "golden/board.hpp"
+
 namespace quev::golden {
 namespace {
 
@@ -76,9 +78,11 @@ class Flooder {
 
 }  // namespace
 
-Mask AreaFilter(const Mask& m, int64_t minArea, bool fillHoles) {
+common::Result<Mask> AreaFilter(const Mask& m, int64_t minArea, bool fillHoles) {
+  if (m.W > 0 && m.H > 0 && !MaskSizeFits(m.W, m.H))
+    return common::Fail(common::Errorf("golden: mask {}x{} is too large to filter", m.W, m.H));
   Mask out = m.Clone();
-  if (minArea <= 1 || !m.Valid() || (m.W + 2) * (m.H + 2) >= kMaxFilterPixels) return out;
+  if (minArea <= 1 || !m.Valid()) return out;
   const int64_t w = m.W, h = m.H;
   Flooder f(w, h);
   std::vector<uint32_t> region;
@@ -105,9 +109,11 @@ Mask AreaFilter(const Mask& m, int64_t minArea, bool fillHoles) {
   return out;
 }
 
-std::optional<Mask> AreaFilter(const std::optional<Mask>& m, int64_t minArea, bool fillHoles) {
-  if (!m) return std::nullopt;
-  return AreaFilter(*m, minArea, fillHoles);
+common::Result<std::optional<Mask>> AreaFilter(const std::optional<Mask>& m, int64_t minArea, bool fillHoles) {
+  if (!m) return std::optional<Mask>{};
+  auto out = AreaFilter(*m, minArea, fillHoles);
+  if (!out) return common::Fail(out.error());
+  return std::optional<Mask>(std::move(*out));
 }
 
 }  // namespace quev::golden

@@ -4,17 +4,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/error.hpp"
 #include "golden/mask.hpp"
 
 namespace quev::golden {
 
-// Pixel indices are 32-bit, so larger masks are returned unfiltered.
-inline constexpr int64_t kMaxFilterPixels = int64_t{1} << 31;
-
 // Clears the 8-connected blobs of fewer than minArea pixels; with fillHoles, then sets the
 // 4-connected clear regions of fewer than minArea pixels that touch no image border. minArea
-// <= 1 or an invalid mask gives a copy.
-Mask AreaFilter(const Mask& m, int64_t minArea, bool fillHoles);
-std::optional<Mask> AreaFilter(const std::optional<Mask>& m, int64_t minArea, bool fillHoles);
+// <= 1 or an invalid mask gives a copy. A mask larger than the golden board allows
+// (MaskSizeFits) is refused with an error.
+common::Result<Mask> AreaFilter(const Mask& m, int64_t minArea, bool fillHoles);
+common::Result<std::optional<Mask>> AreaFilter(const std::optional<Mask>& m, int64_t minArea, bool fillHoles);
 
 }  // namespace quev::golden

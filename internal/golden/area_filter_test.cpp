@@ -7,6 +7,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/rng.hpp"
+#include "golden/board.hpp"
+#include "golden/board_decode.hpp"
 
 namespace quev::golden {
 namespace {
@@ -51,14 +53,33 @@ TEST(AreaFilter, BlobsAndHoles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AreaFilter(Draw(c.in), c.minArea, c.holes).Pix, Draw(c.want).Pix);
+    EXPECT_EQ(AreaFilter(Draw(c.in), c.minArea, c.holes)->Pix, Draw(c.want).Pix);
   }
 }
 
 TEST(AreaFilter, InvalidAndMissing) {
   const Mask bad{3, 3, {1, 1}};
-  EXPECT_EQ(AreaFilter(bad, 5, true).Pix, bad.Pix);
-  EXPECT_FALSE(AreaFilter(std::optional<Mask>{}, 5, true).has_value());
+  EXPECT_EQ(AreaFilter(bad, 5, true)->Pix, bad.Pix);
+  EXPECT_FALSE(AreaFilter(std::optional<Mask>{}, 5, true)->has_value());
+}
+
+// The filter and the board reader share one size limit: what a board may hold is filtered, and
+// anything larger is refused with an error instead of coming back unfiltered.
+TEST(AreaFilter, OneSizeLimitWithTheBoard) {
+  struct Case {
+    int64_t w, h;
+    bool fits;
+  } cases[] = {{65535, 32767, false}, {46339, 46339, false}, {46338, 46338, true}, {65535, 32766, false},
+               {65535, 32765, true}, {1, 1, true}, {65536, 1, false}, {0, 5, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaskSizeFits(c.w, c.h), c.fits) << c.w << "x" << c.h;
+    EXPECT_EQ(detail::CheckSize(c.w, c.h).empty(), c.fits) << c.w << "x" << c.h;
+  }
+  // Refused before any pixel is looked at (the mask below has none).
+  auto big = AreaFilter(Mask{65535, 32767, {}}, 5, true);
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().Message(), "golden: mask 65535x32767 is too large to filter");
+  EXPECT_FALSE(AreaFilter(std::optional<Mask>(Mask{65535, 32767, {}}), 5, false));
 }
 
 // The filter rebuilt from OpenCV's component statistics.
@@ -92,7 +113,7 @@ TEST(AreaFilter, MatchesComponentOracle) {
     for (auto& p : m.Pix) p = rng.Uniform() < density;
     for (int minArea : {2, 5, 40}) {
       SCOPED_TRACE(testing::Message() << "density " << density << " min " << minArea);
-      EXPECT_EQ(AreaFilter(m, minArea, true).Pix, OracleFilter(m, minArea).Pix);
+      EXPECT_EQ(AreaFilter(m, minArea, true)->Pix, OracleFilter(m, minArea).Pix);
     }
   }
 }

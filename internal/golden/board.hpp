@@ -14,9 +14,13 @@ inline constexpr char kDescriptionFile[] = "golden.json";
 inline constexpr char kMetalFile[] = "golden-metal.png";
 inline constexpr char kGoldenFormat[] = "quev-golden";
 inline constexpr int64_t kGoldenVersion = 1;
-// Mask sides are 1..kMaxSide, and masks stay below kMaxMaskPixels.
+// Mask sides are 1..kMaxSide, and a mask with a one-pixel border around it stays below
+// kMaxMaskPixels, so the area filter's 32-bit pixel indices reach every pixel.
 inline constexpr int64_t kMaxSide = 65535;
 inline constexpr int64_t kMaxMaskPixels = int64_t{1} << 31;
+constexpr bool MaskSizeFits(int64_t w, int64_t h) {
+  return w >= 1 && w <= kMaxSide && h >= 1 && h <= kMaxSide && (w + 2) * (h + 2) < kMaxMaskPixels;
+}
 // Grey limits are 0..kMaxGrey; padding and inset 0..kMaxBoardPad.
 inline constexpr int64_t kMaxGrey = 255;
 inline constexpr int64_t kMaxBoardPad = 64;

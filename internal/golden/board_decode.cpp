@@ -205,8 +205,8 @@ Failure DecodeRegions(const std::vector<RawRegion>& raw, UserMask& u) {
 }  // namespace
 
 std::string CheckSize(int64_t w, int64_t h) {
-  // Masks never reach 2^31 pixels; a larger declared size is refused before any allocation.
-  if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide || w * h >= kMaxMaskPixels)
+  // A larger declared size is refused before any allocation.
+  if (!MaskSizeFits(w, h))
     return "golden: bad size " + Str(w) + "x" + Str(h);
   return "";
 }

@@ -123,22 +123,35 @@ Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJ
   };
   std::error_code ec;
   std::optional<fs::path> backup;
-  if (fs::exists(png, ec)) {
-    backup = dir / common::TempFileName(".golden-", ".tmp");
-    // A hard link keeps the old picture in place until the new one replaces it; where the
-    // file system has none, a copy does the same.
-    if (::link(png.c_str(), backup->c_str()) != 0 && !fs::copy_file(png, *backup, ec)) {
+  // A hard link keeps the old picture in place until the new one replaces it; where the file
+  // system has none, a copy does the same. Only a picture that is not there needs no backup:
+  // any other failure to look at it stops the save before anything is touched.
+  const fs::path keep = dir / common::TempFileName(".golden-", ".tmp");
+  if (::link(png.c_str(), keep.c_str()) == 0) {
+    backup = keep;
+  } else if (errno != ENOENT) {
+    if (!fs::copy_file(png, keep, ec)) {
+      ::unlink(keep.c_str());
       discard();
       return Fail(Wrap(common::Errorf("back up {}: {}", png.string(), ec.message())));
     }
+    backup = keep;
   }
-  // Undoes the picture's replacement: the old one back, or none as before.
-  auto restore = [&] {
-    if (backup) {
-      rename(backup->c_str(), png.c_str());
-    } else {
+  // Undoes the picture's replacement: the old one back, or none as before. When the old one
+  // cannot be renamed back it is copied back; when that fails too, it stays under its backup
+  // name, which the error gives.
+  auto restore = [&]() -> std::string {
+    if (!backup) {
       ::unlink(png.c_str());
+      return "";
     }
+    if (rename(backup->c_str(), png.c_str()) == 0) return "";
+    std::error_code cec;
+    if (fs::copy_file(*backup, png, fs::copy_options::overwrite_existing, cec)) {
+      ::unlink(backup->c_str());
+      return "";
+    }
+    return "; the previous picture is kept as " + backup->string();
   };
   if (rename(tmpPng.c_str(), png.c_str()) != 0) {
     const int err = errno;
@@ -148,9 +161,11 @@ Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJ
   }
   if (rename(tmpJson.c_str(), json.c_str()) != 0) {
     const int err = errno;
-    restore();
+    const std::string kept = restore();
     discard();
-    return Fail(Wrap(common::SystemError("rename", json.string(), err)));
+    const Error e = common::SystemError("rename", json.string(), err);
+    if (kept.empty()) return Fail(Wrap(e));
+    return Fail(Wrap(common::Wrapf(e, "{}{}", e, kept)));
   }
   if (backup) ::unlink(backup->c_str());
   return {};

@@ -313,8 +313,18 @@ int FailPicture(const char* from, const char* to) {
   return std::rename(from, to);
 }
 
+// The description fails, and so does renaming the old picture back from its backup (the
+// second rename onto the picture).
+int picture_renames = 0;
+int FailDescriptionAndRestore(const char* from, const char* to) {
+  if (std::string_view(to).ends_with(kDescriptionFile)) return errno = EIO, -1;
+  if (std::string_view(to).ends_with(kMetalFile) && ++picture_renames == 2) return errno = EIO, -1;
+  return std::rename(from, to);
+}
+
 TEST(Store, FailedSaveKeepsThePreviousBoard) {
-  for (auto rename : {&FailDescription, &FailPicture}) {
+  for (auto rename : {&FailDescription, &FailPicture, &FailDescriptionAndRestore}) {
+    picture_renames = 0;
     TempDir d;
     const Board old = SampleBoard();
     ASSERT_TRUE(Save(d.path(), old));

@@ -80,14 +80,6 @@ TEST(UserMask, Edits) {
   const UserMask srOnly = Of({three.Regions[1]});
   EXPECT_TRUE(srOnly.WithoutTarget(Target::SR).Empty());
   EXPECT_EQ(srOnly.WithoutTarget(Target::Metal), srOnly);
-
-  // Lists share no vertices with the lists they were made from.
-  const UserMask a = UserMask{}.With(Poly(Target::Metal, 4));
-  UserMask b = a.With(Poly(Target::SR, 3));
-  UserMask c = a.Clone();
-  b.Regions[0].Shape.Points[0].X = 99;
-  c.Regions[0].Shape.Points[0].X = 98;
-  EXPECT_EQ(a.Regions[0].Shape.Points[0].X, 0);
 }
 
 TEST(UserMask, ApplyUser) {

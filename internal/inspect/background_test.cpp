@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 #include "common/parallel.hpp"
@@ -100,6 +102,57 @@ TEST(Background, InteriorMediansMatchTheLibraryMedianFilter) {
         bad += median != dst.at<uint8_t>(static_cast<int>(y), static_cast<int>(x));
       }
     EXPECT_EQ(bad, 0) << "radius " << r;
+  }
+}
+
+// The sliding median against a brute-force one over mixed materials, with exclusion and with
+// windows that hold only a few eligible pixels (where the sliding counts are rebuilt).
+TEST(Background, SlidingMedianMatchesBruteForce) {
+  struct Case {
+    const char* name;
+    int64_t radius;
+    uint32_t excludedOf16;  // share of excluded pixels, in sixteenths
+  } cases[] = {{"dense", 3, 1}, {"sparse", 4, 14}, {"nearly empty", 2, 15}};
+  for (const auto& c : cases) {
+    const int64_t w = 37, h = 29;
+    Image img = testing::Flat(w, h, 0);
+    Regions reg = testing::OneMaterial(w, h, 0);
+    Mask excl(static_cast<size_t>(w * h), 0);
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int64_t i = 0; i < w * h; ++i) {
+      img.Pix[static_cast<size_t>(i)] = static_cast<uint8_t>(next() >> 24);
+      reg.Material[static_cast<size_t>(i)] = static_cast<uint8_t>((i % w) / 10 + (i / w) / 15) % kMaterials;
+      excl[static_cast<size_t>(i)] = (next() >> 28) < c.excludedOf16 ? 1 : 0;
+    }
+    const std::array<bool, kMaterials> use{true, false, true, true};
+    const auto bg = computeBackground(img, excl, c.radius, reg, use);
+    std::array<double, kMaterials> medianSum{};
+    std::array<int64_t, kMaterials> count{};
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y * w + x);
+        const int m = reg.Material[i];
+        if (!use[m] || excl[i]) {
+          EXPECT_EQ(bg.resid[i], 0) << c.name << " " << x << "," << y;
+          continue;
+        }
+        std::vector<uint8_t> window;
+        for (int64_t yy = std::max<int64_t>(0, y - c.radius); yy <= std::min(h - 1, y + c.radius); ++yy)
+          for (int64_t xx = std::max<int64_t>(0, x - c.radius); xx <= std::min(w - 1, x + c.radius); ++xx) {
+            const size_t j = static_cast<size_t>(yy * w + xx);
+            if (reg.Material[j] == m && !excl[j]) window.push_back(img.Pix[j]);
+          }
+        std::sort(window.begin(), window.end());
+        const int median = window[window.size() / 2];
+        ASSERT_EQ(bg.resid[i], img.Pix[i] - median) << c.name << " " << x << "," << y;
+        medianSum[m] += median;
+        count[m]++;
+      }
+    for (int m = 0; m < kMaterials; ++m) {
+      EXPECT_EQ(bg.count[m], use[m] ? count[m] : 0) << c.name << " material " << m;
+      if (count[m] > 0 && use[m]) EXPECT_NEAR(bg.anchor[m], medianSum[m] / static_cast<double>(count[m]), 1e-9) << c.name;
+    }
   }
 }
 

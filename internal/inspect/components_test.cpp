@@ -127,6 +127,40 @@ TEST(AnalyzeAccepted, RecordsPeakAndMergedRules) {
   EXPECT_EQ(d[0].Material, Material::Metal);
 }
 
+// Dark groups measure below their limits: the darkest pixel is the peak and its excess is how
+// far it lies below Low (interval) or below the tile reference less the offset (abs).
+TEST(AnalyzeAccepted, DarkPeakAndExcess) {
+  const int64_t w = 20, h = 20;
+  struct Case {
+    const char* name;
+    uint8_t rules;
+    double wantExcess;
+  } cases[] = {
+      {"interval: Low 100 - 85", kRuleInterval, 15},
+      {"abs: (150 - 30) - 85", kRuleAbs, 35},
+      {"both: the larger", kRuleInterval | kRuleAbs, 35},
+  };
+  for (const auto& c : cases) {
+    Image img = testing::Flat(w, h, 150);
+    img.Pix[0] = 85;
+    img.Pix[1] = 90;
+    img.Pix[2] = 215;  // these two keep the tile mean at exactly 150
+    img.Pix[3] = 210;
+    const Regions reg = testing::OneMaterial(w, h, 0);
+    const TileRef t = buildTileRef(img, {}, 400, reg, false);
+    MaterialParams mp = DefaultParams().Materials[0];
+    mp.Low = 100;
+    mp.Abs = TileRule{true, 30, 30, 1, 1};
+    std::vector<uint8_t> acc(static_cast<size_t>(w * h), 0);
+    acc[0] = acc[1] = c.rules;
+    const auto d = analyzeAccepted(img, acc, 0, Polarity::Dark, mp, rulesFor(Polarity::Dark, mp), nullptr, &t);
+    ASSERT_EQ(d.size(), 1u) << c.name;
+    EXPECT_EQ(d[0].Polarity, Polarity::Dark) << c.name;
+    EXPECT_EQ(d[0].PeakGV, 85) << c.name;
+    EXPECT_DOUBLE_EQ(d[0].Excess, c.wantExcess) << c.name;
+  }
+}
+
 TEST(AnalyzeAccepted, TileCandidateCanBeatTheIntervalExcess) {
   // Corrected value 210 against High 200 gives 10; abs with reference 150 and offset 30 at 215
   // gives 35.

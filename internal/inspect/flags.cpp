@@ -18,6 +18,18 @@ bool anyTileRules(const Params& p) {
   return std::any_of(p.Materials.begin(), p.Materials.end(), tileRulesActive);
 }
 
+std::optional<LocalBackground> backgroundFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p) {
+  std::array<bool, kMaterials> use{};
+  for (int m = 0; m < kMaterials; ++m) use[m] = p.BackgroundRadius >= 1 && p.Materials[m].LocalBackground;
+  if (std::find(use.begin(), use.end(), true) == use.end()) return std::nullopt;
+  return computeBackground(img, excl, p.BackgroundRadius, reg, use);
+}
+
+std::optional<TileRef> tileRefFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p) {
+  if (!anyTileRules(p)) return std::nullopt;
+  return buildTileRef(img, excl, p.tileSize(), reg, p.TileSmooth);
+}
+
 PolRules rulesFor(Polarity p, const MaterialParams& mp) {
   PolRules r;
   const int64_t floor = std::max<int64_t>(mp.MinArea, 1);

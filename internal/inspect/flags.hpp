@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "inspect/background.hpp"
@@ -21,6 +22,11 @@ struct PolRules {
 
 bool tileRulesActive(const MaterialParams& mp);
 bool anyTileRules(const Params& p);
+
+// What the rules compare with, built only where needed: the local background of the materials
+// that use it (none when none does), and the tile reference when any tile rule is on.
+std::optional<LocalBackground> backgroundFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p);
+std::optional<TileRef> tileRefFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p);
 
 PolRules rulesFor(Polarity p, const MaterialParams& mp);
 

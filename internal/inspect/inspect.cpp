@@ -22,14 +22,8 @@ common::Result<Report> Inspect(const Image& img, const Regions& reg, const Param
   const Mask excl = edgeExclusion(reg, params.EdgeMargin);
   rep.EdgeIgnored = std::count_if(excl.begin(), excl.end(), [](uint8_t v) { return v != 0; });
 
-  std::array<bool, kMaterials> use{};
-  for (int m = 0; m < kMaterials; ++m) use[m] = params.BackgroundRadius >= 1 && params.Materials[m].LocalBackground;
-  std::optional<LocalBackground> bg;
-  if (std::find(use.begin(), use.end(), true) != use.end()) {
-    bg = computeBackground(img, excl, params.BackgroundRadius, reg, use);
-  }
-  std::optional<TileRef> tiles;
-  if (anyTileRules(params)) tiles = buildTileRef(img, excl, params.tileSize(), reg, params.TileSmooth);
+  const std::optional<LocalBackground> bg = backgroundFor(img, excl, reg, params);
+  const std::optional<TileRef> tiles = tileRefFor(img, excl, reg, params);
 
   const auto stats = parallelStats(img, excl, reg);
   for (int m = 0; m < kMaterials; ++m) {

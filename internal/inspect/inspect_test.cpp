@@ -75,14 +75,19 @@ TEST(Inspect, SinglePixelIsDroppedOrReportedBySize) {
   EXPECT_EQ(r->PerMaterial[3].Max, 230);
 }
 
+// Columns x0 and right of it become sr, with grey value(x).
+void SrFrom(Image& img, Regions& reg, int64_t x0, uint8_t (*value)(int64_t)) {
+  for (int64_t y = 0; y < img.Height; ++y)
+    for (int64_t x = x0; x < img.Width; ++x) {
+      reg.Material[y * img.Width + x] = 1;
+      img.Pix[y * img.Width + x] = value(x);
+    }
+}
+
 TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
   Image img = Flat(10, 4, 40);
   Regions reg = OneMaterial(10, 4, 0);
-  for (int64_t y = 0; y < 4; ++y)
-    for (int64_t x = 5; x < 10; ++x) {
-      reg.Material[y * 10 + x] = 1;
-      img.Pix[y * 10 + x] = static_cast<uint8_t>(x % 2 ? 10 : 30);
-    }
+  SrFrom(img, reg, 5, [](int64_t x) -> uint8_t { return x % 2 ? 10 : 30; });
   Params p = DefaultParams();
   for (auto& m : p.Materials) {
     m.Enabled = false;
@@ -101,6 +106,40 @@ TEST(Inspect, StatisticsWithEveryMaterialSwitchedOff) {
   EXPECT_EQ(sr.Min, 10);
   EXPECT_EQ(sr.Max, 30);
   EXPECT_EQ(r->PerMaterial[2], MaterialStats{});
+}
+
+// Tile counts and tile mean ranges are reported only for a material whose tile rules are on,
+// although the tile reference covers every material once any rule is on.
+TEST(Inspect, TileStatisticsOnlyWhereTileRulesAreActive) {
+  Image img = Flat(40, 20, 100);
+  Regions reg = OneMaterial(40, 20, 0);
+  SrFrom(img, reg, 20, [](int64_t) -> uint8_t { return 60; });
+  struct Case {
+    const char* name;
+    bool abs, pct;  // tile rules of sr
+  } cases[] = {{"abs", true, false}, {"pct", false, true}, {"none", false, false}};
+  for (const auto& c : cases) {
+    Params p = DefaultParams();
+    for (auto& m : p.Materials) m.Enabled = true;
+    p.TileSize = 16;
+    p.Materials[1].Abs.Enabled = c.abs;
+    p.Materials[1].Pct.Enabled = c.pct;
+    auto r = Inspect(img, reg, p);
+    ASSERT_TRUE(r) << c.name;
+    const MaterialStats& base = r->PerMaterial[0];
+    const MaterialStats& sr = r->PerMaterial[1];
+    EXPECT_EQ(base.Tiles, 0) << c.name;
+    EXPECT_EQ(base.TileMeanMin, 0) << c.name;
+    EXPECT_EQ(base.TileMeanMax, 0) << c.name;
+    if (c.abs || c.pct) {
+      EXPECT_GT(sr.Tiles, 0) << c.name;
+      EXPECT_DOUBLE_EQ(sr.TileMeanMin, 60) << c.name;
+      EXPECT_DOUBLE_EQ(sr.TileMeanMax, 60) << c.name;
+    } else {
+      EXPECT_EQ(sr.Tiles, 0) << c.name;
+      EXPECT_EQ(sr.TileMeanMax, 0) << c.name;
+    }
+  }
 }
 
 TEST(Inspect, StatisticsFollowTheBackgroundWhenItIsActive) {

@@ -16,17 +16,6 @@ namespace quev::inspect {
 
 using namespace detail;
 
-namespace {
-
-std::optional<LocalBackground> backgroundFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p) {
-  std::array<bool, kMaterials> use{};
-  for (int m = 0; m < kMaterials; ++m) use[m] = p.BackgroundRadius >= 1 && p.Materials[m].LocalBackground;
-  if (std::find(use.begin(), use.end(), true) == use.end()) return std::nullopt;
-  return computeBackground(img, excl, p.BackgroundRadius, reg, use);
-}
-
-}  // namespace
-
 common::Result<Params> Learn(const Image& img, const Regions& reg, const Params& params, double k) {
   if (!std::isfinite(k) || k < 0) {
     return common::Fail(common::Errorf("k={} 非法：必须为有限且 >= 0 的数", common::FormatReal(k)));
@@ -71,8 +60,7 @@ common::Result<ProbeReport> ProbeRect(const Image& img, int64_t x, int64_t y, in
 
   const Mask excl = edgeExclusion(reg, params.EdgeMargin);
   const auto bg = backgroundFor(img, excl, reg, params);
-  std::optional<TileRef> tiles;
-  if (anyTileRules(params)) tiles = buildTileRef(img, excl, params.tileSize(), reg, params.TileSmooth);
+  const std::optional<TileRef> tiles = tileRefFor(img, excl, reg, params);
   std::array<PolRules, kMaterials> bright{}, dark{};
   for (int m = 0; m < kMaterials; ++m) {
     if (!params.Materials[m].Enabled) continue;

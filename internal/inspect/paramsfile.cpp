@@ -156,8 +156,9 @@ Status FromJson(const JsonValue& v, ChannelParams& c) {
   c = ChannelParams{};
   if (v.IsNull()) return {};
   if (auto st = common::ReadField(v, "learned", c.Learned); !st) return st;
-  // Without "params" the channel's settings stay all zero.
-  if (const JsonValue* m = v.Find("params"); m != nullptr && !m->IsNull()) {
+  // Without "params" the channel's settings stay all zero; a null "params" reads as the
+  // parameter reader reads null, the defaults.
+  if (const JsonValue* m = v.Find("params"); m != nullptr) {
     if (auto st = FromJson(*m, c.Params); !st) return Fail(common::detail::JsonInField("params", st.error()));
   }
   return {};

@@ -169,6 +169,8 @@ TEST_F(ParamsFileTest, ReadingDefaultsAndFaults) {
       {"a switched-off material stays off without enabled",
        head + R"({"red": {"params": {"materials": {"open": {"high": 9}, "sr": {"enabled": false}}}}}})", openOn},
       {"no params", head + R"({"red": {"learned": true}}})", Params{}},
+      {"null params read as the reader reads null", head + R"({"red": {"learned": true, "params": null}}})",
+       DefaultParams()},
       {"format", R"({"format": "quev-snap", "version": 1})", {},
        R"(检出参数文件：format="quev-snap"，应为 "quev-inspect")"},
       {"version", R"({"format": "quev-inspect", "version": 2})", {}, "检出参数文件：不支持的 version=2（支持 1）"},

@@ -57,7 +57,6 @@ common::Result<Meta> Unmarshal(std::string_view data) {
   auto m = DecodeMeta(data);
   if (!m) return Fail(common::Wrapf(m.error(), "snap: json: {}", WithoutPrefix(m.error().Message(), "json: ")));
   if (auto st = m->Validate(); !st) return Fail(st.error());
-  if (auto st = CheckLightColors(*m); !st) return Fail(st.error());
   return m;
 }
 

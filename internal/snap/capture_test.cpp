@@ -9,6 +9,7 @@
 #include "common/gzip.hpp"
 #include "snap/atomic.hpp"
 #include "snap/scenario_xml.hpp"
+#include "common/temp_dir.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -35,7 +36,8 @@ Meta WithoutImages(Meta m) {
 }
 
 TEST(Capture, StoredFormsChosenByNameReadBackEqual) {
-  const fs::path dir = testing::TempDir("forms");
+  const common::TempDir tmp_dir("quev-snap-forms");
+  const fs::path dir = tmp_dir.path();
   const Meta m = SampleMeta();
   struct Case { const char* name; bool gzip; bool xml; } cases[] = {
       {"a.json", false, false}, {"b.gz", true, false},    {"c.GZ", false, false},
@@ -73,7 +75,8 @@ TEST(Capture, MarshalIsTheIndentedFormAndValidatesFirst) {
   auto r = Marshal(bad);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "snap: unsupported version 2, want 1..1");
-  const fs::path dir = testing::TempDir("invalid");
+  const common::TempDir tmp_dir("quev-snap-invalid");
+  const fs::path dir = tmp_dir.path();
   EXPECT_FALSE(WriteMeta(dir / "snap.json", bad));
   EXPECT_TRUE(fs::is_empty(dir));
 }
@@ -107,7 +110,7 @@ TEST(Capture, UnmarshalBranches) {
          std::string s = json;
          s.replace(s.find("\"color\": 3"), 10, "\"color\": 4");
          return s;
-       }(), "snap: light channel 1: unknown color 4"},
+       }(), R"(snap: json: field "recipe.light.channels.1.color": unknown light color 4)"},
       {"not a scenario", "<foo></foo>", "snap: xml: root element is <foo>, want <quev-scenario>"},
   };
   for (const auto& b : bad) {
@@ -118,7 +121,8 @@ TEST(Capture, UnmarshalBranches) {
 }
 
 TEST(Capture, ReadMetaOfFolders) {
-  const fs::path root = testing::TempDir("folders");
+  const common::TempDir tmp_root("quev-snap-folders");
+  const fs::path root = tmp_root.path();
   const Meta m = SampleMeta();
 
   const fs::path only_gz = root / "gz";
@@ -157,7 +161,8 @@ TEST(Capture, ReadMetaOfFolders) {
 
 // A failed write leaves neither a temporary file nor a changed target.
 TEST(AtomicWrite, FailuresLeaveNothingBehind) {
-  const fs::path dir = testing::TempDir("atomic");
+  const common::TempDir tmp_dir("quev-snap-atomic");
+  const fs::path dir = tmp_dir.path();
   Put(dir / "keep.json", "old");
   ASSERT_TRUE(WriteFileAtomic(dir / "keep.json", "new"));
   EXPECT_EQ(ReadText(dir / "keep.json"), "new");

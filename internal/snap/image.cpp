@@ -16,7 +16,7 @@ using common::Quote;
 
 std::string PixelHash(const Frame& f) { return common::Sha256Hex(f.Pix.data(), f.Pix.size()); }
 
-common::Status WritePNG(const std::filesystem::path& path, const Frame& f) {
+common::Result<std::string> EncodePNG(const Frame& f) {
   if (f.Width <= 0 || f.Height <= 0) return Fail(Errorf("snap: bad frame size {}x{}", f.Width, f.Height));
   // Checked by division so a huge claimed size cannot overflow the product.
   if (static_cast<uint64_t>(f.Width) > f.Pix.size() / static_cast<uint64_t>(f.Height) ||
@@ -24,9 +24,19 @@ common::Status WritePNG(const std::filesystem::path& path, const Frame& f) {
     return Fail(Errorf("snap: frame has {} pixels, want {}", f.Pix.size(),
                        static_cast<uint64_t>(f.Width) * static_cast<uint64_t>(f.Height)));
   }
-  auto png = common::EncodePngGray(f.Pix.data(), f.Width, f.Height);
+  return common::EncodePngGray(f.Pix.data(), f.Width, f.Height);
+}
+
+common::Status WritePNG(const std::filesystem::path& path, const Frame& f) {
+  auto png = EncodePNG(f);
   if (!png) return Fail(png.error());
   return WriteFileAtomic(path, *png);
+}
+
+common::Status CheckImageKey(std::string_view channel, std::string_view kind) {
+  if (auto c = ParseChannel(channel); !c) return Fail(c.error());
+  if (kind != "test" && kind != "good") return Fail(Errorf("snap: unknown kind {}", Quote(kind)));
+  return {};
 }
 
 common::Result<Frame> ReadPNG(const std::filesystem::path& path) {
@@ -40,8 +50,7 @@ common::Result<Frame> ReadPNG(const std::filesystem::path& path) {
 
 common::Status WriteImage(const std::filesystem::path& folder, Meta& m, std::string_view channel,
                           std::string_view kind, const Frame& f) {
-  if (auto c = ParseChannel(channel); !c) return Fail(c.error());
-  if (kind != "test" && kind != "good") return Fail(Errorf("snap: unknown kind {}", Quote(kind)));
+  if (auto st = CheckImageKey(channel, kind); !st) return st;
   const std::string file = ImageFile(channel, kind);
   if (auto st = WritePNG(folder / file, f); !st) return st;
   m.SetImage(channel, kind, file, f.Width, f.Height, PixelHash(f));
@@ -52,11 +61,15 @@ common::Result<Frame> ReadImage(const std::filesystem::path& folder, const Meta&
                                 std::string_view kind) {
   const Image* e = m.FindImage(channel, kind);
   if (e == nullptr) return Fail(Errorf("snap: no image entry for channel {} kind {}", Quote(channel), Quote(kind)));
-  auto f = ReadPNG(folder / e->File);
-  if (!f) return Fail(f.error());
-  if (f->Width != e->Width || f->Height != e->Height) {
-    return Fail(Errorf("snap: image {} is {}x{}, want {}x{}", Quote(e->File), f->Width, f->Height, e->Width, e->Height));
+  // The entry's size bounds the decode: a picture of another size is refused from its header.
+  auto bytes = common::ReadFile(folder / e->File, kMaxImageFileBytes);
+  if (!bytes) return Fail(bytes.error());
+  auto img = common::DecodePngGrayOfSize(*bytes, e->Width, e->Height);
+  if (!img) return Fail(img.error());
+  if (img->Width != e->Width || img->Height != e->Height) {
+    return Fail(Errorf("snap: image {} is {}x{}, want {}x{}", Quote(e->File), img->Width, img->Height, e->Width, e->Height));
   }
+  auto f = common::Result<Frame>(Frame{img->Width, img->Height, std::move(img->Data)});
   // Validation accepts upper-case digits, so the comparison ignores case too.
   const std::string got = PixelHash(*f);
   if (!common::EqualFold(got, e->SHA256)) {

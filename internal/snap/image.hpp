@@ -30,8 +30,13 @@ struct Frame {
 // SHA-256 of the pixel bytes alone, 64 lower-case hexadecimal digits.
 std::string PixelHash(const Frame& f);
 
-// An 8-bit grey PNG at the fastest deflate level, written atomically.
+// An 8-bit grey PNG at the fastest deflate level, in memory; a frame whose pixels do not match
+// its size is refused.
+common::Result<std::string> EncodePNG(const Frame& f);
+// The same, written atomically.
 common::Status WritePNG(const std::filesystem::path& path, const Frame& f);
+// A known channel ("red", "green", "blue") and kind ("test", "good"), else the error.
+common::Status CheckImageKey(std::string_view channel, std::string_view kind);
 // Any PNG, converted to grey where it is not 8-bit grey already.
 common::Result<Frame> ReadPNG(const std::filesystem::path& path);
 

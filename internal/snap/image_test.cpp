@@ -5,7 +5,9 @@
 
 #include <csetjmp>
 #include <fstream>
+#include <vector>
 
+#include "common/temp_dir.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -35,7 +37,8 @@ TEST(Frames, PixelHashCoversPixelsOnly) {
 }
 
 TEST(Frames, WritePngRefusesBadFrames) {
-  const fs::path dir = testing::TempDir("badframe");
+  const common::TempDir tmp_dir("quev-snap-badframe");
+  const fs::path dir = tmp_dir.path();
   struct Case { Frame f; const char* want; } cases[] = {
       {Frame{0, 5, {}}, "snap: bad frame size 0x5"},
       {Frame{2, -1, {}}, "snap: bad frame size 2x-1"},
@@ -51,7 +54,8 @@ TEST(Frames, WritePngRefusesBadFrames) {
 }
 
 TEST(Images, WriteThenReadChecksEntry) {
-  const fs::path dir = testing::TempDir("images") / "new" / "folder";
+  const common::TempDir tmp_dir("quev-snap-images");
+  const fs::path dir = tmp_dir.path() / "new" / "folder";
   Meta m = EmptyMeta(5, 4);
   const Frame red = Ramp(5, 4);
   ASSERT_TRUE(WriteImage(dir, m, "red", "test", red));
@@ -83,8 +87,32 @@ TEST(Images, WriteThenReadChecksEntry) {
   EXPECT_EQ(m, before);
 }
 
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+std::string Chunk(std::string_view type, std::string_view data) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string body = std::string(type) + std::string(data);
+  return be32(static_cast<uint32_t>(data.size())) + body + be32(Crc32(body));
+}
+
+// A grey picture claiming w x h whose image data is a few bytes that never inflate to a row.
+void WriteClaimingPng(const fs::path& path, uint32_t w, uint32_t h) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string ihdr = be32(w) + be32(h) + std::string("\x08\x00\x00\x00\x00", 5);
+  std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << Chunk("IHDR", ihdr)
+                                        << Chunk("IDAT", std::string("\x78\x9c\x00\x00", 4)) << Chunk("IEND", "");
+}
+
 TEST(Images, ReadImageFailures) {
-  const fs::path dir = testing::TempDir("readimage");
+  const common::TempDir tmp_dir("quev-snap-readimage");
+  const fs::path dir = tmp_dir.path();
   Meta m = EmptyMeta(5, 4);
   ASSERT_TRUE(WriteImage(dir, m, "red", "test", Ramp(5, 4)));
   const std::string digest = m.Images[0].SHA256;
@@ -115,6 +143,13 @@ TEST(Images, ReadImageFailures) {
   auto junk = ReadImage(dir, m, "red", "test");
   ASSERT_FALSE(junk);
   EXPECT_EQ(junk.error().Message(), "png: not a PNG file");
+
+  // A file claiming 46341x46341 is refused by its header against the entry, before any row of
+  // its pixel data is decoded.
+  WriteClaimingPng(dir / "red.png", 46341, 46341);
+  auto huge = ReadImage(dir, m, "red", "test");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().Message(), R"(snap: image "red.png" is 46341x46341, want 5x4)");
 }
 
 // PNG files of other layouts, written by libpng itself.
@@ -147,7 +182,8 @@ void WriteOtherPng(const fs::path& path, int color, int depth, uint32_t w, uint3
 }
 
 TEST(Images, OtherEncodersReadThroughTheGreyRule) {
-  const fs::path dir = testing::TempDir("otherpng");
+  const common::TempDir tmp_dir("quev-snap-otherpng");
+  const fs::path dir = tmp_dir.path();
   struct Case { const char* name; int color, depth; uint32_t w; std::vector<uint8_t> packed; std::vector<png_color> pal;
                 std::vector<uint8_t> want; } cases[] = {
       {"grey1", PNG_COLOR_TYPE_GRAY, 1, 2, {0b01000000}, {}, {0, 255}},

@@ -9,16 +9,10 @@ using common::JsonValue;
 using common::JsonWriter;
 using common::Member;
 using common::ReadField;
+using common::First;
 using common::Status;
 
 namespace {
-
-Status First(std::initializer_list<Status> steps) {
-  for (const auto& st : steps) {
-    if (!st) return st;
-  }
-  return {};
-}
 
 void MemberIfSet(JsonWriter& w, std::string_view key, const std::string& v) {
   if (!v.empty()) Member(w, key, v);
@@ -227,8 +221,14 @@ Status FromJson(const JsonValue& v, Product& p) {
 }
 
 Status FromJson(const JsonValue& v, LightChannel& c) {
-  return First({common::ExpectObject(v), ReadField(v, "color", c.Color), ReadField(v, "value", c.Value),
-                ReadField(v, "enable", c.Enable)});
+  if (auto st = First({common::ExpectObject(v), ReadField(v, "color", c.Color), ReadField(v, "value", c.Value),
+                       ReadField(v, "enable", c.Enable)});
+      !st)
+    return st;
+  // Every description and recipe read from outside comes through here.
+  if (c.Color < 0 || c.Color >= core::kLightColorCount)
+    return common::Fail(common::Errorf("field \"color\": unknown light color {}", c.Color));
+  return {};
 }
 
 Status FromJson(const JsonValue& v, Light& l) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "snap/meta_json.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -66,9 +67,28 @@ TEST(Validate, PassesWhatTheChecksLeaveAlone) {
   m.Recipe.Defects[0].Points = {{1, 2}};
   m.Recipe.Warp.reset();
   EXPECT_TRUE(m.Validate());
-  auto st = CheckLightColors(m);
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().Message(), "snap: light channel 0: unknown color 9");
+}
+
+// Every way from outside bytes to a recipe refuses a light colour outside 0..3; a recipe made
+// in code with one renders that light as nothing instead of wrapping it onto a real colour.
+TEST(Recipe, UnknownLightColour) {
+  Meta m = SampleMeta();
+  for (int64_t color : {int64_t{4}, int64_t{-1}, (int64_t{1} << 32) + 1}) {
+    m.Recipe.Light.Channels[0].Color = color;
+    std::string json = EncodeMeta(m, false).value();
+    const std::string want = "field \"recipe.light.channels.0.color\": unknown light color " + std::to_string(color);
+    auto decoded = DecodeMeta(json);
+    ASSERT_FALSE(decoded) << color;
+    EXPECT_EQ(decoded.error().Message(), "json: " + want);
+    auto root = common::ParseJson(json).value();
+    Meta viaValue;
+    auto st = FromJson(root, viaValue);
+    ASSERT_FALSE(st) << color;
+    EXPECT_EQ(st.error().Message(), want);
+    Recipe r;
+    ASSERT_FALSE(FromJson(*root.Find("recipe"), r));
+    EXPECT_EQ(m.Recipe.Core().Light.Channels[0].Color, core::kLightColorCount) << color;
+  }
 }
 
 TEST(SetImage, ReplacesAndKeepsChannelKindOrder) {
@@ -128,6 +148,15 @@ TEST(Warp, WithWarpStoresOnlyRealGeometry) {
   core::WarpParams nan_shift;
   nan_shift.Ty = std::nan("");
   EXPECT_TRUE(r.WithWarp(nan_shift).Warp);
+  // A NaN anywhere in the geometry keeps a warp, also where the bend test alone would pass it.
+  for (auto field : {&core::WarpParams::BendWavelength, &core::WarpParams::BendAmplitude}) {
+    core::WarpParams nan_bend;
+    nan_bend.BendAmplitude = 5;
+    nan_bend.*field = std::nan("");
+    auto kept = r.WithWarp(nan_bend).Warp;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (Warp{0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  }
 
   // A stored warp leaves when the new one is the identity.
   Recipe stored = r.WithWarp(shift);

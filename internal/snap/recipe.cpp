@@ -1,6 +1,8 @@
 // Conversions between the recipe's wire records and the engine records.
 #include "snap/meta.hpp"
 
+#include <cmath>
+
 namespace quev::snap {
 
 Defect WireDefect(const core::DefectStroke& d) {
@@ -93,7 +95,12 @@ Recipe NewRecipe(const core::ProductOptions& product, const core::LightSetting& 
 
 Recipe Recipe::WithWarp(const core::WarpParams& w) const {
   Recipe r = *this;
-  if (w.GeometryIdentity()) {
+  // A value that is not a number keeps the warp, even where the identity test would pass it
+  // (a bend wavelength of NaN is not above 0).
+  const bool hasNaN = std::isnan(w.Tx) || std::isnan(w.Ty) || std::isnan(w.ThetaDeg) || std::isnan(w.Scale) ||
+                      std::isnan(w.ShearX) || std::isnan(w.ShearY) || std::isnan(w.TiltX) || std::isnan(w.TiltY) ||
+                      std::isnan(w.BendAmplitude) || std::isnan(w.BendWavelength);
+  if (!hasNaN && w.GeometryIdentity()) {
     r.Warp.reset();
     return r;
   }
@@ -140,7 +147,11 @@ CoreRecipe Recipe::Core() const {
     c.Product.Materials[i] = {m.Sigma, m.Length, m.Grain};
   }
   for (const auto& ch : Light.Channels) {
-    c.Light.Channels.push_back({static_cast<core::LightColor>(ch.Color), ch.Value, ch.Enable});
+    // A colour the engine has no row for stays one (the renderer skips it); a plain cast would
+    // wrap a 64-bit value onto a real colour.
+    const auto color = ch.Color >= 0 && ch.Color < core::kLightColorCount ? static_cast<int32_t>(ch.Color)
+                                                                           : int32_t{core::kLightColorCount};
+    c.Light.Channels.push_back({static_cast<core::LightColor>(color), ch.Value, ch.Enable});
   }
   c.Light.Reflectance = Light.Reflectance;
   c.Light.Crosstalk = Light.Crosstalk;

@@ -21,6 +21,7 @@ namespace quev::snap {
 using common::Errorf;
 using common::Fail;
 using common::Quote;
+using common::First;
 using common::Status;
 
 namespace {
@@ -198,13 +199,6 @@ class Reader {
  private:
   pugi::xml_node n_;
 };
-
-Status First(std::initializer_list<Status> steps) {
-  for (const auto& st : steps) {
-    if (!st) return st;
-  }
-  return {};
-}
 
 // ---- element tree for writing
 

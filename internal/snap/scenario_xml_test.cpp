@@ -8,6 +8,7 @@
 
 #include "common/gzip.hpp"
 #include "snap/capture.hpp"
+#include "common/temp_dir.hpp"
 #include "snap/test_fixture.hpp"
 
 namespace quev::snap {
@@ -195,15 +196,15 @@ TEST(ScenarioXml, EmptyStrokesAndNoEntityExpansion) {
   const std::string doctype = R"(<?xml version="1.0"?><!DOCTYPE quev-scenario [<!ENTITY big "EXPANDED">]>)";
   auto r = UnmarshalScenario(doctype + R"(<quev-scenario format="quev-scenario" version="1" note="&big;&amp;">)" +
                              R"(<model width="1" height="1"/><light><channel/></light></quev-scenario>)");
-  if (r) {
-    EXPECT_EQ(r->Note.find("EXPANDED"), std::string::npos) << r->Note;
-  } else {
-    EXPECT_TRUE(r.error().Message().starts_with("snap: ")) << r.error().Message();
-  }
+  // The document type is skipped: its entity is never expanded, its reference stays as text,
+  // and only the built-in entities are decoded.
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(r->Note, "&big;&");
 }
 
 TEST(ScenarioXml, CompressedFormByNameInAnyCase) {
-  const fs::path dir = testing::TempDir("scenario-files");
+  const common::TempDir tmp_dir("quev-snap-scenario-files");
+  const fs::path dir = tmp_dir.path();
   for (const char* name : {"s.xml.gz", "S.XML.GZ", "plain.xml", "other.gz"}) {
     const fs::path p = dir / name;
     ASSERT_TRUE(WriteScenario(p, SampleScenario())) << name;

@@ -6,8 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "snap/meta.hpp"
 #include "snap/scenario.hpp"
 
@@ -66,14 +64,6 @@ inline std::string ReadText(const std::filesystem::path& p) {
 
 inline std::filesystem::path TestData(const std::string& name) {
   return std::filesystem::path(QUEV_SOURCE_DIR) / "internal/snap/testdata" / name;
-}
-
-// A fresh empty folder per test.
-inline std::filesystem::path TempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("quev-snap-test-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
 }
 
 }  // namespace quev::snap::testing

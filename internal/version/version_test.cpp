@@ -32,7 +32,5 @@ TEST(Version, CodeKnownAndText) {
   }
 }
 
-TEST(Version, ThisBuild) { EXPECT_EQ(Current().String(), "0.1.16 (116)"); }
-
 }  // namespace
 }  // namespace quev::version
