@@ -418,3 +418,26 @@ TEST_F(RunTest, ExitAfterClosesOnceItsTimeIsUp) {
 
 }  // namespace
 }  // namespace quev::app::testing
+
+namespace quev::app::testing {
+namespace {
+
+TEST_F(RunTest, TheEntrysOwnProfileResolvesTheLinkAddress) {
+  // The teach program always dials or serves a concrete host; the studio program may listen on
+  // every interface, whatever profile either finally opens.
+  struct Case {
+    std::string_view own;
+    std::string addr;
+  } cases[] = {{kTeach, "127.0.0.1:47631"}, {kStudio, "0.0.0.0:47631"}};
+  for (const Case& c : cases) {
+    prepared p = Prepare({"-profile", "studio", "-link", "0.0.0.0:47631"}, c.own);
+    ASSERT_NE(p.app, nullptr) << Err();
+    EXPECT_EQ(p.app->profile, "studio") << c.own;
+    ASSERT_NE(p.app->live, nullptr) << c.own;
+    EXPECT_EQ(p.app->live->addr, c.addr) << c.own;
+    EXPECT_TRUE(p.app->live->listening) << c.own;
+  }
+}
+
+}  // namespace
+}  // namespace quev::app::testing
