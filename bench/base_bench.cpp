@@ -21,19 +21,22 @@ Registrar reg([] {
     auto img = std::make_shared<core::GrayImage>(TestImage(w, h));
     const double sigma = 2.0;
     const int ksize = static_cast<int>(core::gaussianKernel(sigma).size());
-    // The blur runs on the calling thread, so OpenCV gets one thread too.
-    AddPair("blur/" + size,
-            [img, sigma](benchmark::State& st) {
-              for (auto _ : st) benchmark::DoNotOptimize(core::GaussianBlur(*img, sigma));
-            },
-            [img, sigma, ksize](benchmark::State& st) {
-              cv::setNumThreads(1);
-              cv::Mat src = AsMat(*img), dst;
-              for (auto _ : st) {
-                cv::GaussianBlur(src, dst, cv::Size(ksize, ksize), sigma, sigma, cv::BORDER_REPLICATE);
-                benchmark::DoNotOptimize(dst.data);
-              }
-            });
+    // The blur on every worker, and on one thread each.
+    for (bool one : {false, true}) {
+      AddPair((one ? "blur-1thread/" : "blur/") + size,
+              [img, sigma, one](benchmark::State& st) {
+                common::ScopedWorkers sw(one ? 1 : 0);
+                for (auto _ : st) benchmark::DoNotOptimize(core::GaussianBlur(*img, sigma));
+              },
+              [img, sigma, ksize, one](benchmark::State& st) {
+                cv::setNumThreads(one ? 1 : common::Workers());
+                cv::Mat src = AsMat(*img), dst;
+                for (auto _ : st) {
+                  cv::GaussianBlur(src, dst, cv::Size(ksize, ksize), sigma, sigma, cv::BORDER_REPLICATE);
+                  benchmark::DoNotOptimize(dst.data);
+                }
+              });
+    }
     const int f = 4;
     AddPair("downsample/" + size,
             [img, f](benchmark::State& st) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "common/memory.hpp"
 #include "pair.hpp"
 
 namespace quev::bench {
@@ -56,6 +57,8 @@ core::GrayImage TestImage(int64_t w, int64_t h) {
 
 int main(int argc, char** argv) {
   using namespace quev::bench;
+  // As the programs do at start.
+  quev::common::KeepImageMemory();
   for (const auto& p : Pairs()) {
     for (auto [side, body] : {std::pair{"ours", p.ours}, std::pair{"opencv", p.opencv}}) {
       if (!body) continue;

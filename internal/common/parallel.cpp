@@ -1,13 +1,13 @@
 // Row-parallel helper.
 #include "common/parallel.hpp"
 
+#include "common/worker_pool.hpp"
+
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <thread>
-#include <vector>
 
 namespace quev::common {
 namespace {
@@ -31,34 +31,14 @@ int Workers() {
 
 void ParallelRows(int64_t rows, const std::function<void(int64_t, int64_t)>& fn) {
   if (rows <= 0) return;
-  int64_t workers = std::clamp<int64_t>(Workers(), 1, rows);
-  int64_t chunk = (rows + workers - 1) / workers;
-  if (workers == 1 || chunk >= rows) {
+  const int workers = Workers();
+  if (workers == 1 || rows == 1) {
     fn(0, rows);
     return;
   }
-  std::vector<std::thread> threads;
-  std::exception_ptr failure;
-  std::atomic<bool> failed{false};
-  threads.reserve(static_cast<size_t>(workers));
-  // The calling thread takes the first range itself.
-  for (int64_t begin = chunk; begin < rows; begin += chunk) {
-    int64_t end = std::min(rows, begin + chunk);
-    threads.emplace_back([&, begin, end] {
-      try {
-        fn(begin, end);
-      } catch (...) {
-        if (!failed.exchange(true)) failure = std::current_exception();
-      }
-    });
-  }
-  try {
-    fn(0, std::min(rows, chunk));
-  } catch (...) {
-    if (!failed.exchange(true)) failure = std::current_exception();
-  }
-  for (auto& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
+  // Made on first use and never destroyed, so a call from a static destructor still works.
+  static WorkerPool* const pool = new WorkerPool(Processors() - 1);
+  pool->Run(rows, workers, fn);
 }
 
 ScopedWorkers::ScopedWorkers(int n) : previous_(g_override.exchange(n)) {}

@@ -1,4 +1,4 @@
-// Row-parallel work: contiguous row ranges, one worker per range, the caller waits for all.
+// Row-parallel work: contiguous row ranges spread over a worker pool, the caller waits for all.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,10 @@ int Processors();
 int Workers();
 
 // Splits rows 0..rows-1 into ceil(rows/workers)-sized ranges and runs fn(begin, end) on each,
-// one thread per range; with a single range the calling thread does the work. Workers must
-// write disjoint outputs. Returns after every range is done.
+// on the threads of one persistent pool and the calling thread; with a single range the
+// calling thread does the work. Workers must write disjoint outputs. Returns after every range
+// is done and rethrows the first exception a range threw. A call from inside a range runs its
+// ranges inline, one after the other.
 void ParallelRows(int64_t rows, const std::function<void(int64_t begin, int64_t end)>& fn);
 
 // For tests: forces the worker count while it lives (0 restores the default).

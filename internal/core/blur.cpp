@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "common/cpu.hpp"
+#include "common/parallel.hpp"
+#include "core/blur_rows.hpp"
+#include "core/pixel_round.hpp"
 
 #ifndef QUEV_BLUR_STRIP
 #define QUEV_BLUR_STRIP 1024
@@ -16,6 +16,9 @@
 namespace quev::core {
 
 std::vector<double> gaussianKernel(double sigma) {
+  // Radii beyond this (and infinite or NaN sigmas) give no kernel: it could not be held anyway.
+  constexpr double kMaxRadius = 0x1p30;
+  if (!(3 * sigma <= kMaxRadius)) return {};
   auto r = static_cast<int64_t>(std::ceil(3 * sigma));
   std::vector<double> k(static_cast<size_t>(2 * r + 1));
   double sum = 0;
@@ -33,12 +36,6 @@ namespace {
 // Each output column accumulates its taps in order, one multiply and one add per tap (never a
 // fused multiply-add), so the vector paths compute every sum exactly as the scalar loop does.
 
-inline uint8_t RoundSum(double v) {
-  // Sums of non-negative taps over bytes stay within 0..255 and are finite.
-  double r = std::floor(v + 0.5);
-  return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
-}
-
 void HorizontalScalar(const double* padded, int64_t x, int64_t width, const double* k, int64_t taps, double* out) {
   for (; x < width; ++x) {
     double a = padded[x] * k[0];
@@ -52,82 +49,18 @@ void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const d
   for (; x < width; ++x) {
     double a = rows[0][x] * k[0];
     for (int64_t i = 1; i < taps; ++i) a += rows[i][x] * k[i];
-    out[x] = RoundSum(a);
+    out[x] = detail::RoundUnit(a);  // sums of non-negative taps over bytes lie in 0..255
   }
 }
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int64_t HorizontalAvx2(const double* padded, int64_t width, const double* k,
-                                                       int64_t taps, double* out) {
-  int64_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    __m256d k0 = _mm256_set1_pd(k[0]);
-    const double* s = padded + x;
-    __m256d a[8];
-    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
-    for (int64_t i = 1; i < taps; ++i) {
-      const double* t = s + i;
-      __m256d ki = _mm256_set1_pd(k[i]);
-      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
-    }
-    for (int j = 0; j < 8; ++j) _mm256_storeu_pd(out + x + 4 * j, a[j]);
-  }
-  return x;
-}
-
-__attribute__((target("avx2"))) inline __m128i RoundPack4(__m256d v) {
-  const __m256d half = _mm256_set1_pd(0.5), lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(255.0);
-  __m256d r = _mm256_floor_pd(_mm256_add_pd(v, half));
-  r = _mm256_min_pd(_mm256_max_pd(r, lo), hi);
-  return _mm256_cvttpd_epi32(r);
-}
-
-__attribute__((target("avx2"))) int64_t VerticalAvx2(const double* const* rows, int64_t width, const double* k,
-                                                     int64_t taps, uint8_t* out) {
-  int64_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    __m256d k0 = _mm256_set1_pd(k[0]);
-    const double* s = rows[0] + x;
-    __m256d a[8];
-    for (int j = 0; j < 8; ++j) a[j] = _mm256_mul_pd(_mm256_loadu_pd(s + 4 * j), k0);
-    for (int64_t i = 1; i < taps; ++i) {
-      const double* t = rows[i] + x;
-      __m256d ki = _mm256_set1_pd(k[i]);
-      for (int j = 0; j < 8; ++j) a[j] = _mm256_add_pd(a[j], _mm256_mul_pd(_mm256_loadu_pd(t + 4 * j), ki));
-    }
-    for (int j = 0; j < 8; j += 4) {
-      __m128i w01 = _mm_packus_epi32(RoundPack4(a[j]), RoundPack4(a[j + 1]));
-      __m128i w23 = _mm_packus_epi32(RoundPack4(a[j + 2]), RoundPack4(a[j + 3]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * j), _mm_packus_epi16(w01, w23));
-    }
-  }
-  return x;
-}
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-#endif
 
 void ToDoublesScalar(const uint8_t* src, int64_t n, double* dst, int64_t i) {
   for (; i < n; ++i) dst[i] = src[i];
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int64_t ToDoublesAvx2(const uint8_t* src, int64_t n, double* dst) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    int32_t four;
-    std::memcpy(&four, src + i, 4);
-    __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
-    _mm256_storeu_pd(dst + i, _mm256_cvtepi32_pd(v));
-  }
-  return i;
-}
-#endif
-
 void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
   int64_t i = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) i = ToDoublesAvx2(src, n, dst);
+  if (common::UseAvx2()) i = detail::ToDoublesAvx2(src, n, dst);
 #endif
   ToDoublesScalar(src, n, dst, i);
 }
@@ -135,7 +68,7 @@ void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
 void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) x = HorizontalAvx2(padded, width, k, taps, out);
+  if (common::UseAvx2()) x = detail::HorizontalAvx2(padded, width, k, taps, out);
 #endif
   HorizontalScalar(padded, x, width, k, taps, out);
 }
@@ -143,7 +76,7 @@ void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t
 void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out) {
   int64_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) x = VerticalAvx2(rows, width, k, taps, out);
+  if (common::UseAvx2()) x = detail::VerticalAvx2(rows, width, k, taps, out);
 #endif
   VerticalScalar(rows, x, width, k, taps, out);
 }
@@ -153,46 +86,50 @@ void VerticalRow(const double* const* rows, int64_t width, const double* k, int6
 GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   if (!(sigma > 0) || img.Empty()) return img.Clone();
   std::vector<double> k = gaussianKernel(sigma);
+  if (k.empty()) return img.Clone();
   const auto taps = static_cast<int64_t>(k.size());
   const int64_t r = taps / 2;
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h);
 
-  // The image is done in strips of columns so that the ring of horizontal rows the vertical
-  // pass reads (2r+1 rows: every row one output row needs lies within y-r..y+r) stays in cache.
-  // Each column's sums are the same whatever the strip.
+  // Row ranges go to the workers; each range and each strip of columns keeps the ring of
+  // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
+  // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
   constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
   const int64_t sw_max = std::min(w, kStrip);
-  std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
-  std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
-  std::vector<const double*> rows(static_cast<size_t>(taps));
-
-  for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
-    const int64_t sw = std::min(kStrip, w - c0);
-    auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
-    auto horizontal = [&](int64_t y) {
-      const uint8_t* src = img.Data.data() + y * w;
-      // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
-      const int64_t lo = c0 - r, hi = c0 + sw + r;
-      const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
-      double* p = padded.data() - lo;
-      for (int64_t c = lo; c < in0; ++c) p[c] = src[0];
-      ToDoubles(src + in0, in1 - in0, p + in0);
-      for (int64_t c = in1; c < hi; ++c) p[c] = src[w - 1];
-      HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
-    };
-    int64_t done = 0;  // rows 0..done-1 have their horizontal pass in this strip
-    for (int64_t y = 0; y < h; ++y) {
-      int64_t need = std::min(y + r, h - 1);
-      while (done <= need) horizontal(done++);
-      for (int64_t i = 0; i < taps; ++i) {
-        int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
-        rows[static_cast<size_t>(i)] = row_slot(sy);
+  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
+    std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
+    std::vector<const double*> rows(static_cast<size_t>(taps));
+    for (int64_t c0 = 0; c0 < w; c0 += kStrip) {
+      const int64_t sw = std::min(kStrip, w - c0);
+      auto row_slot = [&](int64_t src_row) { return hbuf.data() + (src_row % ring) * sw; };
+      auto horizontal = [&](int64_t y) {
+        const uint8_t* src = img.Data.data() + y * w;
+        // Columns c0-r .. c0+sw+r-1, the edge pixel repeated outside the image.
+        const int64_t lo = c0 - r, hi = c0 + sw + r;
+        const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
+        double* p = padded.data();  // p[c - lo] holds column c
+        for (int64_t c = lo; c < in0; ++c) p[c - lo] = src[0];
+        ToDoubles(src + in0, in1 - in0, p + (in0 - lo));
+        for (int64_t c = in1; c < hi; ++c) p[c - lo] = src[w - 1];
+        HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
+      };
+      // Rows first..done-1 have their horizontal pass in this strip.
+      const int64_t first = std::max<int64_t>(0, y0 - r);
+      int64_t done = first;
+      for (int64_t y = y0; y < y1; ++y) {
+        const int64_t need = std::min(y + r, h - 1);
+        while (done <= need) horizontal(done++);
+        for (int64_t i = 0; i < taps; ++i) {
+          const int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
+          rows[static_cast<size_t>(i)] = row_slot(sy);
+        }
+        VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
       }
-      VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
     }
-  }
+  });
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "common/parallel.hpp"
 #include "core/align.hpp"
 #include "core/downsample.hpp"
+#include "core/realign_rows.hpp"
 
 namespace quev::core {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/parallel.hpp"
+#include "core/bilinear.hpp"
 
 namespace quev::core {
 
@@ -40,10 +41,7 @@ common::Result<GrayImage> DownsampleArea(const GrayImage& img, int64_t f) {
         }
       }
       uint8_t* dst = out.Data.data() + oy * ow;
-      // The mean lies in 0..255, so truncating v + 0.5 is the rounding rule without a floor call.
-      for (int64_t ox = 0; ox < ow; ++ox) {
-        dst[ox] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(sums[ox]) * recip + 0.5));
-      }
+      for (int64_t ox = 0; ox < ow; ++ox) dst[ox] = detail::RoundUnit(static_cast<double>(sums[ox]) * recip);
     }
   });
   return out;

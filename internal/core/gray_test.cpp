@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "common/parallel.hpp"
 #include "core/blur.hpp"
 #include "core/downsample.hpp"
 
@@ -48,6 +49,28 @@ TEST(GaussianBlur, DegenerateSigmaCopiesAndConstantStays) {
   EXPECT_EQ(gaussianKernel(0.3).size(), 3u);
   GrayImage flat(31, 7, std::vector<uint8_t>(31 * 7, 77));
   EXPECT_EQ(GaussianBlur(flat, 2.5), flat);
+}
+
+TEST(GaussianBlur, SameBytesForAnyWorkerCount) {
+  GrayImage img = Ramp(1100, 37);
+  for (size_t i = 0; i < img.Data.size(); ++i) img.Data[i] = static_cast<uint8_t>(img.Data[i] ^ (i * 2654435761u >> 13));
+  for (double sigma : {0.8, 4.0}) {
+    common::ScopedWorkers one(1);
+    const GrayImage want = GaussianBlur(img, sigma);
+    for (int workers : {2, 5, 37, 64}) {
+      common::ScopedWorkers sw(workers);
+      EXPECT_EQ(GaussianBlur(img, sigma), want) << sigma << " " << workers;
+    }
+  }
+}
+
+// A sigma with no representable radius used to cast infinity to an integer.
+TEST(GaussianBlur, SigmaTooLargeForAKernelCopies) {
+  GrayImage img = Ramp(17, 9);
+  for (double s : {std::numeric_limits<double>::infinity(), 1e300, 1e10}) {
+    EXPECT_TRUE(gaussianKernel(s).empty()) << s;
+    EXPECT_EQ(GaussianBlur(img, s), img) << s;
+  }
 }
 
 // The blur must equal the plain two-pass real algorithm exactly, including the border.

@@ -2,11 +2,11 @@
 // whole number, so n*Sab, n*Saa and n*Sbb are integers and the score has one rounding only.
 #include "core/ncc.hpp"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "common/cpu.hpp"
+#include "core/ncc_cross.hpp"
 #include "core/roi.hpp"
 
 namespace quev::core {
@@ -142,74 +142,6 @@ int64_t Dot(const uint8_t* a, const uint8_t* b, int64_t n) {
   return total;
 }
 
-// Template and image block as 16-bit values, rows padded with zeros to a multiple of 16 so a
-// kernel can read whole vectors.
-struct Block16 {
-  int64_t tw = 0, th = 0, tstride = 0;  // template size and row stride
-  int64_t cols = 0, rows = 0, istride = 0;  // windows in the block, image row stride
-  std::vector<int16_t> tpl, img;
-};
-
-// out[i * cols + j] = sum of template * image over the window at (j, i) of the block. The lanes
-// of a 32-bit accumulator take at most kFlushMadds multiply-adds before they move to 64 bits.
-constexpr int64_t kFlushMadds = 16384;  // 16384 * 2 * 255 * 255 < 2^31
-
-void CrossScalar(const Block16& b, int64_t* out) {
-  for (int64_t i = 0; i < b.rows; ++i)
-    for (int64_t j = 0; j < b.cols; ++j) {
-      int64_t total = 0;
-      for (int64_t r = 0; r < b.th; ++r) {
-        const int16_t* t = b.tpl.data() + r * b.tstride;
-        const int16_t* p = b.img.data() + (i + r) * b.istride + j;
-        for (int64_t k = 0; k < b.tw; ++k) total += static_cast<int32_t>(t[k]) * p[k];
-      }
-      out[i * b.cols + j] = total;
-    }
-}
-
-// Sum of the eight 32-bit lanes, widened first: each lane fits, their sum need not.
-__attribute__((target("avx2"))) int64_t Hsum(__m256i v) {
-  const __m256i w = _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)),
-                                     _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
-  const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-  return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
-}
-
-__attribute__((target("avx2"))) void CrossAvx2(const Block16& b, int64_t* out) {
-  const int64_t chunks = b.tstride / 16;
-  const int64_t rowsPerFlush = std::max<int64_t>(1, kFlushMadds / chunks);
-  for (int64_t i = 0; i < b.rows; ++i) {
-    int64_t j = 0;
-    for (; j < b.cols; j += 4) {
-      const int64_t lanes = std::min<int64_t>(4, b.cols - j);
-      int64_t total[4] = {0, 0, 0, 0};
-      for (int64_t r0 = 0; r0 < b.th; r0 += rowsPerFlush) {
-        __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                          _mm256_setzero_si256()};
-        const int64_t r1 = std::min(b.th, r0 + rowsPerFlush);
-        for (int64_t r = r0; r < r1; ++r) {
-          const int16_t* t = b.tpl.data() + r * b.tstride;
-          const int16_t* p = b.img.data() + (i + r) * b.istride + j;
-          for (int64_t k = 0; k < b.tstride; k += 16) {
-            const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
-            for (int64_t q = 0; q < 4; ++q) {
-              const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + q));
-              acc[q] = _mm256_add_epi32(acc[q], _mm256_madd_epi16(tv, pv));
-            }
-          }
-        }
-        for (int64_t q = 0; q < 4; ++q) total[q] += Hsum(acc[q]);
-      }
-      for (int64_t q = 0; q < lanes; ++q) out[i * b.cols + j + q] = total[q];
-    }
-  }
-}
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 double NccFromSums(int64_t n, int64_t sa, int64_t saa, int64_t sb, int64_t sbb, int64_t sab) {
   using i128 = __int128;
   const i128 da = static_cast<i128>(n) * saa - static_cast<i128>(sa) * sa;
@@ -252,7 +184,7 @@ void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
   const int64_t ja = std::clamp<int64_t>(-x0, 0, cols), jb = std::clamp<int64_t>(img.Width - tw - x0 + 1, ja, cols);
   std::vector<int64_t> full(static_cast<size_t>((ib - ia) * (jb - ja)));
   if (!full.empty()) {
-    Block16 b;
+    detail::Block16 b;
     b.tw = tw;
     b.th = th;
     b.tstride = (tw + 15) / 16 * 16;
@@ -269,10 +201,10 @@ void scoreGrid(const GrayImage& img, const NccTemplate& tpl, int64_t x0, int64_t
       std::copy(src, src + imgCols, b.img.begin() + r * b.istride);
     }
     // A row wider than one flush allows (over 262144 pixels) stays on the plain loop.
-    if (HaveAvx2() && b.tstride / 16 <= kFlushMadds) {
-      CrossAvx2(b, full.data());
+    if (common::UseAvx2() && b.tstride / 16 <= detail::kFlushMadds) {
+      detail::CrossAvx2(b, full.data());
     } else {
-      CrossScalar(b, full.data());
+      detail::CrossScalar(b, full.data());
     }
   }
   for (int64_t i = 0; i < rows; ++i) {

@@ -10,13 +10,15 @@
 namespace quev::core {
 
 GrayImage AddSensorNoise(const GrayImage& image, const SensorNoise& n) {
-  GrayImage out = image.Clone();
-  if (n.ReadSigma <= 0 && n.ShotGain <= 0) return out;
+  if (n.ReadSigma <= 0 && n.ShotGain <= 0) return image.Clone();
+  GrayImage out(image.Width, image.Height);
+  out.Data.resize(image.Data.size());  // the pass writes every pixel the input has
   const double read2 = n.ReadSigma * n.ReadSigma;
   const double shot = n.ShotGain;
+  const uint8_t* in = image.Data.data();
   uint8_t* px = out.Data.data();
-  detail::GaussianPass(n.Seed, out.Data.size(), [&](size_t begin, size_t end, const double* g) {
-    detail::NoisyBytes(px + begin, g, end - begin, shot, read2, px + begin);
+  detail::GaussianPass(n.Seed, image.Data.size(), [&](size_t begin, size_t end, const double* g) {
+    detail::NoisyBytes(in + begin, g, end - begin, shot, read2, px + begin);
   });
   return out;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/gray.hpp"
@@ -22,13 +21,6 @@ struct Realigned {
 // The result has the input's size (empty for an input whose pixel list does not match it); rows
 // are split over the workers.
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit);
-
-namespace detail {
-// RealignInput with a step that the worker which made a row runs on it (pixels and validity)
-// right after.
-Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit,
-                       const std::function<void(int64_t row, uint8_t* pix, uint8_t* valid)>& rowDone);
-}  // namespace detail
 
 struct MeanDiff {
   int64_t Count = 0;

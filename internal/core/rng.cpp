@@ -2,7 +2,6 @@
 #include "core/rng.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +28,11 @@ Rng::Rng(uint32_t seed) {
   d = Mix(seed + 4 * kGolden);
 }
 
-uint32_t Rng::Next() {
-  uint32_t t = a + b + d + 1;
-  d = d + 1;
-  a = b ^ (b >> 9);
-  b = 9 * c;
-  c = std::rotl(c, 21) + t;
-  return t;
+void Rng::Fill(uint32_t* out, size_t n) {
+  // A copy in locals keeps the state in registers for the whole loop.
+  Rng r = *this;
+  for (size_t k = 0; k < n; ++k) out[k] = r.Next();
+  a = r.a, b = r.b, c = r.c, d = r.d;
 }
 
 int64_t Rng::NextInt(int64_t n) {
@@ -54,14 +51,11 @@ double Rng::NextGaussian() {
     has_cached_ = false;
     return cached_;
   }
-  double u1 = Uniform();
-  double u2 = Uniform();
-  if (u1 < 1e-12) u1 = 1e-12;
-  double r = std::sqrt(-2.0 * std::log(u1));
-  double theta = 6.283185307179586 * u2;
-  cached_ = r * std::sin(theta);
+  const uint32_t first = Next();
+  double c = 0;
+  BoxMuller(first, Next(), c, cached_);
   has_cached_ = true;
-  return r * std::cos(theta);
+  return c;
 }
 
 }  // namespace quev::core

@@ -1,19 +1,17 @@
 // Warp geometry (forward and inverse mapping about the centre), resampling and photometric faults.
 #include "core/warp.hpp"
 
-#include <immintrin.h>
-
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "common/format.hpp"
 #include "common/parallel.hpp"
 #include "core/blur.hpp"
 #include "core/gaussian_pass.hpp"
+#include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
 #include "core/row_tasks.hpp"
+#include "core/warp_sample.hpp"
 
 namespace quev::core {
 namespace {
@@ -120,202 +118,6 @@ void SourceRow(const Unwarper& uw, const double* __restrict u, const double* __r
       sx[x] = (a - shx * b) + cx;
       sy[x] = (b - shy * a) + cy;
     }
-  }
-}
-
-// One bilinear sample, gain with gradient, offset and rounding: the baseline of the row kernel.
-inline uint8_t SamplePixel(const uint8_t* data, int64_t w, int64_t h, double maxx, double maxy, double px, double py,
-                           double factor, double gain, double offset) {
-  double value = 0;
-  // Comparisons fail for NaN, so a non-finite coordinate counts as outside. Inside, the
-  // coordinates are non-negative and truncation is floor.
-  if (px >= 0 && py >= 0 && px <= maxx && py <= maxy) {
-    auto x0 = static_cast<int64_t>(px), y0 = static_cast<int64_t>(py);
-    int64_t x1 = x0 + 1 < w ? x0 + 1 : w - 1;
-    int64_t y1 = y0 + 1 < h ? y0 + 1 : h - 1;
-    double fx = px - static_cast<double>(x0), fy = py - static_cast<double>(y0);
-    const uint8_t* r0 = data + y0 * w;
-    const uint8_t* r1 = data + y1 * w;
-    double p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-    double top = p00 + (p10 - p00) * fx;
-    double bottom = p01 + (p11 - p01) * fx;
-    value = top + (bottom - top) * fy;
-  }
-  return detail::RoundByte((value * gain) * factor + offset);
-}
-
-// Two adjacent pixels, the left one in the low byte.
-inline int32_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-// n pixels of a row from the given source points; factor and out start at the first of them.
-void SampleRowScalar(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-                     double offset, uint8_t* out, int64_t begin, int64_t n) {
-  const double maxx = static_cast<double>(img.Width - 1), maxy = static_cast<double>(img.Height - 1);
-  for (int64_t x = begin; x < n; ++x)
-    out[x] = SamplePixel(img.Data.data(), img.Width, img.Height, maxx, maxy, sx[x], sy[x], factor[x], gain, offset);
-}
-
-// The AVX2 kernel works on four pixels at a time with the same IEEE operations in the same
-// order as SamplePixel, so the bytes are identical. Outside points read pixel 0 and are masked
-// to 0 afterwards. Indices are 32-bit: the caller checks the image size.
-struct Kernel {
-  const uint8_t* data;
-  int64_t w, h;
-  double maxx, maxy, gain, offset;
-  bool plain;
-  int32_t lastLoad;  // the last index a 16-byte load may start at
-  int32_t last;      // the image's last pixel
-};
-
-// Four source points made into cell indices and weights.
-struct Quad {
-  __m256d in, fx, fy;
-  __m128i i00, i01;  // left pixel of the upper and of the lower row
-};
-
-#define QUEV_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-QUEV_AVX2 Quad MakeQuad(const Kernel& k, const double* sx, const double* sy) {
-  const __m256d zero = _mm256_setzero_pd();
-  __m256d px = _mm256_loadu_pd(sx), py = _mm256_loadu_pd(sy);
-  Quad q;
-  q.in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
-                       _mm256_and_pd(_mm256_cmp_pd(px, _mm256_set1_pd(k.maxx), _CMP_LE_OQ),
-                                     _mm256_cmp_pd(py, _mm256_set1_pd(k.maxy), _CMP_LE_OQ)));
-  px = _mm256_and_pd(px, q.in);
-  py = _mm256_and_pd(py, q.in);
-  const __m128i x0 = _mm256_cvttpd_epi32(px), y0 = _mm256_cvttpd_epi32(py);
-  const __m128i vw = _mm_set1_epi32(static_cast<int32_t>(k.w));
-  const __m128i dy = _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int32_t>(k.h)),
-                                                   _mm_add_epi32(y0, _mm_set1_epi32(1))), vw);
-  q.i00 = _mm_add_epi32(_mm_mullo_epi32(y0, vw), x0);
-  // Each row pair comes from a 16-bit read at the left pixel. At the last column fx is
-  // exactly 0 and in the last row fy is exactly 0 (the coordinate equals the edge), so the
-  // neighbour read there, whatever it holds, adds exactly zero.
-  q.i01 = _mm_add_epi32(q.i00, dy);
-  q.fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(x0));
-  q.fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(y0));
-  return q;
-}
-
-// The image's very last pixel has no right neighbour in memory: such a quad is done by SamplePixel.
-QUEV_AVX2 bool NeedsScalar(const Kernel& k, const Quad& q) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(q.i01, _mm_set1_epi32(k.last))) != 0;
-}
-
-// Control for a byte shuffle that puts the pair at offset rel (0..14) of a 16-byte load into
-// the low two bytes of each 32-bit lane.
-QUEV_AVX2 __m128i PairControl(__m128i rel) {
-  // rel | (rel + 1) << 8, and 0x80 (zero) in the upper two bytes; rel is at most 14.
-  return _mm_add_epi32(_mm_or_si128(rel, _mm_slli_epi32(rel, 8)), _mm_set1_epi32(static_cast<int32_t>(0x80800100u)));
-}
-
-QUEV_AVX2 bool Near(__m128i rel) {
-  return _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(rel, _mm_set1_epi32(14)),
-                                        _mm_cmpgt_epi32(_mm_setzero_si128(), rel))) == 0;
-}
-
-// The pairs of one row for four lanes: one load and a shuffle when the lanes lie within 15
-// bytes of base (the common case for small rotations), else four scalar reads.
-QUEV_AVX2 __m128i RowPairs(const Kernel& k, __m128i idx, int32_t base) {
-  const __m128i rel = _mm_sub_epi32(idx, _mm_set1_epi32(base));
-  if (base >= 0 && base <= k.lastLoad && Near(rel))
-    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base)), PairControl(rel));
-  alignas(16) int32_t o[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(o), idx);
-  return _mm_setr_epi32(Load16(k.data + o[0]), Load16(k.data + o[1]), Load16(k.data + o[2]), Load16(k.data + o[3]));
-}
-
-// Bilinear blend of the pairs, gain with gradient, offset and rounding: four bytes in a lane.
-QUEV_AVX2 __m128i Blend(const Kernel& k, const Quad& q, __m128i r0, __m128i r1, const double* factor) {
-  const __m128i byteMask = _mm_set1_epi32(0xFF);
-  const __m256d a00 = _mm256_cvtepi32_pd(_mm_and_si128(r0, byteMask));
-  const __m256d a10 = _mm256_cvtepi32_pd(_mm_srli_epi32(r0, 8));
-  const __m256d a01 = _mm256_cvtepi32_pd(_mm_and_si128(r1, byteMask));
-  const __m256d a11 = _mm256_cvtepi32_pd(_mm_srli_epi32(r1, 8));
-  const __m256d top = _mm256_add_pd(a00, _mm256_mul_pd(_mm256_sub_pd(a10, a00), q.fx));
-  const __m256d bottom = _mm256_add_pd(a01, _mm256_mul_pd(_mm256_sub_pd(a11, a01), q.fx));
-  const __m256d value = _mm256_and_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), q.fy)), q.in);
-  const __m256d half = _mm256_set1_pd(0.5);
-  __m256d t;
-  if (k.plain) {
-    // A bilinear blend of bytes lies in 0..255 (to within one unit in the last place), so
-    // RoundByte needs neither its clamps nor its finiteness test.
-    t = _mm256_add_pd(value, half);
-  } else {
-    const __m256d v = _mm256_add_pd(
-        _mm256_mul_pd(_mm256_mul_pd(value, _mm256_set1_pd(k.gain)), _mm256_loadu_pd(factor)), _mm256_set1_pd(k.offset));
-    // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
-    t = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, half), _mm256_setzero_pd()), _mm256_set1_pd(255));
-    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    t = _mm256_and_pd(t, _mm256_cmp_pd(_mm256_and_pd(v, absMask), _mm256_set1_pd(DBL_MAX), _CMP_LE_OQ));
-  }
-  return _mm256_cvttpd_epi32(t);
-}
-
-__attribute__((target("avx2")))
-void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-                   double offset, bool plain, uint8_t* out, int64_t n) {
-  const int64_t w = img.Width, h = img.Height;
-  const Kernel k{img.Data.data(), w, h, static_cast<double>(w - 1), static_cast<double>(h - 1), gain, offset, plain,
-                 static_cast<int32_t>(w * h - 16), static_cast<int32_t>(w * h - 1)};
-  auto scalar = [&](int64_t from, int64_t to) {
-    for (int64_t j = from; j < to; ++j)
-      out[j] = SamplePixel(k.data, w, h, k.maxx, k.maxy, sx[j], sy[j], factor[j], gain, offset);
-  };
-  int64_t x = 0;
-  // An image of one pixel has no pair to read.
-  if (w * h >= 2) {
-    // Eight pixels per step: two quads share their loads when all eight lanes of a row lie
-    // within 15 bytes of the first, and their bytes are packed and stored together.
-    for (; x + 8 <= n; x += 8) {
-      const Quad a = MakeQuad(k, sx + x, sy + x), b = MakeQuad(k, sx + x + 4, sy + x + 4);
-      if (NeedsScalar(k, a) || NeedsScalar(k, b)) {
-        scalar(x, x + 8);
-        continue;
-      }
-      const int32_t base0 = _mm_cvtsi128_si32(a.i00), base1 = _mm_cvtsi128_si32(a.i01);
-      __m128i ra0, ra1, rb0, rb1;
-      const __m128i relA0 = _mm_sub_epi32(a.i00, _mm_set1_epi32(base0)), relB0 = _mm_sub_epi32(b.i00, _mm_set1_epi32(base0));
-      const __m128i relA1 = _mm_sub_epi32(a.i01, _mm_set1_epi32(base1)), relB1 = _mm_sub_epi32(b.i01, _mm_set1_epi32(base1));
-      const __m128i hi = _mm_max_epi32(_mm_max_epi32(relA0, relB0), _mm_max_epi32(relA1, relB1));
-      const __m128i lo = _mm_min_epi32(_mm_min_epi32(relA0, relB0), _mm_min_epi32(relA1, relB1));
-      if (base0 <= k.lastLoad && base1 <= k.lastLoad && Near(hi) && Near(lo)) {
-        const __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base0));
-        const __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base1));
-        ra0 = _mm_shuffle_epi8(row0, PairControl(relA0));
-        rb0 = _mm_shuffle_epi8(row0, PairControl(relB0));
-        ra1 = _mm_shuffle_epi8(row1, PairControl(relA1));
-        rb1 = _mm_shuffle_epi8(row1, PairControl(relB1));
-      } else {
-        ra0 = RowPairs(k, a.i00, base0);
-        ra1 = RowPairs(k, a.i01, base1);
-        rb0 = RowPairs(k, b.i00, _mm_cvtsi128_si32(b.i00));
-        rb1 = RowPairs(k, b.i01, _mm_cvtsi128_si32(b.i01));
-      }
-      const __m128i bytesA = Blend(k, a, ra0, ra1, factor + x), bytesB = Blend(k, b, rb0, rb1, factor + x + 4);
-      const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(bytesA, bytesB), _mm_setzero_si128());
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
-    }
-  }
-  scalar(x, n);
-}
-
-#undef QUEV_AVX2
-
-// plain: no gain, gradient or offset. Multiplying by 1 and adding 0 change no value that
-// reaches the rounding, so such a warp skips them.
-void SampleRow(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
-               double offset, bool plain, uint8_t* out, int64_t n) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    SampleRowAvx2(img, sx, sy, factor, gain, offset, plain, out, n);
-  } else {
-    SampleRowScalar(img, sx, sy, factor, gain, offset, out, 0, n);
   }
 }
 
@@ -428,7 +230,7 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
           if (!bend.empty())
             for (int64_t k = 0; k < n; ++k) yrow[k] = fy - bend[x0 + k];
           SourceRow(uw, ucol.data() + x0, bend.empty() ? nullptr : yrow, fy, n, sx, sy);
-          SampleRow(image, sx, sy, factor.data() + x0, p.Gain, p.Offset, plain, out.Data.data() + y * w + x0, n);
+          detail::SampleRow(image, sx, sy, factor.data() + x0, p.Gain, p.Offset, plain, out.Data.data() + y * w + x0, n);
         }
       }
     });

@@ -143,9 +143,72 @@ class Strip {
   int64_t x0_ = 0, n_ = 0;
 };
 
+// Radius 1 directly: each output row is the 3 x 3 window of up to three input rows. Rows
+// and columns outside the mask are left out, which for AND and OR is the same as repeating
+// the edge row or column. Rows go to the workers.
+void Morph1Row(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t w, bool dilate, uint8_t* v,
+               uint8_t* out) {
+  // v[x]: the column of three holds a pixel of interest (erosion: a clear pixel).
+  int64_t x = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  for (; x + 16 <= w; x += 16) {
+    const __m128i pa = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)), zero);
+    const __m128i pb = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), zero);
+    const __m128i pc = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x)), zero);
+    // All three clear (dilation: none of interest) or any clear (erosion: one of interest).
+    const __m128i clear = dilate ? _mm_and_si128(_mm_and_si128(pa, pb), pc) : _mm_or_si128(_mm_or_si128(pa, pb), pc);
+    const __m128i hit = dilate ? _mm_andnot_si128(clear, one) : _mm_and_si128(clear, one);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x), hit);
+  }
+#endif
+  for (; x < w; ++x) {
+    v[x] = dilate ? static_cast<uint8_t>(a[x] != 0 || b[x] != 0 || c[x] != 0)
+                  : static_cast<uint8_t>(a[x] == 0 || b[x] == 0 || c[x] == 0);
+  }
+  // Output: set for dilation when a hit lies in x-1..x+1; for erosion when none does.
+  const uint8_t flip = dilate ? 0 : 1;
+  if (w == 1) {
+    out[0] = v[0] ^ flip;
+    return;
+  }
+  out[0] = static_cast<uint8_t>(v[0] | v[1]) ^ flip;
+  x = 1;
+#ifdef __SSE2__
+  const __m128i vflip = _mm_set1_epi8(static_cast<char>(flip));
+  for (; x + 17 <= w; x += 16) {
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x - 1));
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(_mm_or_si128(_mm_or_si128(l, m), r), vflip));
+  }
+#endif
+  for (; x + 1 < w; ++x) out[x] = static_cast<uint8_t>(v[x - 1] | v[x] | v[x + 1]) ^ flip;
+  out[w - 1] = static_cast<uint8_t>(v[w - 2] | v[w - 1]) ^ flip;
+}
+
+Mask Morph1(const Mask& m, bool dilate) {
+  Mask out;
+  out.W = m.W;
+  out.H = m.H;
+  out.Pix.resize(m.Pix.size());
+  const int64_t w = m.W, h = m.H;
+  const uint8_t* in = m.Pix.data();
+  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    std::vector<uint8_t> v(static_cast<size_t>(w));
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t* a = in + std::max<int64_t>(0, y - 1) * w;
+      const uint8_t* c = in + std::min(h - 1, y + 1) * w;
+      Morph1Row(a, in + y * w, c, w, dilate, v.data(), out.Pix.data() + y * w);
+    }
+  });
+  return out;
+}
+
 Mask Morph(const Mask& m, int radius, bool dilate) {
   const int64_t r = std::clamp(radius, 0, kMaxRadius);
   if (r == 0 || !m.Valid()) return m.Clone();
+  if (r == 1) return Morph1(m, dilate);
   Mask out;
   out.W = m.W;
   out.H = m.H;

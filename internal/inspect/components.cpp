@@ -2,7 +2,11 @@
 #include "inspect/components.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/parallel.hpp"
 
@@ -31,24 +35,42 @@ void unite(std::vector<int32_t>& parent, int32_t a, int32_t b) {
 
 namespace {
 
-// Appends the runs of one row.
+// Appends the runs of one row. Sixteen pixels at a time become a bit mask whose changes from
+// one pixel to the next are the run starts and ends.
 void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector<Run>& out) {
-  const uint64_t wide = 0x0101010101010101ull * mask;
+  bool inRun = false;
+  int32_t start = 0;
   int64_t x = 0;
-  while (x < w) {
-    // Skip unselected pixels eight at a time.
-    while (x + 8 <= w) {
-      uint64_t word;
-      std::memcpy(&word, row + x, 8);
-      if (word & wide) break;
-      x += 8;
+#ifdef __SSE2__
+  const __m128i vm = _mm_set1_epi8(static_cast<char>(mask)), zero = _mm_setzero_si128();
+  for (; x + 16 <= w; x += 16) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), vm);
+    const uint32_t set = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xFFFFu;
+    // Bit i: pixel x + i differs from the one before it.
+    uint32_t edges = (set ^ ((set << 1) | (inRun ? 1u : 0u))) & 0xFFFFu;
+    while (edges != 0) {
+      const auto at = static_cast<int32_t>(x) + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (inRun) {
+        out.push_back(Run{y, start, at - 1});
+      } else {
+        start = at;
+      }
+      inRun = !inRun;
     }
-    while (x < w && !(row[x] & mask)) ++x;
-    if (x >= w) break;
-    const int64_t x0 = x;
-    while (x < w && (row[x] & mask)) ++x;
-    out.push_back(Run{y, static_cast<int32_t>(x0), static_cast<int32_t>(x - 1)});
   }
+#endif
+  for (; x < w; ++x) {
+    const bool on = (row[x] & mask) != 0;
+    if (on == inRun) continue;
+    if (inRun) {
+      out.push_back(Run{y, start, static_cast<int32_t>(x) - 1});
+    } else {
+      start = static_cast<int32_t>(x);
+    }
+    inRun = on;
+  }
+  if (inRun) out.push_back(Run{y, start, static_cast<int32_t>(w) - 1});
 }
 
 }  // namespace
@@ -120,18 +142,51 @@ std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components) {
     const int64_t y = b * chunk - 1;
     if (y + 1 < h) uniteRows(t, parent, y);
   }
-  // A parent never follows its child, so one increasing pass resolves every root.
-  std::vector<int32_t> label(static_cast<size_t>(n));
-  components = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t p = parent[i];
-    if (p == i) {
-      label[i] = components++;
-    } else {
-      parent[i] = parent[p];  // the root, resolved already
-      label[i] = label[parent[i]];
+  // Labels number the roots in run order. A parent never follows its child, so within a
+  // block of runs an increasing pass resolves each root from its parent's, and a parent in an
+  // earlier block is followed up its chain (read only: those entries belong to another
+  // block). Blocks count their roots, and the counts before a block give its first label.
+  std::vector<int32_t> root(static_cast<size_t>(n)), label(static_cast<size_t>(n));
+  const int64_t parts = std::clamp<int64_t>(common::Workers(), 1, std::max<int32_t>(n, 1));
+  const int64_t per = (n + parts - 1) / parts;
+  std::vector<int32_t> firstLabel(static_cast<size_t>(parts) + 1, 0);
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      const auto lo = static_cast<int32_t>(std::min<int64_t>(n, p * per));
+      const auto hi = static_cast<int32_t>(std::min<int64_t>(n, (p + 1) * per));
+      int32_t roots = 0;
+      for (int32_t i = lo; i < hi; ++i) {
+        int32_t r = parent[i];
+        if (r >= lo) {
+          r = r == i ? i : root[r];
+        } else {
+          while (parent[r] != r) r = parent[r];
+        }
+        root[i] = r;
+        roots += r == i;
+      }
+      firstLabel[p + 1] = roots;
     }
-  }
+  });
+  for (int64_t p = 0; p < parts; ++p) firstLabel[p + 1] += firstLabel[p];
+  components = firstLabel[parts];
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      int32_t next = firstLabel[p];
+      const auto lo = static_cast<int32_t>(std::min<int64_t>(n, p * per));
+      const auto hi = static_cast<int32_t>(std::min<int64_t>(n, (p + 1) * per));
+      for (int32_t i = lo; i < hi; ++i)
+        if (root[i] == i) label[i] = next++;
+    }
+  });
+  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+    for (int64_t p = p0; p < p1; ++p) {
+      const auto lo = static_cast<int32_t>(std::min<int64_t>(n, p * per));
+      const auto hi = static_cast<int32_t>(std::min<int64_t>(n, (p + 1) * per));
+      for (int32_t i = lo; i < hi; ++i)
+        if (root[i] != i) label[i] = label[root[i]];
+    }
+  });
   return label;
 }
 

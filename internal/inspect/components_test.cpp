@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "common/parallel.hpp"
 #include "inspect/testutil.hpp"
 
 namespace quev::inspect::detail {
@@ -83,6 +84,58 @@ TEST(Components, MatchesTheLibraryLabellingOnNoise) {
   }
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Components(img, w, h), want);
+}
+
+// The run table against a pixel-by-pixel scan: widths around the sixteen-pixel steps, runs
+// that cross them, the last column, and a mask of one bit.
+TEST(Components, RunsMatchAPlainScan) {
+  struct Case { int64_t w, h; uint32_t below; uint8_t mask; } cases[] = {
+      {1, 1, 128, 255}, {7, 3, 128, 255}, {15, 5, 200, 255}, {16, 4, 128, 255}, {17, 4, 240, 255},
+      {31, 17, 128, 255}, {1000, 1, 250, 255}, {1, 1000, 128, 255}, {1023, 9, 128, 4}, {1023, 9, 30, 255}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> img(static_cast<size_t>(c.w * c.h));
+    uint32_t s = 17;
+    for (auto& v : img) {
+      s = s * 1664525u + 1013904223u;
+      v = (s >> 24) < c.below ? static_cast<uint8_t>(1 + (s >> 8) % 255) : 0;
+    }
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> want;
+    for (int64_t y = 0; y < c.h; ++y)
+      for (int64_t x = 0; x < c.w;) {
+        if (!(img[y * c.w + x] & c.mask)) { ++x; continue; }
+        int64_t e = x;
+        while (e + 1 < c.w && (img[y * c.w + e + 1] & c.mask)) ++e;
+        want.emplace_back(y, x, e);
+        x = e + 1;
+      }
+    const RunTable t = extractRunsBit(img, c.mask, c.w, c.h);
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> got;
+    for (const detail::Run& r : t.runs) got.emplace_back(r.y, r.x0, r.x1);
+    EXPECT_EQ(got, want) << c.w << "x" << c.h << " mask " << int{c.mask};
+  }
+}
+
+// Blocks of rows and of runs are split by the worker count; the labels must not be.
+TEST(Components, SameLabelsForAnyWorkerCount) {
+  struct Case { int64_t w, h; uint32_t below; } cases[] = {{1, 1, 256}, {7, 3, 128}, {1000, 1, 128}, {1, 1000, 128},
+                                                            {313, 241, 110}, {313, 241, 200}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> img(static_cast<size_t>(c.w * c.h));
+    uint32_t s = 5;
+    for (auto& v : img) {
+      s = s * 1664525u + 1013904223u;
+      v = (s >> 24) < c.below ? 1 : 0;
+    }
+    auto labels = [&](int workers) {
+      common::ScopedWorkers sw(workers);
+      const RunTable t = extractRunsBit(img, 255, c.w, c.h);
+      int32_t n = 0;
+      auto label = labelRuns(t, n);
+      return std::pair{n, label};
+    };
+    const auto want = labels(1);
+    for (int workers : {2, 3, 16, 61}) EXPECT_EQ(labels(workers), want) << c.w << "x" << c.h << " " << workers;
+  }
 }
 
 TEST(AcceptRules, SizeLimitsApplyPerRule) {

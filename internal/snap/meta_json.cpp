@@ -1,8 +1,6 @@
 // The JSON form of the capture description.
 #include "snap/meta_json.hpp"
 
-#include <initializer_list>
-
 namespace quev::snap {
 
 using common::JsonValue;
@@ -204,19 +202,19 @@ void ToJson(JsonWriter& w, const Meta& m) {
 }
 
 Status FromJson(const JsonValue& v, ModelRef& m) {
-  return First({common::ExpectObject(v), ReadField(v, "id", m.ID), ReadField(v, "host", m.Host),
+  return common::First({common::ExpectObject(v), ReadField(v, "id", m.ID), ReadField(v, "host", m.Host),
                 ReadField(v, "model", m.Model), ReadField(v, "side", m.Side), ReadField(v, "version", m.Version),
                 ReadField(v, "metal", m.Metal), ReadField(v, "sr", m.SR), ReadField(v, "open", m.Open),
                 ReadField(v, "median", m.Median)});
 }
 
 Status FromJson(const JsonValue& v, Material& m) {
-  return First({common::ExpectObject(v), ReadField(v, "sigma", m.Sigma), ReadField(v, "length", m.Length),
+  return common::First({common::ExpectObject(v), ReadField(v, "sigma", m.Sigma), ReadField(v, "length", m.Length),
                 ReadField(v, "grain", m.Grain)});
 }
 
 Status FromJson(const JsonValue& v, Product& p) {
-  return First({common::ExpectObject(v), ReadField(v, "enabled", p.Enabled), ReadField(v, "seed", p.Seed),
+  return common::First({common::ExpectObject(v), ReadField(v, "enabled", p.Enabled), ReadField(v, "seed", p.Seed),
                 ReadField(v, "strength", p.Strength), ReadField(v, "materials", p.Materials)});
 }
 
@@ -232,23 +230,23 @@ Status FromJson(const JsonValue& v, LightChannel& c) {
 }
 
 Status FromJson(const JsonValue& v, Light& l) {
-  return First({common::ExpectObject(v), ReadField(v, "channels", l.Channels),
+  return common::First({common::ExpectObject(v), ReadField(v, "channels", l.Channels),
                 ReadField(v, "reflectance", l.Reflectance), ReadField(v, "crosstalk", l.Crosstalk),
                 ReadField(v, "gain", l.Gain), ReadField(v, "offset", l.Offset),
                 ReadField(v, "textureStrength", l.TextureStrength)});
 }
 
 Status FromJson(const JsonValue& v, Noise& n) {
-  return First({common::ExpectObject(v), ReadField(v, "readSigma", n.ReadSigma),
+  return common::First({common::ExpectObject(v), ReadField(v, "readSigma", n.ReadSigma),
                 ReadField(v, "shotGain", n.ShotGain), ReadField(v, "seed", n.Seed)});
 }
 
 Status FromJson(const JsonValue& v, Point& p) {
-  return First({common::ExpectObject(v), ReadField(v, "x", p.X), ReadField(v, "y", p.Y)});
+  return common::First({common::ExpectObject(v), ReadField(v, "x", p.X), ReadField(v, "y", p.Y)});
 }
 
 Status FromJson(const JsonValue& v, Defect& d) {
-  return First({common::ExpectObject(v), ReadField(v, "kind", d.Kind), ReadField(v, "shape", d.Shape),
+  return common::First({common::ExpectObject(v), ReadField(v, "kind", d.Kind), ReadField(v, "shape", d.Shape),
                 ReadField(v, "x", d.X), ReadField(v, "y", d.Y), ReadField(v, "x2", d.X2), ReadField(v, "y2", d.Y2),
                 ReadField(v, "radius", d.Radius), ReadField(v, "deltaGv", d.DeltaGv),
                 ReadField(v, "softness", d.Softness), ReadField(v, "amplitude", d.Amplitude),
@@ -259,14 +257,14 @@ Status FromJson(const JsonValue& v, Defect& d) {
 }
 
 Status FromJson(const JsonValue& v, SceneStroke& s) {
-  return First({common::ExpectObject(v), ReadField(v, "mode", s.Mode), ReadField(v, "shape", s.Shape),
+  return common::First({common::ExpectObject(v), ReadField(v, "mode", s.Mode), ReadField(v, "shape", s.Shape),
                 ReadField(v, "x", s.X), ReadField(v, "y", s.Y), ReadField(v, "x2", s.X2), ReadField(v, "y2", s.Y2),
                 ReadField(v, "radius", s.Radius), ReadField(v, "material", s.Material),
                 ReadField(v, "factor", s.Factor)});
 }
 
 Status FromJson(const JsonValue& v, Warp& p) {
-  return First({common::ExpectObject(v), ReadField(v, "tx", p.Tx), ReadField(v, "ty", p.Ty),
+  return common::First({common::ExpectObject(v), ReadField(v, "tx", p.Tx), ReadField(v, "ty", p.Ty),
                 ReadField(v, "thetaDeg", p.ThetaDeg), ReadField(v, "scale", p.Scale),
                 ReadField(v, "shearX", p.ShearX), ReadField(v, "shearY", p.ShearY), ReadField(v, "tiltX", p.TiltX),
                 ReadField(v, "tiltY", p.TiltY), ReadField(v, "bendAmplitude", p.BendAmplitude),
@@ -274,19 +272,19 @@ Status FromJson(const JsonValue& v, Warp& p) {
 }
 
 Status FromJson(const JsonValue& v, Recipe& r) {
-  return First({common::ExpectObject(v), ReadField(v, "product", r.Product), ReadField(v, "light", r.Light),
+  return common::First({common::ExpectObject(v), ReadField(v, "product", r.Product), ReadField(v, "light", r.Light),
                 ReadField(v, "noise", r.Noise), ReadField(v, "defects", r.Defects),
                 ReadField(v, "sceneStrokes", r.SceneStrokes), ReadField(v, "warp", r.Warp)});
 }
 
 Status FromJson(const JsonValue& v, Image& im) {
-  return First({common::ExpectObject(v), ReadField(v, "channel", im.Channel), ReadField(v, "kind", im.Kind),
+  return common::First({common::ExpectObject(v), ReadField(v, "channel", im.Channel), ReadField(v, "kind", im.Kind),
                 ReadField(v, "file", im.File), ReadField(v, "width", im.Width), ReadField(v, "height", im.Height),
                 ReadField(v, "sha256", im.SHA256)});
 }
 
 Status FromJson(const JsonValue& v, Meta& m) {
-  return First({common::ExpectObject(v), ReadField(v, "format", m.Format), ReadField(v, "version", m.Version),
+  return common::First({common::ExpectObject(v), ReadField(v, "format", m.Format), ReadField(v, "version", m.Version),
                 ReadField(v, "producer", m.Producer), ReadField(v, "created", m.Created),
                 ReadField(v, "note", m.Note), ReadField(v, "model", m.Model), ReadField(v, "width", m.Width),
                 ReadField(v, "height", m.Height), ReadField(v, "recipe", m.Recipe),

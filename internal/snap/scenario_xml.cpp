@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
 #include <system_error>
 
 #include "common/format.hpp"
@@ -451,7 +450,7 @@ Status RowsFromXml(pugi::xml_node rows, Table& t) {
     int64_t i = 0;
     if (auto st = r.Material("material", i); !st) return st;
     auto& dst = t[static_cast<size_t>(i)];
-    if (auto st = First({r.Real("r", dst[0]), r.Real("g", dst[1]), r.Real("b", dst[2])}); !st) return st;
+    if (auto st = common::First({r.Real("r", dst[0]), r.Real("g", dst[1]), r.Real("b", dst[2])}); !st) return st;
   }
   return {};
 }
@@ -469,11 +468,11 @@ common::Result<StrokeEntry> DefectFromXml(pugi::xml_node n) {
   Reader r(n);
   StrokeEntry e;
   Defect d;
-  Status st = First({r.Enum(kKindNames, "kind", "defect kind", d.Kind), r.Enum(kShapeNames, "shape", "shape", d.Shape),
+  Status st = common::First({r.Enum(kKindNames, "kind", "defect kind", d.Kind), r.Enum(kShapeNames, "shape", "shape", d.Shape),
                      r.Enum(kAmplitudeNames, "amplitude", "amplitude", d.Amplitude),
                      r.Enum(kProfileNames, "profile", "profile", d.Profile)});
   if (!st) return Fail(st.error());
-  st = First({r.Real("x", d.X), r.Real("y", d.Y), r.Real("x2", d.X2), r.Real("y2", d.Y2), r.Real("radius", d.Radius),
+  st = common::First({r.Real("x", d.X), r.Real("y", d.Y), r.Real("x2", d.X2), r.Real("y2", d.Y2), r.Real("radius", d.Radius),
               r.Real("deltaGv", d.DeltaGv), r.Real("softness", d.Softness), r.Real("relativePct", d.RelativePct),
               r.Real("targetGv", d.TargetGv), r.Bool("hasTarget", d.HasTarget), r.Real("grain", d.Grain),
               r.Uint("seed", d.Seed), EnabledFlag(r, e.Enabled), r.Bool("auto", e.Auto)});
@@ -485,7 +484,7 @@ common::Result<StrokeEntry> DefectFromXml(pugi::xml_node n) {
   for (pugi::xml_node p : n.children("p")) {
     Reader pr(p);
     Point pt;
-    if (st = First({pr.Real("x", pt.X), pr.Real("y", pt.Y)}); !st) return Fail(st.error());
+    if (st = common::First({pr.Real("x", pt.X), pr.Real("y", pt.Y)}); !st) return Fail(st.error());
     d.Points.push_back(pt);
   }
   e.GV = std::move(d);
@@ -496,10 +495,10 @@ common::Result<StrokeEntry> SceneFromXml(pugi::xml_node n) {
   Reader r(n);
   StrokeEntry e;
   SceneStroke s;
-  Status st = First({r.Enum(kSceneModeNames, "mode", "scene mode", s.Mode), r.Enum(kShapeNames, "shape", "shape", s.Shape),
+  Status st = common::First({r.Enum(kSceneModeNames, "mode", "scene mode", s.Mode), r.Enum(kShapeNames, "shape", "shape", s.Shape),
                      r.Material("material", s.Material)});
   if (!st) return Fail(st.error());
-  st = First({r.Real("x", s.X), r.Real("y", s.Y), r.Real("x2", s.X2), r.Real("y2", s.Y2), r.Real("radius", s.Radius),
+  st = common::First({r.Real("x", s.X), r.Real("y", s.Y), r.Real("x2", s.X2), r.Real("y2", s.Y2), r.Real("radius", s.Radius),
               r.Real("factor", s.Factor), EnabledFlag(r, e.Enabled), r.Bool("auto", e.Auto)});
   if (!st) return Fail(st.error());
   e.Scene = s;
@@ -509,13 +508,13 @@ common::Result<StrokeEntry> SceneFromXml(pugi::xml_node n) {
 common::Result<Studio> StudioFromXml(pugi::xml_node n) {
   Reader r(n);
   Studio s;
-  Status st = First({r.Str("view", s.View), r.Str("channel", s.Channel), r.Bool("showMarks", s.ShowMarks),
+  Status st = common::First({r.Str("view", s.View), r.Str("channel", s.Channel), r.Bool("showMarks", s.ShowMarks),
                      r.Int("tool", s.Tool)});
   if (!st) return Fail(st.error());
   if (pugi::xml_node b = n.child("brush")) {
     Reader br(b);
     StudioBrush& x = s.Brush;
-    st = First({br.Enum(kAmplitudeNames, "amplitude", "amplitude", x.Amplitude),
+    st = common::First({br.Enum(kAmplitudeNames, "amplitude", "amplitude", x.Amplitude),
                 br.Enum(kProfileNames, "profile", "profile", x.Profile), br.Color("color", x.Color),
                 br.Real("radius", x.Radius), br.Real("deltaGv", x.DeltaGv), br.Real("softness", x.Softness),
                 br.Real("relativePct", x.RelativePct), br.Real("targetBright", x.TargetBright),
@@ -527,7 +526,7 @@ common::Result<Studio> StudioFromXml(pugi::xml_node n) {
   if (pugi::xml_node rn = n.child("random")) {
     Reader rr(rn);
     StudioRandom& x = s.Random;
-    st = First({rr.Int("count", x.Count), rr.Uint("seed", x.Seed), rr.Int("kind", x.Kind), rr.Int("shape", x.Shape),
+    st = common::First({rr.Int("count", x.Count), rr.Uint("seed", x.Seed), rr.Int("kind", x.Kind), rr.Int("shape", x.Shape),
                 rr.Real("radiusMin", x.RadiusMin), rr.Real("radiusMax", x.RadiusMax), rr.Real("valueMin", x.ValueMin),
                 rr.Real("valueMax", x.ValueMax), rr.Int("material", x.Material)});
     if (!st) return Fail(st.error());
@@ -535,14 +534,14 @@ common::Result<Studio> StudioFromXml(pugi::xml_node n) {
   if (pugi::xml_node an = n.child("auto")) {
     Reader ar(an);
     StudioAuto& x = s.Auto;
-    st = First({ar.Int("count", x.Count), ar.Uint("seed", x.Seed), ar.Uint("strokeSeed", x.StrokeSeed),
+    st = common::First({ar.Int("count", x.Count), ar.Uint("seed", x.Seed), ar.Uint("strokeSeed", x.StrokeSeed),
                 ar.Real("productLenScale", x.ProductLenScale), ar.Int("productDraw", x.ProductDraw)});
     if (!st) return Fail(st.error());
   }
   if (pugi::xml_node on = n.child("output")) {
     Reader orr(on);
     StudioOutput& x = s.Output;
-    st = First({orr.Str("dir", x.Dir), orr.Bool("good", x.Good), orr.Bool("recipeOnly", x.RecipeOnly)});
+    st = common::First({orr.Str("dir", x.Dir), orr.Bool("good", x.Good), orr.Bool("recipeOnly", x.RecipeOnly)});
     if (!st) return Fail(st.error());
     x.Channels = detail::ParseChannels(orr.Text("channels"));
   }
@@ -559,7 +558,7 @@ common::Result<Scenario> ScenarioFromXml(pugi::xml_node root) {
   if (pugi::xml_node m = root.child("model")) {
     Reader r(m);
     ModelRef& x = s.Model;
-    st = First({r.Str("id", x.ID), r.Str("host", x.Host), r.Str("model", x.Model), r.Str("side", x.Side),
+    st = common::First({r.Str("id", x.ID), r.Str("host", x.Host), r.Str("model", x.Model), r.Str("side", x.Side),
                 r.Str("version", x.Version), r.Str("metal", x.Metal), r.Str("sr", x.SR), r.Str("open", x.Open),
                 r.Str("median", x.Median), r.Int("width", s.Width), r.Int("height", s.Height)});
     if (!st) return Fail(st.error());
@@ -567,7 +566,7 @@ common::Result<Scenario> ScenarioFromXml(pugi::xml_node root) {
   Recipe& rec = s.Recipe;
   if (pugi::xml_node p = root.child("product")) {
     Reader r(p);
-    st = First({r.Bool("enabled", rec.Product.Enabled), r.Uint("seed", rec.Product.Seed),
+    st = common::First({r.Bool("enabled", rec.Product.Enabled), r.Uint("seed", rec.Product.Seed),
                 r.Real("strength", rec.Product.Strength)});
     if (!st) return Fail(st.error());
     for (pugi::xml_node mat : p.children("material")) {
@@ -575,7 +574,7 @@ common::Result<Scenario> ScenarioFromXml(pugi::xml_node root) {
       int64_t i = 0;
       if (st = mr.Material("name", i); !st) return Fail(st.error());
       Material& x = rec.Product.Materials[static_cast<size_t>(i)];
-      if (st = First({mr.Real("sigma", x.Sigma), mr.Real("length", x.Length), mr.Real("grain", x.Grain)}); !st) {
+      if (st = common::First({mr.Real("sigma", x.Sigma), mr.Real("length", x.Length), mr.Real("grain", x.Grain)}); !st) {
         return Fail(st.error());
       }
     }
@@ -583,12 +582,12 @@ common::Result<Scenario> ScenarioFromXml(pugi::xml_node root) {
   if (pugi::xml_node l = root.child("light")) {
     Reader r(l);
     Light& x = rec.Light;
-    st = First({r.Real("gain", x.Gain), r.Real("offset", x.Offset), r.Real("textureStrength", x.TextureStrength)});
+    st = common::First({r.Real("gain", x.Gain), r.Real("offset", x.Offset), r.Real("textureStrength", x.TextureStrength)});
     if (!st) return Fail(st.error());
     for (pugi::xml_node c : l.children("channel")) {
       Reader cr(c);
       LightChannel ch;
-      st = First({cr.Enum(kLightColorNames, "color", "light color", ch.Color), cr.Real("value", ch.Value),
+      st = common::First({cr.Enum(kLightColorNames, "color", "light color", ch.Color), cr.Real("value", ch.Value),
                   cr.Bool("enable", ch.Enable)});
       if (!st) return Fail(st.error());
       x.Channels.push_back(ch);
@@ -604,14 +603,14 @@ common::Result<Scenario> ScenarioFromXml(pugi::xml_node root) {
   }
   if (pugi::xml_node n = root.child("noise")) {
     Reader r(n);
-    st = First({r.Real("readSigma", rec.Noise.ReadSigma), r.Real("shotGain", rec.Noise.ShotGain),
+    st = common::First({r.Real("readSigma", rec.Noise.ReadSigma), r.Real("shotGain", rec.Noise.ShotGain),
                 r.Uint("seed", rec.Noise.Seed)});
     if (!st) return Fail(st.error());
   }
   if (pugi::xml_node w = root.child("warp")) {
     Reader r(w);
     Warp x;
-    st = First({r.Real("tx", x.Tx), r.Real("ty", x.Ty), r.Real("thetaDeg", x.ThetaDeg), r.Real("scale", x.Scale),
+    st = common::First({r.Real("tx", x.Tx), r.Real("ty", x.Ty), r.Real("thetaDeg", x.ThetaDeg), r.Real("scale", x.Scale),
                 r.Real("shearX", x.ShearX), r.Real("shearY", x.ShearY), r.Real("tiltX", x.TiltX),
                 r.Real("tiltY", x.TiltY), r.Real("bendAmplitude", x.BendAmplitude),
                 r.Real("bendWavelength", x.BendWavelength)});

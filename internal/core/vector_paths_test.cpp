@@ -1,0 +1,94 @@
+// Every vector path gives the bytes of the plain code, at each level this processor has.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/cpu.hpp"
+#include "core/blur.hpp"
+#include "core/light.hpp"
+#include "core/ncc.hpp"
+#include "core/realign.hpp"
+#include "core/render_fixtures_test.hpp"
+#include "core/warp.hpp"
+
+namespace quev::core {
+namespace {
+
+using common::Isa;
+
+struct Size { int64_t w, h; };
+constexpr Size kSizes[] = {{1, 1}, {7, 3}, {31, 17}, {1000, 1}, {1, 1000}, {1023, 769}, {2600, 1900}};
+
+std::vector<Isa> VectorLevels() {
+  std::vector<Isa> out;
+  for (Isa l : {Isa::Avx2, Isa::Avx512})
+    if (common::DetectedIsa() >= l) out.push_back(l);
+  return out;
+}
+
+// Runs op once on the plain code and once at every vector level, and compares the bytes.
+template <class Op>
+void SameAtEveryLevel(const std::string& what, const Op& op) {
+  for (const Size& s : kSizes) {
+    const auto plain = [&] {
+      common::ScopedIsa cap(Isa::Plain);
+      return op(s);
+    }();
+    for (Isa l : VectorLevels()) {
+      common::ScopedIsa cap(l);
+      ASSERT_TRUE(op(s) == plain) << what << " " << s.w << "x" << s.h << " level " << static_cast<int>(l);
+    }
+  }
+}
+
+TEST(VectorPaths, BlurEqualsPlain) {
+  for (double sigma : {0.7, 2.5}) {
+    SameAtEveryLevel("blur " + std::to_string(sigma),
+                     [&](Size s) { return GaussianBlur(testing::NoiseImage(s.w, s.h, 3), sigma); });
+  }
+}
+
+TEST(VectorPaths, RealignEqualsPlain) {
+  for (const Similarity& fit : {Similarity{3.25, -2.5, 0.4, 1.01}, Similarity{-0.5, 0.75, -1.5, 0.97}}) {
+    SameAtEveryLevel("realign", [&](Size s) {
+      Realigned r = RealignInput(testing::NoiseImage(s.w, s.h, 5), {}, fit);
+      return std::pair{r.Image, r.Valid};
+    });
+  }
+}
+
+TEST(VectorPaths, WarpResampleEqualsPlain) {
+  WarpParams geo;
+  geo.Tx = 4.5;
+  geo.Ty = -3.25;
+  geo.ThetaDeg = 0.7;
+  geo.Scale = 1.03;
+  WarpParams lit = geo;
+  lit.Gain = 1.1;
+  lit.Offset = -4;
+  lit.Gradient = 0.05;
+  for (const WarpParams& p : {geo, lit}) {
+    SameAtEveryLevel("warp", [&](Size s) { return ApplyWarp(testing::NoiseImage(s.w, s.h, 9), p, 0); });
+  }
+}
+
+TEST(VectorPaths, RenderEqualsPlain) {
+  SameAtEveryLevel("render", [](Size s) {
+    return RenderChannel(testing::BlockScene(s.w, s.h), DefaultCaptureLight(), CameraGreen);
+  });
+}
+
+TEST(VectorPaths, NccGridEqualsPlain) {
+  SameAtEveryLevel("ncc", [](Size s) {
+    const GrayImage img = testing::NoiseImage(s.w, s.h, 11);
+    const int64_t tw = std::min<int64_t>(s.w, 24), th = std::min<int64_t>(s.h, 20);
+    NccTemplate t(img, s.w - tw, s.h - th, tw, th);
+    std::vector<double> grid(15 * 13);
+    ScoreGrid(img, t, -7, -6, 15, 13, 0.3, grid.data());
+    return grid;
+  });
+}
+
+}  // namespace
+}  // namespace quev::core

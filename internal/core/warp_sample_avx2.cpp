@@ -1,0 +1,167 @@
+// The AVX2 resampling row of a warp; its bytes equal those of SampleRowScalar.
+#include <immintrin.h>
+
+#include <cfloat>
+#include <cstring>
+
+#include "core/warp_sample.hpp"
+
+namespace quev::core::detail {
+namespace {
+
+// Two adjacent pixels, the left one in the low byte.
+inline int32_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// The AVX2 kernel works on four pixels at a time with the same IEEE operations in the same
+// order as SamplePixel, so the bytes are identical. Outside points read pixel 0 and are masked
+// to 0 afterwards. Indices are 32-bit: the caller checks the image size.
+struct Kernel {
+  const uint8_t* data;
+  int64_t w, h;
+  double maxx, maxy, gain, offset;
+  bool plain;
+  int32_t lastLoad;  // the last index a 16-byte load may start at
+  int32_t last;      // the image's last pixel
+};
+
+// Four source points made into cell indices and weights.
+struct Quad {
+  __m256d in, fx, fy;
+  __m128i i00, i01;  // left pixel of the upper and of the lower row
+};
+
+#define QUEV_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+QUEV_AVX2 Quad MakeQuad(const Kernel& k, const double* sx, const double* sy) {
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d px = _mm256_loadu_pd(sx), py = _mm256_loadu_pd(sy);
+  Quad q;
+  q.in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
+                       _mm256_and_pd(_mm256_cmp_pd(px, _mm256_set1_pd(k.maxx), _CMP_LE_OQ),
+                                     _mm256_cmp_pd(py, _mm256_set1_pd(k.maxy), _CMP_LE_OQ)));
+  px = _mm256_and_pd(px, q.in);
+  py = _mm256_and_pd(py, q.in);
+  const __m128i x0 = _mm256_cvttpd_epi32(px), y0 = _mm256_cvttpd_epi32(py);
+  const __m128i vw = _mm_set1_epi32(static_cast<int32_t>(k.w));
+  const __m128i dy = _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int32_t>(k.h)),
+                                                   _mm_add_epi32(y0, _mm_set1_epi32(1))), vw);
+  q.i00 = _mm_add_epi32(_mm_mullo_epi32(y0, vw), x0);
+  // Each row pair comes from a 16-bit read at the left pixel. At the last column fx is
+  // exactly 0 and in the last row fy is exactly 0 (the coordinate equals the edge), so the
+  // neighbour read there, whatever it holds, adds exactly zero.
+  q.i01 = _mm_add_epi32(q.i00, dy);
+  q.fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(x0));
+  q.fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(y0));
+  return q;
+}
+
+// The image's very last pixel has no right neighbour in memory: such a quad is done by SamplePixel.
+QUEV_AVX2 bool NeedsScalar(const Kernel& k, const Quad& q) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(q.i01, _mm_set1_epi32(k.last))) != 0;
+}
+
+// Control for a byte shuffle that puts the pair at offset rel (0..14) of a 16-byte load into
+// the low two bytes of each 32-bit lane.
+QUEV_AVX2 __m128i PairControl(__m128i rel) {
+  // rel | (rel + 1) << 8, and 0x80 (zero) in the upper two bytes; rel is at most 14.
+  return _mm_add_epi32(_mm_or_si128(rel, _mm_slli_epi32(rel, 8)), _mm_set1_epi32(static_cast<int32_t>(0x80800100u)));
+}
+
+QUEV_AVX2 bool Near(__m128i rel) {
+  return _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(rel, _mm_set1_epi32(14)),
+                                        _mm_cmpgt_epi32(_mm_setzero_si128(), rel))) == 0;
+}
+
+// The pairs of one row for four lanes: one load and a shuffle when the lanes lie within 15
+// bytes of base (the common case for small rotations), else four scalar reads.
+QUEV_AVX2 __m128i RowPairs(const Kernel& k, __m128i idx, int32_t base) {
+  const __m128i rel = _mm_sub_epi32(idx, _mm_set1_epi32(base));
+  if (base >= 0 && base <= k.lastLoad && Near(rel))
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base)), PairControl(rel));
+  alignas(16) int32_t o[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(o), idx);
+  return _mm_setr_epi32(Load16(k.data + o[0]), Load16(k.data + o[1]), Load16(k.data + o[2]), Load16(k.data + o[3]));
+}
+
+// Bilinear blend of the pairs, gain with gradient, offset and rounding: four bytes in a lane.
+QUEV_AVX2 __m128i Blend(const Kernel& k, const Quad& q, __m128i r0, __m128i r1, const double* factor) {
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const __m256d a00 = _mm256_cvtepi32_pd(_mm_and_si128(r0, byteMask));
+  const __m256d a10 = _mm256_cvtepi32_pd(_mm_srli_epi32(r0, 8));
+  const __m256d a01 = _mm256_cvtepi32_pd(_mm_and_si128(r1, byteMask));
+  const __m256d a11 = _mm256_cvtepi32_pd(_mm_srli_epi32(r1, 8));
+  const __m256d value = _mm256_and_pd(detail::Bilinear4(a00, a10, a01, a11, q.fx, q.fy), q.in);
+  // A bilinear blend of bytes lies in 0..255 (to within one unit in the last place), so
+  // RoundByte needs neither its clamps nor its finiteness test.
+  if (k.plain) return detail::RoundUnit4(value);
+  const __m256d half = _mm256_set1_pd(0.5);
+  __m256d t;
+  {
+    const __m256d v = _mm256_add_pd(
+        _mm256_mul_pd(_mm256_mul_pd(value, _mm256_set1_pd(k.gain)), _mm256_loadu_pd(factor)), _mm256_set1_pd(k.offset));
+    // RoundByte: max and min return their second operand for NaN, so NaN becomes 0.
+    t = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, half), _mm256_setzero_pd()), _mm256_set1_pd(255));
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    t = _mm256_and_pd(t, _mm256_cmp_pd(_mm256_and_pd(v, absMask), _mm256_set1_pd(DBL_MAX), _CMP_LE_OQ));
+  }
+  return _mm256_cvttpd_epi32(t);
+}
+
+}  // namespace
+
+__attribute__((target("avx2")))
+void SampleRowAvx2(const GrayImage& img, const double* sx, const double* sy, const double* factor, double gain,
+                   double offset, bool plain, uint8_t* out, int64_t n) {
+  const int64_t w = img.Width, h = img.Height;
+  const Kernel k{img.Data.data(), w, h, static_cast<double>(w - 1), static_cast<double>(h - 1), gain, offset, plain,
+                 static_cast<int32_t>(w * h - 16), static_cast<int32_t>(w * h - 1)};
+  auto scalar = [&](int64_t from, int64_t to) {
+    for (int64_t j = from; j < to; ++j)
+      out[j] = SamplePixel(k.data, w, h, k.maxx, k.maxy, sx[j], sy[j], factor[j], gain, offset);
+  };
+  int64_t x = 0;
+  // An image of one pixel has no pair to read.
+  if (w * h >= 2) {
+    // Eight pixels per step: two quads share their loads when all eight lanes of a row lie
+    // within 15 bytes of the first, and their bytes are packed and stored together.
+    for (; x + 8 <= n; x += 8) {
+      const Quad a = MakeQuad(k, sx + x, sy + x), b = MakeQuad(k, sx + x + 4, sy + x + 4);
+      if (NeedsScalar(k, a) || NeedsScalar(k, b)) {
+        scalar(x, x + 8);
+        continue;
+      }
+      const int32_t base0 = _mm_cvtsi128_si32(a.i00), base1 = _mm_cvtsi128_si32(a.i01);
+      __m128i ra0, ra1, rb0, rb1;
+      const __m128i relA0 = _mm_sub_epi32(a.i00, _mm_set1_epi32(base0)), relB0 = _mm_sub_epi32(b.i00, _mm_set1_epi32(base0));
+      const __m128i relA1 = _mm_sub_epi32(a.i01, _mm_set1_epi32(base1)), relB1 = _mm_sub_epi32(b.i01, _mm_set1_epi32(base1));
+      const __m128i hi = _mm_max_epi32(_mm_max_epi32(relA0, relB0), _mm_max_epi32(relA1, relB1));
+      const __m128i lo = _mm_min_epi32(_mm_min_epi32(relA0, relB0), _mm_min_epi32(relA1, relB1));
+      if (base0 <= k.lastLoad && base1 <= k.lastLoad && Near(hi) && Near(lo)) {
+        const __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base0));
+        const __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base1));
+        ra0 = _mm_shuffle_epi8(row0, PairControl(relA0));
+        rb0 = _mm_shuffle_epi8(row0, PairControl(relB0));
+        ra1 = _mm_shuffle_epi8(row1, PairControl(relA1));
+        rb1 = _mm_shuffle_epi8(row1, PairControl(relB1));
+      } else {
+        ra0 = RowPairs(k, a.i00, base0);
+        ra1 = RowPairs(k, a.i01, base1);
+        rb0 = RowPairs(k, b.i00, _mm_cvtsi128_si32(b.i00));
+        rb1 = RowPairs(k, b.i01, _mm_cvtsi128_si32(b.i01));
+      }
+      const __m128i bytesA = Blend(k, a, ra0, ra1, factor + x), bytesB = Blend(k, b, rb0, rb1, factor + x + 4);
+      const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(bytesA, bytesB), _mm_setzero_si128());
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
+    }
+  }
+  scalar(x, n);
+}
+
+
+#undef QUEV_AVX2
+
+}  // namespace quev::core::detail

@@ -1,0 +1,126 @@
+// The teach side of the live link: one connection to the studio, its newest scene and frame fetches.
+#include "link/client.hpp"
+
+#include "link/handshake.hpp"
+
+namespace quev::link {
+
+using common::Error;
+using common::Errorf;
+using common::Fail;
+using common::Result;
+using common::Status;
+
+Result<std::unique_ptr<Client>> Client::Dial(std::string_view addr, std::string_view app,
+                                             std::chrono::milliseconds timeout) {
+  auto sock = DialTCP(addr, timeout);
+  if (!sock) return Fail(sock.error());
+  (*sock)->SetDeadline(std::chrono::steady_clock::now() + timeout);
+  auto br = std::make_unique<BufferedReader>(**sock);
+  auto peer = handshake(*br, **sock, Hello{kProtocol, "teach", std::string(app), pid(), ""});
+  if (!peer) {
+    (*sock)->Shutdown();
+    return Fail(peer.error());
+  }
+  (*sock)->SetDeadline(std::nullopt);
+  std::unique_ptr<Client> c(new Client(std::move(*sock), std::move(br), std::move(*peer)));
+  c->reader_ = std::thread([p = c.get()] { p->readLoop(); });
+  return c;
+}
+
+Client::~Client() {
+  Close();
+  if (reader_.joinable()) reader_.join();
+}
+
+std::optional<Scene> Client::Scene() const {
+  std::lock_guard lock(mu_);
+  return scene_;
+}
+
+std::optional<Error> Client::Err() const {
+  std::lock_guard lock(mu_);
+  return err_;
+}
+
+void Client::Close() { fail(Error(ErrLinkClosed)); }
+
+void Client::fail(const Error& reason) {
+  {
+    std::lock_guard lock(mu_);
+    if (err_) return;
+    err_ = reason;
+    for (auto& [id, slot] : pending_) slot->closed = true;
+    pending_.clear();
+  }
+  done_.Set();
+  sock_->Shutdown();
+  cv_.notify_all();
+}
+
+void Client::readLoop() {
+  for (;;) {
+    auto m = readMessage(*br_);
+    if (!m) return fail(m.error());
+    if (m->typ == msgScene) {
+      link::Scene s;
+      if (auto st = common::DecodeJson(m->json, s); !st) {
+        return fail(common::Wrapf(st.error(), "link: bad scene: {}", st.error().Message()));
+      }
+      s.Session = peer_.Session;
+      {
+        std::lock_guard lock(mu_);
+        scene_ = std::move(s);
+      }
+      updates_.Notify();
+    } else if (m->typ == msgFrame || m->typ == msgError) {
+      {
+        std::lock_guard lock(mu_);
+        auto it = pending_.find(m->id);
+        if (it == pending_.end()) continue;
+        it->second->msg = std::move(*m);
+        pending_.erase(it);
+      }
+      cv_.notify_all();
+    }
+  }
+}
+
+Result<RemoteFrame> Client::Frame(const common::Context& ctx, int64_t rev, std::string_view channel,
+                                  std::string_view kind) {
+  if (auto st = ctx.Err(); !st) return Fail(st.error());
+  auto slot = std::make_shared<Slot>();
+  uint32_t id = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (err_) return Fail(*err_);
+    next_ = detail::nextRequestID(next_);
+    id = next_;
+    pending_[id] = slot;
+  }
+  Status st;
+  {
+    std::lock_guard lock(wmu_);
+    st = writeJSON(*sock_, msgFrameRequest, id, frameRequest{rev, std::string(channel), std::string(kind)});
+  }
+  if (!st) {
+    fail(st.error());
+    return Fail(st.error());
+  }
+  std::unique_lock lock(mu_);
+  auto answered = [&] { return slot->msg.has_value() || slot->closed || err_.has_value(); };
+  bool ready = ctx.Deadline() ? cv_.wait_until(lock, ctx.StopToken(), *ctx.Deadline(), answered)
+                              : cv_.wait(lock, ctx.StopToken(), answered);
+  if (!ready) {
+    pending_.erase(id);
+    lock.unlock();
+    if (auto e = ctx.Err(); !e) return Fail(e.error());
+    return Fail(Error(common::ErrCanceled));
+  }
+  if (!slot->msg) return Fail(*err_);
+  message m = std::move(*slot->msg);
+  lock.unlock();
+  return decodeFrame(std::move(m));
+}
+
+}  // namespace quev::link

@@ -1,0 +1,82 @@
+// TCP sockets of the live link: connections, the listener, address parsing and dialling.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "link/wire.hpp"
+
+namespace quev::link {
+
+// A failure of the connect step itself (refused, unreachable, timed out, unknown host).
+inline constexpr common::Sentinel ErrDial{"link: dial failed"};
+
+// Accepted and dialled connections send keep-alive probes this often.
+inline constexpr std::chrono::seconds kKeepAlive{15};
+
+// One connection. The threads that use it share it; Shutdown wakes their blocked calls and the
+// descriptor closes when the last of them lets go.
+class Socket : public Source, public Sink {
+ public:
+  explicit Socket(int fd);
+  ~Socket() override;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  common::Result<size_t> Read(uint8_t* p, size_t n) override;
+  common::Status Write(std::span<const uint8_t> p) override;
+  // Ends both directions; later reads see the end of the stream and writes fail.
+  void Shutdown();
+  // Reads and writes fail with "i/o timeout" once the deadline has passed; none clears it.
+  void SetDeadline(std::optional<std::chrono::steady_clock::time_point> at);
+  // Keep-alive probes and no delay for small writes.
+  void Tune();
+
+ private:
+  // Waits until the socket is ready for events or the deadline passes.
+  common::Status Await(short events, const char* op);
+
+  int fd_;
+  std::atomic<bool> shut_{false};
+  // Nanoseconds on the steady clock; 0 means no deadline.
+  std::atomic<int64_t> deadline_{0};
+};
+
+// A listening socket; Shutdown wakes a blocked Accept.
+class Listener {
+ public:
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  // An empty host listens on 127.0.0.1; other hosts only as named ("0.0.0.0:P", "[::]:P").
+  static common::Result<std::unique_ptr<Listener>> Listen(std::string_view addr);
+  common::Result<std::shared_ptr<Socket>> Accept();
+  void Shutdown();
+  // Closes the descriptor; the second call does nothing.
+  common::Status Close();
+  // "host:port" of the bound socket, the port filled in when 0 was asked for.
+  const std::string& Addr() const { return addr_; }
+
+ private:
+  explicit Listener(int fd, std::string addr) : fd_(fd), addr_(std::move(addr)) {}
+  int fd_;
+  std::string addr_;
+};
+
+// Connects within the time-out; failures carry ErrDial.
+common::Result<std::shared_ptr<Socket>> DialTCP(std::string_view addr, std::chrono::milliseconds timeout);
+
+namespace detail {
+// Splits "host:port" and "[v6]:port"; the port must be given.
+common::Result<std::pair<std::string, std::string>> SplitHostPort(std::string_view addr);
+}  // namespace detail
+
+}  // namespace quev::link
