@@ -1,4 +1,5 @@
 // The lighting page's left and right columns: thin drawing over the page's state and edits.
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>

@@ -5,16 +5,17 @@
 
 #include "app/app.hpp"
 #include "app/light/light_panel.hpp"
-#include "app/light/light_rect.hpp"
+#include "app/light/light_measure.hpp"
 #include "app/text.hpp"
 #include "ui/pack.hpp"
 #include "ui/rgba_pool.hpp"
 
 namespace quev::app::light {
+
 void LightPanel::requestRender() {
   if (!a.Scene) return;
-  Work work = [this, scene = a.Scene, light = a.Light.Clone(), showMaterial = a.ShowMaterial,
-                     display = a.Display, ch = a.CameraChannel()]() -> ApplyStep {
+  Work work = [this, scene = a.Scene, light = a.Light.Clone(), showMaterial = a.ShowMaterial, display = a.Display,
+               ch = a.CameraChannel()]() -> ApplyStep {
     std::vector<uint8_t> rgba;
     if (showMaterial) {
       rgba = ui::PackMaterial(scene->Material);

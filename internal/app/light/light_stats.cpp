@@ -1,5 +1,6 @@
 // What the lighting page's right column shows: the region, the statistics and material tables
 // and the histogram's marked bin.
+#include <algorithm>
 #include <cmath>
 
 #include "app/app.hpp"

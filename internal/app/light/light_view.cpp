@@ -1,5 +1,6 @@
 // The lighting page on the viewer: dragging out the measurement box, drawing it, and the
 // grey value under the pointer.
+#include <algorithm>
 #include <cmath>
 
 #include "app/app.hpp"
