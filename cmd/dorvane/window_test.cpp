@@ -16,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "common/process.hpp"
+#include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
+#include "config/config.hpp"
+#include "core/light.hpp"
+#include "model/model.hpp"
 #include "refgen.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
@@ -130,6 +134,78 @@ TEST_F(ProgramTest, SelftestEndsWithZero) {
   quev::common::TempDir out("quev-selftest");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
   EXPECT_EQ(ExitCode(c), 0);
+}
+
+// Where the viewer shows its picture along a row or a column of the screen: the longest run of
+// pixels that differ from the viewer's background with background on both sides.
+struct Span {
+  int first = -1, last = -1;
+};
+Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t bg) {
+  Span best;
+  int start = -1;
+  for (int i = from + 1; i < to; ++i) {
+    const bool inside = (row ? s.At(i, at) : s.At(at, i)) != bg;
+    const bool before = (row ? s.At(i - 1, at) : s.At(at, i - 1)) != bg;
+    if (inside && !before) start = i;
+    if (!inside && before && start >= 0) {
+      if (i - start > best.last + 1 - best.first) best = {start, i - 1};
+      start = -1;
+    }
+  }
+  return best;
+}
+
+TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
+  // A copy of the studio beside a password file of its own, so that the administrator logs in.
+  quev::common::TempDir dir("quev-studio");
+  const std::filesystem::path exe = dir.path() / "vistrel", pw = dir.path() / "quev-passwords";
+  std::filesystem::copy_file(QUEV_VISTREL_EXE, exe);
+  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("light-test") << "\n";
+  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace);
+  // The first model's red channel under the default light, and its 5 x 5 areas of one grey.
+  const auto cfg = quev::config::Default(SampleMachine());
+  const auto scene = quev::model::LoadScene(quev::model::ScanMachine(cfg, cfg.Machines[0]).at(0)).value();
+  const quev::core::GrayImage red = quev::core::RenderChannel(scene->Light, quev::core::DefaultCaptureLight(), 0);
+  struct Area {
+    int x, y;
+    uint8_t grey;
+  };
+  std::vector<Area> areas;
+  for (int y = 2; y + 2 < red.Height && areas.size() < 8; y += 5)
+    for (int x = 2; x + 2 < red.Width && areas.size() < 8; x += 5) {
+      bool same = true;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) same = same && red.GetPixel(x + dx, y + dy) == red.GetPixel(x, y);
+      if (same) areas.push_back({x, y, red.GetPixel(x, y)});
+    }
+  ASSERT_FALSE(areas.empty());
+
+  const uint32_t bg = rgbOf(theme("light").viewerBg);
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:light-test", "-exitafter", "60s",
+                               "-nativeframe", "-link", "off", "-update", "off"});
+  std::string why;
+  EXPECT_TRUE(WaitFor([&](const Screen& s) {
+    // A row below the tool palette, and the column through the picture's middle.
+    const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
+    if (xs.last - xs.first < 100) return false;
+    const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
+    if (ys.last - ys.first < 100) return false;
+    const double zx = double(xs.last + 1 - xs.first) / double(red.Width);
+    const double zy = double(ys.last + 1 - ys.first) / double(red.Height);
+    for (const Area& a : areas) {
+      const int sx = xs.first + int((a.x + 0.5) * zx), sy = ys.first + int((a.y + 0.5) * zy);
+      const uint32_t want = uint32_t(a.grey) * 0x010101;
+      if (s.At(sx, sy) != want) {
+        why = "image " + std::to_string(a.x) + "," + std::to_string(a.y) + " grey " + std::to_string(a.grey) +
+              " at screen " + std::to_string(sx) + "," + std::to_string(sy) + ": " + std::to_string(s.At(sx, sy));
+        return false;
+      }
+    }
+    return true;
+  })) << why;
+  Stop(c);
 }
 
 // The processes whose parent is pid, with their command lines.

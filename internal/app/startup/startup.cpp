@@ -6,6 +6,7 @@
 #include "app/defect/defect_texts.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/light/light_panel.hpp"
+#include "app/light/light_texts.hpp"
 #include "app/package.hpp"
 #include "app/text_rows.hpp"
 #include "ui/palette.hpp"
@@ -19,6 +20,7 @@ void StartUp() {
 
   // Registration order decides the order of pages with equal order numbers.
   MergeRows(ui::paletteTexts);
+  MergeRows(light::lightTexts);
 
   align::RegisterAlignPanel();       // align
   align::RegisterAlignFlowPanels();  // roi, op-align
