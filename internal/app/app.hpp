@@ -12,9 +12,12 @@
 
 #include "access/role.hpp"
 #include "app/align_flow.hpp"
+#include "app/caption.hpp"
+#include "app/config_dialog.hpp"
 #include "app/golden_board.hpp"
 #include "app/jobs.hpp"
 #include "app/live_link.hpp"
+#include "app/menus.hpp"
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
@@ -33,13 +36,9 @@ namespace quev::app {
 // What ApplyConfig answers while a model loads: the machine switch cannot happen then.
 inline constexpr std::string_view kErrLoading = "a model is loading; apply again when it has finished";
 
-// The configuration dialog's state as the application clears it.
-struct configDialog {
-  bool needOpen = false;
-  std::optional<config::Config> draft;
-  std::string errMsg;
-  // Closed and forgotten: no open request, no draft, no message.
-  void forget() { *this = configDialog{}; }
+// The status bar's six texts, left to right.
+struct statusTexts {
+  std::string hint, xy, gv, zoom, elapsed, rate;
 };
 
 // The self-test driver as the shell calls it.
@@ -70,6 +69,19 @@ class App {
   void OpenLogin();
   bool TryLogin(const std::string& user, const std::string& password);
   void Logout();
+  // The login dialog, drawn with the application's dialogs.
+  void drawLogin();
+  void closeLogin();
+
+  // Custom caption and resize edges.
+  void enableChrome();
+  float captionHeight() const;
+  void drawCaption(float x, float y, float w, float h);
+  void toggleMaximise();
+  void handleResizeEdges(float x, float y, float w, float h);
+  ImVec2 screenMouse() const;
+  // The primary monitor's work area; none when it cannot be read or has no extent.
+  std::optional<ui::WindowRect> chromeWorkArea() const;
 
   // Pages.
   Panel* panelByID(std::string_view id) const;
@@ -106,6 +118,16 @@ class App {
   // Side by side: starts a peer in the other profile beside this window; the hint says how.
   void SplitWithPeer();
   std::string peerProfile() const;
+  // The tool bar's profile buttons and the start-up picker.
+  void drawProfileSwitch();
+  void drawProfilePicker();
+  void finishPick(std::string_view p);
+
+  // Machine configuration dialog (administrators only).
+  void OpenConfigDialog();
+  void drawConfigDialog();
+  // OK (closing) or Apply of the dialog's draft: true when the configuration was applied.
+  bool configApply(bool closing);
 
   // Live link.
   void StartLive(const std::string& addr);
@@ -122,6 +144,26 @@ class App {
 
   // Start-up: keeps the window layer and gives the viewer its textures.
   void attachWindow(std::unique_ptr<ui::Backend> window);
+
+  // One whole frame on the UI thread, and its parts.
+  void Frame();
+  void drawMenuBar(float x, float y, float w);
+  void menuItems();
+  void drawToolbar(float x, float y, float w, float h);
+  void drawStatus(float x, float y, float w, float h);
+  void drawCenterMessage();
+  void drawAbout();
+  void menuDo(menuAction a);
+  // The texts the tool bar, status bar and centre show this frame.
+  std::string machinePreview() const;
+  std::string modelPreview() const;
+  std::string loadStatus() const;
+  statusTexts statusFields() const;
+  std::string centerMessage() const;
+  // Focus view flips and the viewer fits anew.
+  void toggleFocus();
+  // The page the viewer shows: the active page while a scene is loaded, else none.
+  Panel* shownPanel() const;
 
   // Window.
   std::unique_ptr<ui::Backend> be;  // absent until start-up made the window layer
@@ -167,6 +209,7 @@ class App {
   Profile profile;
   std::string theme, appliedTheme;
   bool focusView = false;
+  chromeState chrome;
 
   // Hints and timings.
   std::string hint;
@@ -182,6 +225,7 @@ class App {
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;
   bool aboutOpen = false;
+  bool viewerDrawn = false;  // the viewer had a width this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
   bool linkOn = false;

@@ -1,7 +1,9 @@
 // The shell package's start-up step.
 #include "app/package.hpp"
 
+#include "app/config_texts.hpp"
 #include "app/golden_board.hpp"
+#include "app/login_texts.hpp"
 #include "app/profile_texts.hpp"
 #include "app/registry.hpp"
 #include "app/selftest.hpp"
@@ -18,6 +20,8 @@ void initPackage() {
   ui::sliderEditing.clear();
   MergeShellTexts();
   MergeProfileTexts();
+  MergeLoginTexts();
+  MergeConfigTexts();
   initSelftestSteps();
 }
 

@@ -22,9 +22,11 @@ std::string F(int decimals, double value) {
   return std::string(buf, r.ptr);
 }
 
-void wrappedColored(std::string_view text, const ImVec4& col) {
+void wrappedColored(std::string_view text, const ImVec4& col) { wrappedColored(text, col, 0); }
+
+void wrappedColored(std::string_view text, const ImVec4& col, float wrapX) {
   ImGui::PushStyleColor(ImGuiCol_Text, col);
-  ImGui::PushTextWrapPos(0);
+  ImGui::PushTextWrapPos(wrapX);
   const auto t = detail::Range(text);
   ImGui::TextUnformatted(t.b, t.e);
   ImGui::PopTextWrapPos();

@@ -23,6 +23,8 @@ void Warn(std::string_view text);
 
 // The text in the colour, wrapped at the window's right edge.
 void wrappedColored(std::string_view text, const ImVec4& col);
+// The same, wrapped at wrapX in window coordinates (dialogs without window padding keep a margin).
+void wrappedColored(std::string_view text, const ImVec4& col, float wrapX);
 
 // The label aligned to framed widgets; the next widget starts labelWidth() from the content
 // start and gets the rest of the row less 1 px and groupInset.
