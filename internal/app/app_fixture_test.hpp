@@ -22,18 +22,21 @@ namespace quev::app::testing {
 
 inline constexpr const char* kAdminPassword = "s3cret";
 
-// Written once per test program; tests that remove files make their own copy.
-inline const std::string& SampleMachine() {
+// Written once per test program and size; tests that remove files make their own copy.
+template <mkref::Size S>
+const std::string& SampleMachineOf() {
   static common::TempDir dir("quev-app");
   static const std::string root = [] {
     mkref::Options opt;
     opt.Out = dir.path().string();
-    opt.size = mkref::Size::Tiny;
+    opt.size = S;
     if (!mkref::Generate(opt)) std::abort();
     return dir.path().string();
   }();
   return root;
 }
+
+inline const std::string& SampleMachine() { return SampleMachineOf<mkref::Size::Tiny>(); }
 
 // Counts the shell's calls.
 struct Calls {

@@ -253,31 +253,41 @@ TEST_F(FrameTest, F11TogglesFocusForAnAdministratorOnly) {
   }
 }
 
+TEST_F(FrameTest, AboutIsCentredAndEscapeClosesIt) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  a.aboutOpen = true;
+  d.Frame();
+  EXPECT_FALSE(a.aboutOpen);
+  d.Frame();  // a popup is placed on its first shown frame, after one hidden one
+  const ImGuiWindow* about = shown("about");
+  ASSERT_NE(about, nullptr);
+  EXPECT_FLOAT_EQ(about->Size.x, 360);
+  EXPECT_FLOAT_EQ(about->Size.y, 170);
+  EXPECT_FLOAT_EQ(about->Pos.x, 800 - 180);
+  EXPECT_FLOAT_EQ(about->Pos.y, 500 - 85);
+  d.Context().Key(GLFW_KEY_ESCAPE, true);
+  d.Frame();
+  d.Context().Key(GLFW_KEY_ESCAPE, false);
+  d.Frame();
+  EXPECT_EQ(shown("about"), nullptr);
+}
+
 TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   App& a = MakeSample();
   headlessFrames& d = Drive(a);
+  // A mark no sample gives (the sanitizer's allocator reports a heap of 0).
+  a.heapMB = -1;
   for (int i = 0; i < 59; ++i) d.Frame();
-  EXPECT_EQ(a.heapMB, 0);
+  EXPECT_EQ(a.heapMB, -1);
   d.Frame();
-  EXPECT_GT(a.heapMB, 0);
-}
-
-// The sample machine of the small size, as the programs' README starts them on.
-const std::string& SmallMachine() {
-  static common::TempDir dir("quev-frame");
-  static const std::string root = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Small;
-    if (!mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
+  EXPECT_GE(a.heapMB, 0);
 }
 
 TEST_F(FrameTest, TextsOnTheSmallMachine) {
   SetLang("en");
-  model::StartConfig sc = model::ResolveConfig("", SmallMachine(), "");
+  model::StartConfig sc = model::ResolveConfig("", SampleMachineOf<mkref::Size::Small>(), "");
   ASSERT_TRUE(sc.Config);
   App& a = Make(*sc.Config);
   headlessFrames& d = Drive(a);
