@@ -65,6 +65,12 @@ class CaptionTest : public DialogTest {
     }
   }
 
+  // A placement as one text, so that a mismatch shows all of it; the window's by default.
+  static std::string Placed(const ui::WindowRect& w) {
+    return std::to_string(w.X) + "," + std::to_string(w.Y) + " " + std::to_string(w.W) + "x" + std::to_string(w.H);
+  }
+  std::string Placed() const { return Placed(fake->window); }
+
   ui::FakeBackend* fake = nullptr;
   ImVec2 screen{0, 0};
   ImGuiMouseCursor cursor = ImGuiMouseCursor_Arrow;
@@ -117,19 +123,12 @@ TEST_F(CaptionTest, DoubleClickMaximisesToTheWorkAreaAndRestores) {
   App& a = Window({100, 80, 1200, 900});
   DoubleClick(400, 10);
   EXPECT_TRUE(a.chrome.maxed);
-  EXPECT_EQ(fake->window.X, 0);
-  EXPECT_EQ(fake->window.Y, 0);
-  EXPECT_EQ(fake->window.W, 1920);
-  EXPECT_EQ(fake->window.H, 1040);
+  EXPECT_EQ(Placed(), "0,0 1920x1040");
   Drag(400, 10, 50, 50);  // a maximised window does not move
-  EXPECT_EQ(fake->window.X, 0);
-  EXPECT_EQ(fake->window.Y, 0);
+  EXPECT_EQ(Placed(), "0,0 1920x1040");
   DoubleClick(400, 10);
   EXPECT_FALSE(a.chrome.maxed);
-  EXPECT_EQ(fake->window.X, 100);
-  EXPECT_EQ(fake->window.Y, 80);
-  EXPECT_EQ(fake->window.W, 1200);
-  EXPECT_EQ(fake->window.H, 900);
+  EXPECT_EQ(Placed(), "100,80 1200x900");
 }
 
 TEST_F(CaptionTest, AWorkAreaThatCannotBeUsedChangesNothing) {
@@ -144,9 +143,7 @@ TEST_F(CaptionTest, AWorkAreaThatCannotBeUsedChangesNothing) {
     a.toggleMaximise();
     DoubleClick(400, 10);
     EXPECT_FALSE(a.chrome.maxed);
-    EXPECT_EQ(fake->window.X, 100);
-    EXPECT_EQ(fake->window.W, 1200);
-    EXPECT_EQ(fake->window.H, 900);
+    EXPECT_EQ(Placed(), "100,80 1200x900");
   }
 }
 
@@ -172,11 +169,7 @@ TEST_F(CaptionTest, EdgesResizeWithinTheMinimumKeepingTheOppositeEdge) {
     Frames(1);
     EXPECT_EQ(cursor, c.cursor) << c.x << "," << c.y;
     Drag(c.x, c.y, c.dx, c.dy);
-    const ui::WindowRect w = fake->window;
-    EXPECT_EQ(w.X, c.want.X) << c.x << "," << c.y;
-    EXPECT_EQ(w.Y, c.want.Y) << c.x << "," << c.y;
-    EXPECT_EQ(w.W, c.want.W) << c.x << "," << c.y;
-    EXPECT_EQ(w.H, c.want.H) << c.x << "," << c.y;
+    EXPECT_EQ(Placed(), Placed(c.want)) << c.x << "," << c.y;
     EXPECT_EQ(app->chrome.resize, 0);
   }
 }
@@ -229,7 +222,9 @@ TEST_F(CaptionTest, EdgesRestWhileMaximisedDraggedOrWithoutTheCaption) {
     }
     Mouse(100 + 998, 100 + 699);
     Frames(1);
-    if (s != MouseGone) EXPECT_EQ(cursor, ImGuiMouseCursor_Arrow) << s;
+    if (s != MouseGone) {
+      EXPECT_EQ(cursor, ImGuiMouseCursor_Arrow) << s;
+    }
     ctx.MouseButton(0, true);
     Frames(1);
     if (s == MouseGone) {

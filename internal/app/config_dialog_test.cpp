@@ -16,9 +16,15 @@ namespace fs = std::filesystem;
 using testing::DialogTest;
 using testing::SampleMachine;
 
+config::Machine Named(const char* name) {
+  config::Machine m;
+  m.Name = name;
+  return m;
+}
+
 config::Config Machines(std::initializer_list<const char*> names) {
   config::Config c;
-  for (const char* n : names) c.Machines.push_back(config::Machine{.Name = n});
+  for (const char* n : names) c.Machines.push_back(Named(n));
   return c;
 }
 
@@ -193,7 +199,7 @@ TEST_F(ConfigDialogTest, PathStatusNamesEachProblem) {
 
 TEST_F(ConfigDialogTest, SelectingAnotherMachineChecksItsPaths) {
   config::Config cfg = config::Default(SampleMachine());
-  cfg.Machines.push_back(config::Machine{.Name = "Spare"});
+  cfg.Machines.push_back(Named("Spare"));
   App& a = Make(cfg);
   Open();
   configDialog& d = a.cfgDlg;
@@ -213,7 +219,7 @@ TEST_F(ConfigDialogTest, SelectingAnotherMachineChecksItsPaths) {
 
 TEST_F(ConfigDialogTest, ADuplicateNameGreysOKAndApply) {
   config::Config cfg = config::Default(SampleMachine());
-  cfg.Machines.push_back(config::Machine{.Name = "FM1"});
+  cfg.Machines.push_back(Named("FM1"));
   App& a = Saved(In("quev.toml"));
   a.Cfg = cfg;
   Open();

@@ -96,6 +96,16 @@ common::Status Meta::Validate() const {
   return {};
 }
 
+common::Status CheckLightColors(const Meta& m) {
+  const auto& ch = m.Recipe.Light.Channels;
+  for (size_t i = 0; i < ch.size(); ++i) {
+    if (ch[i].Color < 0 || ch[i].Color >= core::kLightColorCount) {
+      return Fail(Errorf("snap: light channel {}: unknown color {}", i, ch[i].Color));
+    }
+  }
+  return {};
+}
+
 void Meta::SetImage(std::string_view channel, std::string_view kind, std::string_view file, int64_t width,
                     int64_t height, std::string_view sha256) {
   Image e{std::string(channel), std::string(kind), std::string(file), width, height, std::string(sha256)};

@@ -178,6 +178,10 @@ struct Meta {
   bool operator==(const Meta&) const = default;
 };
 
+// A description made in code (not read from a file or the link, which refuse them) may carry
+// light colours the renderer has no row for.
+common::Status CheckLightColors(const Meta& m);
+
 // channel + "-good.png" for kind "good", else channel + ".png".
 std::string ImageFile(std::string_view channel, std::string_view kind);
 // "red", "green", "blue" for 0, 1, 2; empty for any other value.
