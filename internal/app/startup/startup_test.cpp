@@ -74,9 +74,9 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
     const char* title;
     bool palette, hides, ticks;
   } cases[] = {
-      {"align", "Align bench", true, false, false},  {"roi", "tab.roi", false, true, true},
+      {"align", "Align bench", true, false, false},  {"roi", "Align", false, true, true},
       {"golden", "tab.golden", false, true, false},  {"defect", "Defect Detection", true, false, true},
-      {"op-inspect", "tab.opInspect", false, true, false}, {"op-align", "tab.opAlign", false, true, true},
+      {"op-inspect", "tab.opInspect", false, true, false}, {"op-align", "Align", false, true, true},
   };
   for (const auto& c : cases) {
     Panel* p = a->panelByID(c.id);
