@@ -1,0 +1,75 @@
+// Figure row of the alignment-box page: one whole headless frame in which a new 5860x4020
+// capture is packed on the UI thread and handed to the viewer; the goal is at most 20 ms.
+#if defined(QUEV_BENCH_HAS_app) && defined(QUEV_BENCH_HAS_app_startup) && defined(QUEV_BENCH_HAS_app_align)
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/align/flow_panel.hpp"
+#include "app/app.hpp"
+#include "app/defect/defect_panel.hpp"
+#include "app/frame_driver.hpp"
+#include "app/startup/startup.hpp"
+#include "app/text.hpp"
+#include "common/temp_dir.hpp"
+#include "model/model.hpp"
+#include "pair.hpp"
+#include "refgen.hpp"
+#include "ui/fonts.hpp"
+
+namespace quev::bench {
+namespace {
+
+constexpr double kGoalMs = 20;
+
+const config::Config& SmallConfig() {
+  static common::TempDir dir("quev-bench-align-page");
+  static const config::Config cfg = [] {
+    mkref::Options opt;
+    opt.Out = dir.path().string();
+    opt.size = mkref::Size::Small;
+    if (!mkref::Generate(opt)) std::abort();
+    model::StartConfig sc = model::ResolveConfig("", opt.Out, "");
+    if (!sc.Config) std::abort();
+    return *sc.Config;
+  }();
+  return cfg;
+}
+
+static Registrar r([] {
+  AddFigure("roi-capture-frame/5860x4020", [](benchmark::State& st) {
+    static const bool started = [] {
+      app::startup::StartUp();
+      return true;
+    }();
+    (void)started;
+    auto a = app::NewApp(SmallConfig(), "", "light", "teach");
+    app::headlessFrames d(*a, 1600, 1000, [] { ui::setupFonts(app::AllTexts()); });
+    a->LoadModel(0);
+    d.Settle();
+    auto* page = dynamic_cast<app::align::AlignFlowPanel*>(a->ActivePanel());
+    auto* dp = app::defect::defectPanelOf(a.get());
+    if (!page || !dp || !a->Scene) {
+      st.SkipWithError("no alignment-box page");
+      return;
+    }
+    page->view = app::align::flowRaw;
+    // Two captures in turn: each frame sees a capture it has not shown yet.
+    const core::GrayImage pic = TestImage(5860, 4020);
+    const std::shared_ptr<const core::GrayImage> caps[2] = {std::make_shared<core::GrayImage>(pic),
+                                                             std::make_shared<core::GrayImage>(pic)};
+    int i = 0;
+    for (auto _ : st) {
+      dp->alignData.raw = caps[i++ % 2];
+      d.Frame();
+    }
+    if (page->shownRaw != dp->alignData.raw || a->Viewer->ImageSize().first != 5860)
+      st.SkipWithError("the capture is not in the viewer");
+    st.counters["goal_ms"] = kGoalMs;
+  });
+});
+
+}  // namespace
+}  // namespace quev::bench
+#endif
