@@ -1,7 +1,6 @@
 // Figure row of the alignment-box page: one whole headless frame in which a new 5860x4020
 // capture is packed on the UI thread and handed to the viewer; the goal is at most 20 ms.
 #if defined(QUEV_BENCH_HAS_app) && defined(QUEV_BENCH_HAS_app_startup) && defined(QUEV_BENCH_HAS_app_align)
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,30 +11,14 @@
 #include "app/frame_driver.hpp"
 #include "app/startup/startup.hpp"
 #include "app/text.hpp"
-#include "common/temp_dir.hpp"
-#include "model/model.hpp"
 #include "pair.hpp"
-#include "refgen.hpp"
+#include "sample_machine.hpp"
 #include "ui/fonts.hpp"
 
 namespace quev::bench {
 namespace {
 
 constexpr double kGoalMs = 20;
-
-const config::Config& SmallConfig() {
-  static common::TempDir dir("quev-bench-align-page");
-  static const config::Config cfg = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Small;
-    if (!mkref::Generate(opt)) std::abort();
-    model::StartConfig sc = model::ResolveConfig("", opt.Out, "");
-    if (!sc.Config) std::abort();
-    return *sc.Config;
-  }();
-  return cfg;
-}
 
 static Registrar r([] {
   AddFigure("roi-capture-frame/5860x4020", [](benchmark::State& st) {
@@ -44,7 +27,7 @@ static Registrar r([] {
       return true;
     }();
     (void)started;
-    auto a = app::NewApp(SmallConfig(), "", "light", "teach");
+    auto a = app::NewApp(SampleMachine(mkref::Size::Small), "", "light", "teach");
     app::headlessFrames d(*a, 1600, 1000, [] { ui::setupFonts(app::AllTexts()); });
     a->LoadModel(0);
     d.Settle();

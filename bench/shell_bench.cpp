@@ -9,29 +9,15 @@
 #include "app/frame_driver.hpp"
 #include "app/startup/startup.hpp"
 #include "app/text.hpp"
-#include "common/temp_dir.hpp"
 #include "model/model.hpp"
 #include "pair.hpp"
-#include "refgen.hpp"
+#include "sample_machine.hpp"
 #include "ui/fonts.hpp"
 
 namespace quev::bench {
 namespace {
 
-// The demo machine of tools/mkref and its configuration, made once.
-const config::Config& DemoConfig() {
-  static common::TempDir dir("quev-bench-shell");
-  static const config::Config cfg = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Demo;
-    if (!mkref::Generate(opt)) std::abort();
-    model::StartConfig sc = model::ResolveConfig("", opt.Out, "");
-    if (!sc.Config) std::abort();
-    return *sc.Config;
-  }();
-  return cfg;
-}
+const config::Config& DemoConfig() { return SampleMachine(mkref::Size::Demo); }
 
 void StartOnce() {
   static const bool done = [] {
