@@ -10,6 +10,8 @@
 
 #include "app/align_flow.hpp"
 #include "app/defect/defect_align.hpp"
+#include "app/defect/focus_tint.hpp"
+#include "app/defect/run_engine.hpp"
 #include "app/defect/stroke_entry.hpp"
 #include "app/defect/studio_seam.hpp"
 #include "app/golden/golden_queries.hpp"
@@ -97,6 +99,8 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
   void requestRelearn();
   std::vector<core::DefectStroke> gvStrokes() const;
   std::vector<core::SceneStroke> sceneStrokes() const;
+  // A copy of the light, the channel, noise, warp and enabled strokes of the synthetic render.
+  synthInputs synthSnapshot() const;
   srPoint findSrPoint() const;
   // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
   // board's inspection masks instead of the model's material edges.
@@ -105,10 +109,16 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
   void removeAutoDefects();
   void generateRandom(uint32_t seed, int64_t count);
 
-  // The jobs of the run, render and view; the run's own code gives them their work.
-  virtual void requestRun() {}
-  virtual void requestRender() {}
-  virtual void requestView() {}
+  // The jobs: the inspection run (the studio's render in synthesis mode) on key "defect", the
+  // view re-pack on "defect-view", the probe of a box in image pixels on "defect-probe".
+  virtual void requestRun();
+  virtual void requestRender();
+  virtual void requestView();
+  void requestProbe(double x, double y, double w, double h);
+
+  // The focus tint for the current state (empty when off) and its identity.
+  tintSpec focusTint() const;
+  tintKey focusTintKey() const;
 
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;
@@ -126,6 +136,8 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
 
   // The live link and capture studio behind the page.
   std::shared_ptr<studioServices> svc;
+  // The engine the jobs' workers call.
+  std::shared_ptr<runEngine> eng = std::make_shared<runEngine>();
 
   App& a;
   defectMode mode;

@@ -24,7 +24,8 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
     std::span<const ui::TextRow> rows;
     size_t count;
     const char* prefix;
-  } tables[] = {{"page", pageTexts(), 148, "defect."}, {"explanation", explainTexts(), 13, "alignx."}};
+  } tables[] = {{"page", pageTexts(), 148, "defect."}, {"explanation", explainTexts(), 13, "alignx."},
+                    {"capture", captureTexts(), 1, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;
