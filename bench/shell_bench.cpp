@@ -66,6 +66,7 @@ static Registrar r([] {
     auto a = app::NewApp(DemoConfig(), "", "light", "teach");
     app::headlessFrames d(*a, 1600, 1000, Fonts);
     FirstFrame(*a, d);
+    d.Settle();  // the first page's own picture arrives with the first capture
     a->Viewer->SetImage(5860, 4020, std::vector<uint8_t>(size_t(5860) * 4020 * 4, 96));
     for (int i = 0; i < 3; ++i) d.Frame();
     if (!a->viewerDrawn || !a->Viewer->HasImage() || a->Viewer->ImageSize().first != 5860) {
