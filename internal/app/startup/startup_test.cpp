@@ -119,7 +119,8 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden"}));
+  // The shown alignment-box page asks the defect page for its first capture.
+  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "defect"}));
   ASSERT_TRUE(a->Scene);
   EXPECT_EQ(a->align->Rev, 1);
   EXPECT_EQ(a->align->scene, a->Scene);
@@ -158,7 +159,7 @@ TEST_F(StartUpTest, TheFirstTeachSetOfAStudioRunMeetsTheLoadedScene) {
   EXPECT_EQ(a->align->scene, a->Scene);
   std::vector<std::string> keys;
   for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, std::vector<std::string>{"golden"});
+  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "defect"}));
 }
 
 }  // namespace
