@@ -9,29 +9,15 @@
 #include "app/frame_driver.hpp"
 #include "app/startup/startup.hpp"
 #include "app/text.hpp"
-#include "common/temp_dir.hpp"
 #include "model/model.hpp"
 #include "pair.hpp"
-#include "refgen.hpp"
+#include "sample_machine.hpp"
 #include "ui/fonts.hpp"
 
 namespace quev::bench {
 namespace {
 
-// The demo machine of tools/mkref and its configuration, made once.
-const config::Config& DemoConfig() {
-  static common::TempDir dir("quev-bench-shell");
-  static const config::Config cfg = [] {
-    mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = mkref::Size::Demo;
-    if (!mkref::Generate(opt)) std::abort();
-    model::StartConfig sc = model::ResolveConfig("", opt.Out, "");
-    if (!sc.Config) std::abort();
-    return *sc.Config;
-  }();
-  return cfg;
-}
+const config::Config& DemoConfig() { return SampleMachine(mkref::Size::Demo); }
 
 void StartOnce() {
   static const bool done = [] {
@@ -80,6 +66,7 @@ static Registrar r([] {
     auto a = app::NewApp(DemoConfig(), "", "light", "teach");
     app::headlessFrames d(*a, 1600, 1000, Fonts);
     FirstFrame(*a, d);
+    d.Settle();  // the first page's own picture arrives with the first capture
     a->Viewer->SetImage(5860, 4020, std::vector<uint8_t>(size_t(5860) * 4020 * 4, 96));
     for (int i = 0; i < 3; ++i) d.Frame();
     if (!a->viewerDrawn || !a->Viewer->HasImage() || a->Viewer->ImageSize().first != 5860) {

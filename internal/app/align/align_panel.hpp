@@ -17,16 +17,7 @@ class AlignPanel : public StubPanel, public PaletteHost {
   void SetPaletteTool(ui::PaletteTool) override {}
 };
 
-// The alignment-box page: "roi" for administrators, "op-align" for operators.
-class AlignFlowPanel : public StubPanel, public Ticker, public PaletteHider {
- public:
-  AlignFlowPanel(App& app, bool operatorView)
-      : StubPanel(app, operatorView ? "op-align" : "roi", operatorView ? "tab.opAlign" : "tab.roi") {}
-  void Tick() override {}
-  bool HidePalette() override { return true; }
-};
-
-// The bench's texts, merged after the shell's.
+// The bench's and the alignment-box pages' texts, merged after the shell's.
 void MergeTexts();
 // Registered first: the bench (order 2), then the box pages (order 1 each).
 void RegisterAlignPanel();

@@ -74,9 +74,9 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
     const char* title;
     bool palette, hides, ticks;
   } cases[] = {
-      {"align", "Align bench", true, false, false},  {"roi", "tab.roi", false, true, true},
+      {"align", "Align bench", true, false, false},  {"roi", "Align", false, true, true},
       {"golden", "tab.golden", false, true, false},  {"defect", "Defect Detection", true, false, true},
-      {"op-inspect", "tab.opInspect", false, true, false}, {"op-align", "tab.opAlign", false, true, true},
+      {"op-inspect", "tab.opInspect", false, true, false}, {"op-align", "Align", false, true, true},
   };
   for (const auto& c : cases) {
     Panel* p = a->panelByID(c.id);
@@ -119,8 +119,9 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  // The first build's derived set asks the defect page for one run.
-  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "defect"}));
+  // The shown alignment-box page asks the defect page for its first capture, and the first
+  // build's derived set asks for a run on the new board data.
+  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "defect", "defect"}));
   ASSERT_TRUE(a->Scene);
   EXPECT_EQ(a->align->Rev, 1);
   EXPECT_EQ(a->align->scene, a->Scene);
@@ -159,7 +160,7 @@ TEST_F(StartUpTest, TheFirstTeachSetOfAStudioRunMeetsTheLoadedScene) {
   EXPECT_EQ(a->align->scene, a->Scene);
   std::vector<std::string> keys;
   for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "defect"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "defect", "defect"}));
 }
 
 }  // namespace
