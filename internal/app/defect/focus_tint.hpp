@@ -34,7 +34,7 @@ std::array<uint8_t, 3> focusColor(quev::golden::Target t);
 std::vector<uint8_t> PackGrayTint(const core::GrayImage& img, const quev::golden::Mask* mask, int percent,
                                   std::array<uint8_t, 3> col);
 
-// The test view under the spec: tinted when it is on, else plain grey.
+// The test view under a tint: tinted when the tint is on, else plain grey.
 std::vector<uint8_t> pack(const tintSpec& spec, const core::GrayImage& img);
 
 // Regions can be drawn now: inspection mode, a ready board and, in the teach profile, a usable
