@@ -17,6 +17,7 @@
 #include "app/golden_board.hpp"
 #include "app/jobs.hpp"
 #include "app/live_link.hpp"
+#include "app/menus.hpp"
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
@@ -34,6 +35,11 @@ namespace quev::app {
 
 // What ApplyConfig answers while a model loads: the machine switch cannot happen then.
 inline constexpr std::string_view kErrLoading = "a model is loading; apply again when it has finished";
+
+// The status bar's six texts, left to right.
+struct statusTexts {
+  std::string hint, xy, gv, zoom, elapsed, rate;
+};
 
 // The self-test driver as the shell calls it.
 class Selftest {
@@ -139,6 +145,26 @@ class App {
   // Start-up: keeps the window layer and gives the viewer its textures.
   void attachWindow(std::unique_ptr<ui::Backend> window);
 
+  // One whole frame on the UI thread, and its parts.
+  void Frame();
+  void drawMenuBar(float x, float y, float w);
+  void menuItems();
+  void drawToolbar(float x, float y, float w, float h);
+  void drawStatus(float x, float y, float w, float h);
+  void drawCenterMessage();
+  void drawAbout();
+  void menuDo(menuAction a);
+  // The texts the tool bar, status bar and centre show this frame.
+  std::string machinePreview() const;
+  std::string modelPreview() const;
+  std::string loadStatus() const;
+  statusTexts statusFields() const;
+  std::string centerMessage() const;
+  // Focus view flips and the viewer fits anew.
+  void toggleFocus();
+  // The page the viewer shows: the active page while a scene is loaded, else none.
+  Panel* shownPanel() const;
+
   // Window.
   std::unique_ptr<ui::Backend> be;  // absent until start-up made the window layer
 
@@ -199,6 +225,7 @@ class App {
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;
   bool aboutOpen = false;
+  bool viewerDrawn = false;  // the viewer had a width this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
   bool linkOn = false;

@@ -112,6 +112,7 @@ class Viewer {
   // The canvas of the last Draw.
   CanvasRect Canvas() const { return {origin_, size_}; }
   void SetDoubleClickFit(bool on) { noDoubleClickFit_ = !on; }
+  bool DoubleClickFit() const { return !noDoubleClickFit_; }
   // The next Draw uses this input instead of the live one, once.
   void Inject(const viewerInput& in) { synth_ = in; }
   // One frame inside the current window; either operation may be empty.

@@ -1,26 +1,87 @@
 // The defect page (inspection in teach, synthesis in studio) and the operator inspection page.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/align_flow.hpp"
+#include "app/defect/defect_align.hpp"
+#include "app/defect/stroke_entry.hpp"
+#include "app/defect/studio_seam.hpp"
+#include "app/golden/golden_queries.hpp"
 #include "app/panel.hpp"
 #include "app/stub_panel.hpp"
+#include "core/noise.hpp"
+#include "core/product.hpp"
+#include "core/random_defects.hpp"
+#include "core/warp.hpp"
+#include "inspect/learn.hpp"
+#include "inspect/params.hpp"
 
 namespace quev::app::defect {
 
-enum class Mode { Inspect, Synth };
+// The page has an image member named golden; the board's queries go by this name.
+namespace gb = quev::app::golden;
 
-class DefectPanel : public StubPanel,
-                    public DialogPanel,
-                    public SubTabPanel,
-                    public PaletteHost,
-                    public Ticker,
-                    public Closer {
+enum defectMode : int { defectModeInspect = 0, defectModeSynth = 1 };
+
+enum defectTool : int {
+  toolSelect = 0,
+  toolBrightSpot = 1,
+  toolDarkSpot = 2,
+  toolBrightLine = 3,
+  toolDarkLine = 4,
+  toolBrightRect = 5,
+  toolDarkRect = 6,
+  toolForeign = 7,
+  toolContamination = 8,
+  toolProbe = 9,
+  toolFrame = 10,
+};
+
+inline constexpr const char* kPageID = "defect";
+
+// Automatic tiny defects stay this far inside solid sr.
+inline constexpr int64_t kAutoDefectMargin = 6;
+// The self-test's random batch.
+inline constexpr uint32_t kSelftestBatchSeed = 1;
+inline constexpr int64_t kSelftestBatchCount = 10;
+// Longest line of a random batch, pixels.
+inline constexpr double kRandomLineMax = 60;
+
+// The inspection defaults of a fresh page: sr and metal on, edge margin 6, background radius 2,
+// local background on metal only.
+inspect::Params newInspectParams();
+
+// A point well inside solid sr, (0, 0) without a model.
+struct srPoint {
+  int64_t x = 0, y = 0;
+  bool operator==(const srPoint&) const = default;
+};
+
+class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public PaletteHost, public Ticker, public Closer {
  public:
-  DefectPanel(App& app, Mode mode)
-      : StubPanel(app, "defect", mode == Mode::Inspect ? "tab.defect" : "tab.synth"), mode_(mode) {}
-  Mode mode() const { return mode_; }
+  DefectPanel(App& app, defectMode mode, std::shared_ptr<studioServices> services = nullptr);
 
+  // Panel.
+  void Activate() override;
+  void Deactivate() override;
+  void DrawLeft() override {}
+  void DrawRight() override {}
+  std::string Hover(int, int) override { return {}; }
+  std::string ID() const override { return kPageID; }
+  void LightChanged() override;
+  void ModelLoaded() override;
+  void Overlay(ui::Overlay&) override {}
+  bool Pointer(const ui::PointerEvent&) override { return false; }
+  void Selftest() override;
+  std::string Title() override;
+
+  // Extensions; the dialogs, sub-tabs and palette tools come with their own parts of the page.
   void DrawDialogs() override {}
   void SelectSubTab(int) override {}
   std::string SubTabNote() override { return {}; }
@@ -28,15 +89,127 @@ class DefectPanel : public StubPanel,
   bool PaletteSupports(ui::PaletteTool) override { return false; }
   ui::PaletteTool PaletteTool() override { return ui::PaletteNone; }
   void SetPaletteTool(ui::PaletteTool) override {}
-  // Scenario autosave, then publishing or following the live link, come with the page.
-  void Tick() override {}
-  void Close() override {}
+  void Tick() override { svc->Tick(*this); }
+  void Close() override { svc->Close(*this); }
 
- private:
-  Mode mode_;
+  // Small operations for other parts of the page and other pages.
+  void resetInspect();
+  void requestRelearn();
+  std::vector<core::DefectStroke> gvStrokes() const;
+  std::vector<core::SceneStroke> sceneStrokes() const;
+  srPoint findSrPoint() const;
+  // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
+  // board's inspection masks instead of the model's material edges.
+  inspect::Params freshParams() const;
+  void addAutoDefects();
+  void removeAutoDefects();
+  void generateRandom(uint32_t seed, int64_t count);
+
+  // The jobs of the run, render and view; the run's own code gives them their work.
+  virtual void requestRun() {}
+  virtual void requestRender() {}
+  virtual void requestView() {}
+
+  // The alignment gate and the accessors other pages use.
+  alignState AlignState() const;
+  bool InspectBlocked() const;
+  void RunInspect();
+  void RequestCapture();
+  std::shared_ptr<const core::GrayImage> Raw() const { return alignData.raw; }
+  std::shared_ptr<const defect::AlignOutcome> AlignOutcome() const { return alignData.alignOut; }
+  std::shared_ptr<const core::GrayImage> AlignedImage() const;
+  std::shared_ptr<const inspect::Report> Report() const { return lastReport; }
+  int Channel() const { return channel; }
+  void SetChannel(int ch);
+  // The regions of the image now held in test.
+  gb::sharedRegions testRegions(const std::shared_ptr<const model::Scene>& scene) const;
+
+  // The live link and capture studio behind the page.
+  std::shared_ptr<studioServices> svc;
+
+  App& a;
+  defectMode mode;
+  defectTool tool = toolSelect;
+  double radius = 6;
+  double deltaGv = 60;
+  double softness = 0.3;
+  core::DefectAmplitude amplitude = core::AmplitudeAbsolute;
+  double relativePct = 40;
+  double targetBright = 250;
+  double targetDark = 10;
+  core::DefectProfile profile = core::ProfileLinear;
+  double grain = 0;
+  uint8_t foreignMaterial = 3;
+  double contaminationFact = 1.5;
+  bool useColor = false;
+  std::array<double, 3> color{1, 0, 0};
+  std::vector<strokeEntry> strokes;
+  std::string viewKind = "test";
+  int channel = 0;
+  core::SensorNoise noise{0, 0, 1};
+  core::WarpParams warp;
+  bool scrollToWarp = false;
+  std::array<inspect::Params, 3> inspectParams;
+  std::array<bool, 3> learned{};
+  bool relearn = false;
+  uint64_t goldenRev = 0;
+  double learnK = 5;
+  int64_t randomCount = 10;
+  uint32_t randomSeed = 1;
+  core::RandomKind randomKind = core::RandomMixedKind;
+  core::RandomShape randomShape = core::RandomMixedShape;
+  double randomRadiusMin = 2;
+  double randomRadiusMax = 8;
+  double randomValueMin = 30;
+  double randomValueMax = 80;
+  int randomMaterial = -1;
+  uint32_t strokeSeed = 1;
+  int64_t autoCount = 10;
+  uint32_t autoSeed = 7;
+  core::ProductOptions productOpts = core::DefaultProductOptions();
+  double productLenScale = 1;
+  int productDraw = 0;
+  std::shared_ptr<const core::GrayImage> golden;
+  std::shared_ptr<const core::GrayImage> test;
+  defectAlignState alignData;
+  std::shared_ptr<const inspect::Report> lastReport;
+  std::optional<inspect::ProbeReport> lastProbe;
+  std::optional<core::Rect> probeRect;
+  ui::FrameTool frame{ui::FrameRect};
+  core::DefectKind frameKind = core::DefectBright;
+  selectionState sel;
+  bool showMarks = false;
+  snapSource snapSrc;
+  studioOutput studio;
+  livePublisher pub;
+  bool liveFollow = true;
+  liveState liveSt;
+  std::string liveMismatch;
+  statusMsg inspMsg;
+  bool manual = false;
+  bool inspectNow = false;
+  userImage user;
+  statusMsg imgMsg;
+  bool paramsOpen = false;
+  bool active = false;
+  uint64_t renderRev = 1;
+  uint64_t renderedRev = 0;
+  bool dragging = false;
+  core::Point dragStart;
+  core::Point dragCur;
+  userMaskUI um;
+  defectFocus focus;
+  tintKey tintShown;
+  defect::focusCache focusCache;
 };
 
-std::unique_ptr<DefectPanel> newDefectPanel(App& app, Mode mode);
+std::unique_ptr<DefectPanel> newDefectPanel(App& app, defectMode mode);
+
+// The profile's page "defect" when it is a defect page, the role's view aside; none otherwise.
+DefectPanel* defectPanelOf(App* app);
+
+// Ends the exclusion-region tool: off, its frame dropped, double-click fitting back on.
+void userMaskStop(DefectPanel& p);
 
 class OpInspectPanel : public StubPanel, public PaletteHider {
  public:

@@ -16,6 +16,7 @@ void goldenBoard::modelLoaded(std::shared_ptr<const model::Scene> s) {
   ++alignRev;
   scene = std::move(s);
   mask.clear();
+  derived.reset();
   queue.clear();
   running = false;
   message.clear();
@@ -23,6 +24,12 @@ void goldenBoard::modelLoaded(std::shared_ptr<const model::Scene> s) {
   queue.push_back("first-build");
   runNext();
 }
+
+bool goldenBoard::Ready() const {
+  return !mask.empty() && derived && derived->rev == rev && !derived->material.empty();
+}
+
+bool goldenBoard::Empty() const { return derived && derived->metalPx + derived->srPx == 0; }
 
 void goldenBoard::runNext() {
   if (running || queue.empty()) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/golden/golden_queries.hpp"
 #include "app/golden_board.hpp"
 #include "core/light.hpp"
 #include "model/info.hpp"
@@ -33,12 +34,20 @@ struct grayRange {
 
 inline constexpr const char* kGoldenJob = "golden";
 
-class goldenBoard : public GoldenBoard {
+class goldenBoard : public GoldenBoard, public goldenQueries {
  public:
   explicit goldenBoard(App& app) : app(&app) {}
   // Starts over on the scene; with one, the first build (the saved board, else an automatic
   // metal mask) is queued as job "golden".
   void modelLoaded(std::shared_ptr<const model::Scene> s) override;
+
+  std::shared_ptr<const model::Scene> BoardScene() const override { return scene; }
+  bool Ready() const override;
+  bool Empty() const override;
+  uint64_t Rev() const override { return rev; }
+  uint64_t LearnRev() const override { return learnRev; }
+  uint64_t AlignRev() const override { return alignRev; }
+  std::shared_ptr<const goldenDerived> Derived() const override { return derived; }
 
   App* app;
   core::CameraChannel Channel = core::CameraRed;
@@ -50,6 +59,7 @@ class goldenBoard : public GoldenBoard {
 
   std::shared_ptr<const model::Scene> scene;
   std::vector<uint8_t> mask;  // the metal mask; empty when none
+  std::shared_ptr<const goldenDerived> derived;
   uint64_t generation = 0, rev = 0, learnRev = 0, alignRev = 0;
   std::vector<std::string> queue;  // operations waiting for the job
   bool running = false;            // an operation of the queue runs

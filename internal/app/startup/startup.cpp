@@ -3,30 +3,19 @@
 
 #include "app/align/align_panel.hpp"
 #include "app/defect/defect_panel.hpp"
+#include "app/defect/defect_texts.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/light/light_panel.hpp"
 #include "app/package.hpp"
-#include "app/text.hpp"
+#include "app/text_rows.hpp"
 #include "ui/palette.hpp"
 
 namespace quev::app::startup {
-namespace {
-
-void MergeRows(std::span<const ui::TextRow> rows) {
-  TextTable zh, en, ko;
-  for (const auto& r : rows) {
-    zh.emplace_back(r.Key, r.Zh);
-    en.emplace_back(r.Key, r.En);
-    ko.emplace_back(r.Key, r.Ko);
-  }
-  Messages(zh, en, ko);
-}
-
-}  // namespace
 
 void StartUp() {
   initPackage();  // includes the shell's texts, which come first
   align::MergeTexts();
+  defect::MergeTexts();
 
   // Registration order decides the order of pages with equal order numbers.
   MergeRows(ui::paletteTexts);

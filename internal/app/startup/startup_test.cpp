@@ -88,7 +88,7 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
   }
   auto* defect = dynamic_cast<defect::DefectPanel*>(a->panelByID("defect"));
   ASSERT_NE(defect, nullptr);
-  EXPECT_EQ(defect->mode(), defect::Mode::Inspect);
+  EXPECT_EQ(defect->mode, defect::defectModeInspect);
   EXPECT_NE(dynamic_cast<DialogPanel*>(defect), nullptr);
   EXPECT_NE(dynamic_cast<SubTabPanel*>(defect), nullptr);
   EXPECT_NE(dynamic_cast<Closer*>(defect), nullptr);

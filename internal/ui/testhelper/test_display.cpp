@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/process.hpp"
+#include "common/temp_dir.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -32,8 +33,9 @@ class Server {
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     // -terminate: the server ends when its last client goes, so a test program that dies
     // without its destructors (and its connection below) takes the server with it.
+    // -fbdir: the screen is also a file (XWD), which tests read to see what was drawn.
     auto child = common::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                "-nolisten", "tcp", "-terminate"});
+                                "-fbdir", fbdir_.path().string(), "-nolisten", "tcp", "-terminate"});
     ::close(fds[1]);
     if (!child) {
       ::close(fds[0]);
@@ -72,18 +74,26 @@ class Server {
     }
   }
 
+  common::TempDir fbdir_{"quev-xvfb"};
   common::Child xvfb_;
   Display* keepAlive_ = nullptr;
   std::optional<std::string> name_;
   common::Error error_;
 };
 
+Server& server() {
+  static Server s;
+  return s;
+}
+
 }  // namespace
 
 common::Result<std::string> TestDisplay::Get() {
-  static Server server;
-  if (!server.name_) return common::Fail(server.error_);
-  return *server.name_;
+  Server& s = server();
+  if (!s.name_) return common::Fail(s.error_);
+  return *s.name_;
 }
+
+std::string TestDisplay::ScreenFile() { return (server().fbdir_.path() / "Xvfb_screen0").string(); }
 
 }  // namespace quev::ui::testing

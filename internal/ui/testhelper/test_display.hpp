@@ -12,6 +12,8 @@ class TestDisplay {
  public:
   // The server's display name (":N"), or the reason it could not be started.
   static common::Result<std::string> Get();
+  // The server's screen as an XWD file, kept current by the server (valid once Get succeeded).
+  static std::string ScreenFile();
 };
 
 }  // namespace quev::ui::testing

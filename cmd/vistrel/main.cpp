@@ -1,0 +1,13 @@
+// Entry of the studio program: the shell in the studio profile.
+#include <string>
+#include <vector>
+
+#include "app/run.hpp"
+#include "app/startup/startup.hpp"
+
+int main(int argc, char** argv) {
+  // The window system and the GUI context live on this, the main thread, for the whole run.
+  quev::app::startup::StartUp();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return quev::app::RunStudio(args);
+}

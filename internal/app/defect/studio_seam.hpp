@@ -1,0 +1,93 @@
+// The live link and capture studio as the defect page sees them: their records in the page and
+// the one seam through which the page calls them.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "core/gray.hpp"
+#include "snap/meta.hpp"
+
+namespace quev::app::defect {
+
+class DefectPanel;
+
+// Key of the fetched frames: camera channel and kind "test", "good" or "golden".
+struct snapKey {
+  int channel = 0;
+  std::string kind;
+  auto operator<=>(const snapKey&) const = default;
+};
+
+using frameTable = std::map<snapKey, std::shared_ptr<const core::GrayImage>>;
+
+// The capture source: a capture folder or the live scene.
+struct snapSource {
+  bool on = false;
+  bool live = false;
+  std::optional<snap::Meta> meta;
+  std::string path;  // typed in the capture section
+  bool pathAuto = false;  // the path was chosen for the user
+  std::string srcDir;
+  std::string workDir;
+  frameTable frames;
+  std::vector<std::string> owned;  // temporary folders the page removes
+  std::string liveSess;
+  uint64_t liveRev = 0;
+  std::string msgKey, msgText;
+  bool msgErr = false;
+};
+
+// The studio's capture output and scenario state, and its publishing state; filled by the
+// studio's own code.
+struct studioOutput {};
+struct livePublisher {};
+
+class liveClient;
+
+struct liveState {
+  std::shared_ptr<liveClient> client;  // none: not connected
+};
+
+// What a fetch hands back to the run.
+struct snapFetchResult {
+  std::optional<snap::Meta> meta;
+  std::string workDir;
+  frameTable add;  // frames to add to the cache
+  std::shared_ptr<const core::GrayImage> test, good, golden;
+  bool rendered = false;
+};
+
+inline constexpr const char* kErrNotConnected = "not connected to the camera studio";
+
+// The page's calls into the live link and the capture studio. This default does nothing: no
+// tick, no close, no sections, no camera program, and a live fetch fails as unconnected.
+class studioServices {
+ public:
+  virtual ~studioServices() = default;
+  // Scenario autosave, then publishing (studio) or following (teach).
+  virtual void Tick(DefectPanel&) {}
+  // Removes the page's temporary folders at exit.
+  virtual void Close(DefectPanel&) {}
+  // Drops the capture source, keeping the chosen path.
+  virtual void resetSnap(DefectPanel&) {}
+  // Restores a remembered scenario of the new model (studio).
+  virtual void scenarioModelLoaded(DefectPanel&) {}
+  virtual void drawLiveSection(DefectPanel&) {}
+  // True when the page must run again.
+  virtual bool drawSnapSection(DefectPanel&) { return false; }
+  virtual void drawOutputPanel(DefectPanel&) {}
+  virtual common::Result<snapFetchResult> liveFetch(liveClient* client, uint64_t liveRev, const frameTable& cache,
+                                                    int channel, bool wantGood, bool wantGolden, int64_t width,
+                                                    int64_t height);
+  // The camera program's path, or empty when there is none.
+  virtual std::string findCameraExe() { return {}; }
+};
+
+}  // namespace quev::app::defect

@@ -1,0 +1,492 @@
+// One frame of a window program: jobs and ticks, then the fixed windows in their places, then
+// the dialogs.
+#include <malloc.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/frame_layout.hpp"
+#include "app/menus.hpp"
+#include "app/text.hpp"
+#include "imgui.h"
+#include "ui/buttons.hpp"
+#include "ui/labels.hpp"
+#include "ui/palette.hpp"
+#include "ui/primitives.hpp"
+#include "ui/tabs.hpp"
+#include "ui/theme.hpp"
+#include "ui/units.hpp"
+
+namespace quev::app {
+namespace {
+
+constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                    ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr ImGuiWindowFlags kBar = kFixed | ImGuiWindowFlags_NoScrollbar;
+constexpr ImGuiWindowFlags kStrip = kBar | ImGuiWindowFlags_NoBackground;
+
+// Sets the next window's place and size, whatever the user or the GUI did with it.
+void place(float x, float y, float w, float h) {
+  ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
+}
+
+// A fixed window with its padding; end with ImGui::End and ImGui::PopStyleVar.
+void beginFixed(const char* name, ImGuiWindowFlags flags, ImVec2 padding) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::Begin(name, nullptr, flags);
+}
+
+void endFixed() {
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+std::string modelLabel(const model::ModelInfo& m) { return m.ID + " · " + m.Version; }
+
+std::string machineLabel(const config::Machine& m) {
+  return m.Address.empty() ? m.Name : m.Name + "  (" + m.Address + ")";
+}
+
+// A thin sunken status field with its text 6 px in, centred vertically and clipped 2 px inside.
+void statusField(ImDrawList* dl, float x, float y0, float w, float y1, const std::string& text) {
+  ui::DrawEdge(dl, ImVec2(x, y0), ImVec2(x + w, y1), ui::kEdgeThinSunken);
+  if (text.empty()) return;
+  const float th = ImGui::GetTextLineHeight();
+  dl->PushClipRect(ImVec2(x + 2, y0), ImVec2(std::max(x + 2, x + w - 2), y1), true);
+  dl->AddText(ImVec2(x + 6, y0 + (y1 - y0 - th) / 2), ui::TextColor(), text.data(), text.data() + text.size());
+  dl->PopClipRect();
+}
+
+}  // namespace
+
+frameLayout computeLayout(float x0, float y0, float w, float h, float fh, float cap, bool focus, bool subTabs) {
+  frameLayout l;
+  l.X0 = x0;
+  l.Y0 = y0;
+  l.W = w;
+  l.H = h;
+  l.fh = fh;
+  l.cap = cap;
+  l.Lw = focus ? 0 : ui::sc(340);
+  l.Rw = focus ? 0 : ui::sc(380);
+  l.T = y0 + cap + fh;
+  l.tabsTop = l.T + ui::sc(34) + 4;
+  l.B1 = l.tabsTop + fh + 6;
+  l.S = y0 + h - ui::sc(24);
+  l.st = subTabs ? ui::sc(10) + fh : 0;
+  l.C0 = l.B1 + 4 + l.st;
+  l.C1 = l.S - 6;
+  l.VL = l.Lw > 0 ? x0 + 8 + l.Lw + 4 : x0 + 8;
+  l.VR = l.Rw > 0 ? x0 + w - 8 - l.Rw - 4 : x0 + w - 8;
+  return l;
+}
+
+Panel* App::shownPanel() const { return Scene ? ActivePanel() : nullptr; }
+
+void App::toggleFocus() {
+  focusView = !focusView;
+  if (Viewer) Viewer->Fit();
+}
+
+void App::Frame() {
+  ++frame;
+  if (frame % 60 == 0) heapMB = static_cast<double>(mallinfo2().uordblks) / double(1 << 20);
+
+  for (const JobTiming& t : Jobs.Poll()) {
+    if (selftest) timings[t.Key].push_back(t.Ms);
+    if (t.Key != "load") elapsedMs = t.Ms;
+  }
+  tickPanels();
+  tickUpdate();
+  if (appliedTheme != theme) {
+    ui::ApplyTheme(theme);
+    appliedTheme = theme;
+  }
+
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float X0 = vp->Pos.x, Y0 = vp->Pos.y, W = vp->Size.x, H = vp->Size.y;
+  const float fh = ImGui::GetFrameHeight();
+  if (chrome.on) drawCaption(X0, Y0, W, ui::sc(22));
+  drawMenuBar(X0, Y0, W);
+  if (role == access::Role::Admin && ImGui::IsKeyPressed(GLFW_KEY_F11, false)) toggleFocus();
+
+  Panel* page = shownPanel();
+  SubTabPanel* sub = page ? dynamic_cast<SubTabPanel*>(page) : nullptr;
+  SubTabList subs;
+  if (sub) subs = sub->SubTabs();
+  const bool showSub = sub && !subs.items.empty();
+  const frameLayout l = computeLayout(X0, Y0, W, H, fh, captionHeight(), focusView, showSub);
+
+  place(X0, l.tabsTop, W, fh + 12);
+  beginFixed("##tabs", kStrip, ImVec2(0, 0));
+  ImGui::SetCursorPos(ImVec2(10, 2));
+  std::vector<std::string> titles;
+  titles.reserve(panels.size());
+  for (Panel* p : panels) titles.push_back(p->Title());
+  const int picked = ui::TabStrip("tabs", titles, tab);
+  endFixed();
+  if (picked >= 0) {
+    switchTab(picked);
+    page = shownPanel();
+  }
+
+  ImDrawList* bg = ImGui::GetBackgroundDrawList();
+  const ui::ThemeColors& pal = ui::themePalette;
+  ui::FillRect(bg, ImVec2(X0, Y0), ImVec2(X0 + W, Y0 + H), pal.face);
+  ui::DrawEdge(bg, ImVec2(X0 + 4, l.B1), ImVec2(X0 + W - 4, l.S - 2), ui::kEdgePanel);
+  if (l.Lw > 0) ui::DrawEdge(bg, ImVec2(X0 + 6, l.C0 - 2), ImVec2(X0 + 10 + l.Lw, l.C1 + 2), ui::kEdgeSunken);
+  if (l.Rw > 0)
+    ui::DrawEdge(bg, ImVec2(X0 + W - 10 - l.Rw, l.C0 - 2), ImVec2(X0 + W - 6, l.C1 + 2), ui::kEdgeSunken);
+  if (l.viewerShown()) ui::DrawEdge(bg, ImVec2(l.VL - 2, l.C0 - 2), ImVec2(l.VR + 2, l.C1 + 2), ui::kEdgeSunken);
+
+  drawToolbar(X0, l.T, W, ui::sc(34));
+
+  if (showSub && page == shownPanel()) {
+    place(X0 + 12, l.B1 + 4, W - 24, l.st);
+    beginFixed("##subtabs", kStrip, ImVec2(0, 0));
+    ImGui::SetCursorPos(ImVec2(ui::sc(4), (l.st - fh - 2) / 2));
+    const int s = ui::SubTabStrip("subtabs", subs.items, subs.selected, sub->SubTabNote());
+    endFixed();
+    if (s >= 0) sub->SelectSubTab(s);
+  }
+
+  if (l.Lw > 0) {
+    place(X0 + 8, l.C0, l.Lw, l.C1 - l.C0);
+    ImGui::Begin("##left", nullptr, kFixed);
+    if (page) page->DrawLeft();
+    ImGui::End();
+  }
+  if (l.Rw > 0) {
+    place(X0 + W - 8 - l.Rw, l.C0, l.Rw, l.C1 - l.C0);
+    ImGui::Begin("##right", nullptr, kFixed);
+    if (page) page->DrawRight();
+    ImGui::End();
+  }
+
+  // A zero width would make the GUI size the window to its content.
+  viewerDrawn = l.viewerShown();
+  if (viewerDrawn) {
+    place(l.VL, l.C0, l.viewerW(), l.C1 - l.C0);
+    beginFixed("##viewer", kBar | ImGuiWindowFlags_NoScrollWithMouse, ImVec2(0, 0));
+    if (page) {
+      Viewer->Draw([page](ui::Overlay& o) { page->Overlay(o); },
+                   [page](const ui::PointerEvent& e) { return page->Pointer(e); });
+      ui::PaletteContext pc;
+      pc.host = dynamic_cast<PaletteHost*>(page);
+      pc.hider = dynamic_cast<PaletteHider*>(page);
+      pc.focusView = focusView;
+      pc.T = [](std::string_view key) { return T(key); };
+      pc.toggleFocus = [this] { toggleFocus(); };
+      ui::drawPalette(*Viewer, pc);
+    } else {
+      drawCenterMessage();
+    }
+    endFixed();
+  }
+
+  drawStatus(X0, l.S, W, ui::sc(24));
+
+  if (page && page == shownPanel())
+    if (auto* d = dynamic_cast<DialogPanel*>(page)) d->DrawDialogs();
+
+  drawConfigDialog();
+  drawAbout();
+  drawUpdateDialog();
+  drawProfilePicker();
+  drawLogin();
+  handleResizeEdges(X0, Y0, W, H);
+}
+
+void App::drawMenuBar(float x, float y, float w) {
+  if (!chrome.on) {
+    if (ImGui::BeginMainMenuBar()) {
+      menuItems();
+      ImGui::EndMainMenuBar();
+    }
+    return;
+  }
+  place(x, y + ui::sc(22), w, ImGui::GetFrameHeight());
+  beginFixed("##menubar", kBar | ImGuiWindowFlags_MenuBar, ImVec2(0, 0));
+  if (ImGui::BeginMenuBar()) {
+    menuItems();
+    ImGui::EndMenuBar();
+  }
+  endFixed();
+}
+
+void App::menuItems() {
+  // A menu item with the hover highlight over its label and shortcut.
+  auto item = [](const std::string& label, std::string_view shortcut = "", bool checked = false) {
+    const std::string sc(shortcut);
+    const bool hit = ImGui::MenuItem(label.c_str(), sc.empty() ? nullptr : sc.c_str(), checked);
+    ui::HotText(label, sc);
+    return hit;
+  };
+  auto menu = [](const std::string& title) {
+    if (!ImGui::BeginMenu(title.c_str())) return false;
+    ui::HotText(title, "");
+    return true;
+  };
+
+  for (const menuPlan& m : menusFor(role)) {
+    if (!menu(T(m.title))) continue;
+    for (const menuItem& it : m.items) {
+      switch (it.action) {
+        case menuAction::Separator:
+          ImGui::Separator();
+          break;
+        case menuAction::Theme:
+          if (menu(T(it.key))) {
+            if (item(T("theme.light"), "", theme == "light")) theme = "light";
+            if (item(T("theme.dark"), "", theme == "dark")) theme = "dark";
+            ImGui::EndMenu();
+          }
+          break;
+        case menuAction::Language:
+          if (menu(T(it.key))) {
+            for (const LanguageChoice& c : languageChoices)
+              if (item(std::string(c.Name), "", CurrentLang() == c.Code)) SetLang(c.Code);
+            ImGui::EndMenu();
+          }
+          break;
+        default:
+          if (item(T(it.key), it.shortcut, it.action == menuAction::Focus && focusView)) menuDo(it.action);
+      }
+    }
+    ImGui::EndMenu();
+  }
+}
+
+void App::menuDo(menuAction a) {
+  switch (a) {
+    case menuAction::MachineConfig: OpenConfigDialog(); break;
+    case menuAction::Rescan: RescanModels(); break;
+    case menuAction::Logout: Logout(); break;
+    case menuAction::Login: OpenLogin(); break;
+    case menuAction::Exit:
+      if (be) be->RequestClose();
+      break;
+    case menuAction::Focus: toggleFocus(); break;
+    case menuAction::Fit:
+      if (Viewer) Viewer->Fit();
+      break;
+    case menuAction::CheckUpdate: openUpdateDialog(); break;
+    case menuAction::About: aboutOpen = true; break;
+    default: break;
+  }
+}
+
+std::string App::machinePreview() const { return Cfg ? machineLabel(CurrentMachine()) : std::string(); }
+
+std::string App::modelPreview() const {
+  const bool loaded = Scene && modelIdx >= 0 && size_t(modelIdx) < Models.size();
+  return loaded ? modelLabel(Models[size_t(modelIdx)]) : std::string();
+}
+
+std::string App::loadStatus() const {
+  if (loading) return T("status.loading");
+  if (Scene) return T("status.loaded", "w", Scene->W, "h", Scene->H, "ms", ui::F(0, Scene->LoadMs));
+  return {};
+}
+
+statusTexts App::statusFields() const {
+  statusTexts s;
+  s.hint = hint;
+  if (Jobs.AnyBusy()) s.hint = T("status.busy") + (hint.empty() ? "" : "  " + hint);
+  s.xy = "XY —";
+  s.gv = "GV —";
+  if (viewerDrawn && Scene && Viewer && Viewer->Mouse().Inside) {
+    const int px = static_cast<int>(Viewer->Mouse().X), py = static_cast<int>(Viewer->Mouse().Y);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "XY %d, %d", px, py);
+    s.xy = buf;
+    if (Panel* p = shownPanel()) {
+      std::string hv = p->Hover(px, py);
+      if (!hv.empty()) s.gv = std::move(hv);
+    }
+  }
+  s.zoom = T("status.zoom", "pct", ui::F(0, (Viewer ? Viewer->Zoom() : 1.0) * 100));
+  s.elapsed = elapsedMs > 0 ? T("status.elapsed", "ms", ui::F(1, elapsedMs)) : T("status.elapsedNone");
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.0f fps | heap %.0f MB", double(ImGui::GetIO().Framerate), heapMB);
+  s.rate = rate;
+  return s;
+}
+
+std::string App::centerMessage() const {
+  if (role == access::Role::None) return T("login.locked");
+  if (!loadErr.empty()) return T(errKey, "msg", loadErr);
+  return T("status.loading");
+}
+
+void App::drawToolbar(float x, float y, float w, float h) {
+  const float fh = ImGui::GetFrameHeight();
+  place(x, y, w, h);
+  beginFixed("##toolbar", kBar, ImVec2(8, 4));
+
+  drawProfileSwitch();
+  ImGui::SameLine();
+  if (role == access::Role::Admin) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(T("top.machine").c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ui::sc(190));
+    if (ImGui::BeginCombo("##machine", machinePreview().c_str())) {
+      for (size_t i = 0; Cfg && i < Cfg->Machines.size(); ++i) {
+        const std::string label = machineLabel(Cfg->Machines[i]);
+        if (ImGui::Selectable((label + "##mc" + std::to_string(i)).c_str(), int(i) == machineIdx) &&
+            int(i) != machineIdx)
+          SelectMachine(int(i));
+        ui::HotText(label, "");
+      }
+      ImGui::EndCombo();
+    }
+    ui::ItemEdge(ui::kEdgeSunken);
+    ImGui::SameLine();
+    if (ui::ButtonSized("…", "cfg-open", ImVec2(ui::sc(26), fh), true)) OpenConfigDialog();
+    ui::ToolbarSeparator();
+    ImGui::SameLine();
+  }
+
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(T("top.model").c_str());
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(ui::sc(220));
+  if (ImGui::BeginCombo("##model", modelPreview().c_str())) {
+    for (size_t i = 0; i < Models.size(); ++i) {
+      const std::string label = modelLabel(Models[i]);
+      if (ImGui::Selectable((label + "##m" + std::to_string(i)).c_str(), int(i) == modelIdx)) LoadModel(int(i));
+      ui::HotText(label, "");
+    }
+    ImGui::EndCombo();
+  }
+  ui::ItemEdge(ui::kEdgeSunken);
+  ui::ToolbarSeparator();
+
+  const std::string status = loadStatus();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(status.c_str());
+
+  const bool admin = role == access::Role::Admin;
+  const std::string who = T(admin ? "login.user.admin" : "login.user.operator");
+  const std::string caption = T(admin ? "login.logout" : "login.open");
+  const float tw = ImGui::CalcTextSize(who.c_str()).x, bw = ui::ButtonWidth(caption);
+  ImGui::SameLine();
+  const float lineX = ImGui::GetCursorPosX();
+  const float remain = ImGui::GetContentRegionAvail().x;
+  if (remain > tw + bw + ui::sc(16)) {
+    ImGui::SetCursorPosX(lineX + remain - bw - tw - ImGui::GetStyle().ItemSpacing.x);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(who.c_str());
+    ImGui::SameLine();
+    if (ui::ButtonSized(caption, admin ? "login-logout" : "login-open", ImVec2(bw, fh), true)) {
+      if (admin) {
+        Logout();
+      } else {
+        OpenLogin();
+      }
+    }
+  }
+  endFixed();
+
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  ui::strip(dl, x, y + h - 2, x + w, y + h - 1, ui::themePalette.shadow);
+  ui::strip(dl, x, y + h - 1, x + w, y + h, ui::themePalette.highlight);
+}
+
+void App::drawStatus(float x, float y, float w, float h) {
+  place(x, y, w, h);
+  beginFixed("##status", kBar, ImVec2(0, 0));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float y0 = y + 2, y1 = y + h - 2;
+
+  statusTexts t = statusFields();
+  const std::string &xy = t.xy, &gv = t.gv, &zoom = t.zoom, &elapsed = t.elapsed, &rate = t.rate;
+  const float xyW = ImGui::CalcTextSize("XY 00000, 00000").x + 16;
+  const float gvW = std::max(ui::sc(130), ImGui::CalcTextSize(gv.c_str()).x + 16);
+  const float zoomW = ui::sc(100), elapsedW = ui::sc(130);
+  const float rateW = ImGui::CalcTextSize("999 fps | heap 9999 MB").x + 16;
+  const float hintW = std::max(0.0f, w - xyW - gvW - zoomW - elapsedW - rateW - 10);
+
+  std::string& hintText = t.hint;
+  // Too narrow to show a single glyph: only the field.
+  if (hintW < 4) hintText.clear();
+
+  float fx = x;
+  statusField(dl, fx, y0, hintW, y1, hintText);
+  fx += hintW + 2;
+  statusField(dl, fx, y0, xyW, y1, xy);
+  fx += xyW + 2;
+  statusField(dl, fx, y0, gvW, y1, gv);
+  fx += gvW + 2;
+  statusField(dl, fx, y0, zoomW, y1, zoom);
+  fx += zoomW + 2;
+  statusField(dl, fx, y0, elapsedW, y1, elapsed);
+  fx += elapsedW + 2;
+  statusField(dl, fx, y0, rateW, y1, rate);
+
+  const float cx = x + w - 14, cy = y + h - 14;
+  dl->AddLine(ImVec2(cx + 2, cy + 12), ImVec2(cx + 12, cy + 13), ui::themePalette.shadow);
+  dl->AddLine(ImVec2(cx + 3, cy + 13), ImVec2(cx + 13, cy + 14), ui::themePalette.highlight);
+  endFixed();
+}
+
+void App::drawCenterMessage() {
+  const std::string text = centerMessage();
+  const ImVec2 mn = ImGui::GetWindowPos();
+  const ImVec2 mx(mn.x + ImGui::GetWindowWidth(), mn.y + ImGui::GetWindowHeight());
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ui::FillRect(dl, mn, mx, ui::themePalette.viewerBg);
+  const float wrap = std::max(1.0f, mx.x - mn.x - 48);
+  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(mn.x + 24, mn.y + 24), IM_COL32_WHITE, text.data(),
+              text.data() + text.size(), wrap);
+}
+
+void App::drawAbout() {
+  if (aboutOpen) {
+    ImGui::OpenPopup("about");
+    aboutOpen = false;
+  }
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 size(ui::sc(360), ui::sc(170));
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  const bool open = ImGui::BeginPopupModal(
+      "about", nullptr,
+      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar();
+  if (!open) return;
+  const ImVec2 p = ImGui::GetWindowPos();
+  const float w = ImGui::GetWindowWidth(), h = ImGui::GetWindowHeight();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool studio = profile == kStudio;
+  ui::DrawEdge(dl, p, ImVec2(p.x + w, p.y + h), ui::kEdgePanel);
+  ui::Caption(dl, ImVec2(p.x + 3, p.y + 3), ImVec2(p.x + w - 3, p.y + 3 + ui::sc(20)),
+              T(studio ? "about.title.studio" : "about.title"), true);
+  ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(40)));
+  ImGui::TextUnformatted(WindowTitle(profile).c_str());
+  ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(62)));
+  ImGui::TextUnformatted(T(studio ? "about.text.studio" : "about.text").c_str());
+  ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(84)));
+  ImGui::TextUnformatted((std::string("Dear ImGui ") + ImGui::GetVersion()).c_str());
+
+  const std::string ok = T("cfg.ok");
+  const float bw = std::max(ui::ButtonWidth(ok), ui::sc(75));
+  ImGui::SetCursorPos(ImVec2(w - ui::sc(16) - bw, ui::sc(170) - ui::sc(30)));
+  const bool pressed = ui::ButtonSized(ok, "about-ok", ImVec2(bw, ImGui::GetFrameHeight() + 2), true);
+  if (pressed || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+}  // namespace quev::app

@@ -1,0 +1,329 @@
+// The frame: layout quantities, the fixed windows in their places, menus per role, focus view,
+// the tool bar's and status bar's texts and the centre message.
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "app/app_fixture_test.hpp"
+#include "app/frame_driver.hpp"
+#include "app/frame_layout.hpp"
+#include "app/menus.hpp"
+#include "imgui_internal.h"
+#include "model/model.hpp"
+#include "ui/units.hpp"
+
+namespace quev::app::testing {
+namespace {
+
+// A page with a sub-tab strip of n items.
+class SubTabPage : public RecordingPanel, public SubTabPanel {
+ public:
+  SubTabPage(int n) : RecordingPanel("sub"), n_(n) {}
+  void SelectSubTab(int) override {}
+  std::string SubTabNote() override { return {}; }
+  SubTabList SubTabs() override {
+    SubTabList l;
+    for (int i = 0; i < n_; ++i) l.items.push_back({"s" + std::to_string(i), 0});
+    return l;
+  }
+
+ private:
+  int n_;
+};
+
+// The fonts of a headless context at the current UI font size.
+void fontAtUiSize() {
+  ImFontConfig c;
+  c.SizePixels = ui::uiFontSize;
+  ImGui::GetIO().Fonts->AddFontDefault(&c);
+}
+
+const ImGuiWindow* shown(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->Active ? w : nullptr;
+}
+
+class FrameTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ui::SetFontPx(13);
+  }
+  void TearDown() override {
+    driver.reset();
+    ui::SetFontPx(ui::kDefaultFontPx);
+    AppTest::TearDown();
+  }
+  headlessFrames& Drive(App& a, float w = 1600, float h = 1000) {
+    driver = std::make_unique<headlessFrames>(a, w, h, fontAtUiSize);
+    return *driver;
+  }
+  std::unique_ptr<headlessFrames> driver;
+};
+
+TEST(FrameLayout, Quantities) {
+  ui::SetFontPx(13);
+  struct Case {
+    const char* name;
+    float cap;
+    bool focus, sub;
+    float T, tabsTop, B1, S, C0, C1, VL, VR;
+  };
+  const Case cases[] = {
+      {"caption", 22, false, false, 41, 79, 104, 976, 108, 970, 352, 1208},
+      {"sub-tabs", 22, false, true, 41, 79, 104, 976, 137, 970, 352, 1208},
+      {"focus", 22, true, false, 41, 79, 104, 976, 108, 970, 8, 1592},
+      {"native frame", 0, false, false, 19, 57, 82, 976, 86, 970, 352, 1208},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const frameLayout l = computeLayout(0, 0, 1600, 1000, 19, c.cap, c.focus, c.sub);
+    EXPECT_FLOAT_EQ(l.T, c.T);
+    EXPECT_FLOAT_EQ(l.tabsTop, c.tabsTop);
+    EXPECT_FLOAT_EQ(l.B1, c.B1);
+    EXPECT_FLOAT_EQ(l.S, c.S);
+    EXPECT_FLOAT_EQ(l.C0, c.C0);
+    EXPECT_FLOAT_EQ(l.C1, c.C1);
+    EXPECT_FLOAT_EQ(l.VL, c.VL);
+    EXPECT_FLOAT_EQ(l.VR, c.VR);
+    EXPECT_EQ(l.Lw == 0 && l.Rw == 0, c.focus);
+  }
+  ui::SetFontPx(28);
+  const frameLayout narrow = computeLayout(0, 0, 960, 600, 28 + 2 * ui::sc(3), 0, false, false);
+  EXPECT_NEAR(narrow.VL, 744.3, 0.05);
+  EXPECT_NEAR(narrow.VR, 129.5, 0.05);
+  EXPECT_EQ(narrow.viewerW(), 0);
+  EXPECT_FALSE(narrow.viewerShown());
+  ui::SetFontPx(ui::kDefaultFontPx);
+}
+
+TEST_F(FrameTest, FixedWindowsFollowTheLayout) {
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  a.enableChrome();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  ASSERT_FLOAT_EQ(ImGui::GetFrameHeight(), 19);
+  struct Want {
+    const char* name;
+    ImVec2 pos, size;
+  };
+  const Want want[] = {
+      {"##menubar", {0, 22}, {1600, 19}}, {"##toolbar", {0, 41}, {1600, 34}},  {"##tabs", {0, 79}, {1600, 31}},
+      {"##left", {8, 108}, {340, 862}},   {"##right", {1212, 108}, {380, 862}}, {"##viewer", {352, 108}, {856, 862}},
+      {"##status", {0, 976}, {1600, 24}},
+  };
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.name);
+    const ImGuiWindow* win = shown(w.name);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FLOAT_EQ(win->Pos.x, w.pos.x);
+    EXPECT_FLOAT_EQ(win->Pos.y, w.pos.y);
+    EXPECT_FLOAT_EQ(win->Size.x, w.size.x);
+    EXPECT_FLOAT_EQ(win->Size.y, w.size.y);
+  }
+  EXPECT_EQ(shown("##subtabs"), nullptr);
+
+  // Focus view: the columns go and the viewer spans the width.
+  a.toggleFocus();
+  d.Frame();
+  EXPECT_EQ(shown("##left"), nullptr);
+  EXPECT_EQ(shown("##right"), nullptr);
+  ASSERT_NE(shown("##viewer"), nullptr);
+  EXPECT_FLOAT_EQ(shown("##viewer")->Pos.x, 8);
+  EXPECT_FLOAT_EQ(shown("##viewer")->Size.x, 1584);
+}
+
+TEST_F(FrameTest, NativeFrameUsesTheMainMenuBar) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  EXPECT_EQ(shown("##menubar"), nullptr);
+  EXPECT_NE(shown("##MainMenuBar"), nullptr);
+  ASSERT_NE(shown("##toolbar"), nullptr);
+  EXPECT_FLOAT_EQ(shown("##toolbar")->Pos.y, 19);
+}
+
+TEST_F(FrameTest, SubTabsOnlyWithItemsAndAScene) {
+  for (int n : {0, 2}) {
+    SCOPED_TRACE(n);
+    initPackage();
+    registerPanel(0, [n](App&) -> std::unique_ptr<Panel> { return std::make_unique<SubTabPage>(n); },
+                  {Profile(kTeach)});
+    App& a = MakeSample();
+    headlessFrames& d = Drive(a);
+    d.Frame();
+    EXPECT_EQ(shown("##subtabs"), nullptr) << "no scene yet";
+    a.LoadModel(0);
+    Poll();
+    d.Frame();
+    EXPECT_EQ(shown("##subtabs") != nullptr, n > 0);
+    ASSERT_NE(shown("##left"), nullptr);
+    EXPECT_FLOAT_EQ(shown("##left")->Pos.y, n > 0 ? 86 + 29 : 86) << "native frame: no caption";
+  }
+}
+
+// At 960 x 600 and a 28 px font the columns leave the viewer nothing: it is not drawn, and
+// nothing of the frame gets a negative size.
+TEST_F(FrameTest, NarrowWindowSkipsTheViewer) {
+  ui::SetFontPx(28);
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  headlessFrames& d = Drive(a, 960, 600);
+  d.Frame();
+  d.Frame();
+  EXPECT_EQ(shown("##viewer"), nullptr);
+  EXPECT_FALSE(a.viewerDrawn);
+  for (const char* n : {"##left", "##right", "##status", "##toolbar"}) {
+    ASSERT_NE(shown(n), nullptr) << n;
+    EXPECT_GE(shown(n)->Size.x, 1) << n;
+  }
+  EXPECT_EQ(a.statusFields().xy, "XY —");
+}
+
+TEST(Menus, PerRole) {
+  struct Case {
+    access::Role role;
+    std::vector<std::string> want;  // titles with their items; "-" a separator
+  };
+  const Case cases[] = {
+      {access::Role::Admin,
+       {"menu.file", "menu.machineConfig", "menu.rescan", "-", "menu.logout", "-", "menu.exit", "menu.view",
+        "menu.focus", "-", "menu.theme", "menu.lang", "-", "menu.fit", "menu.help", "menu.checkUpdate", "-",
+        "menu.about"}},
+      {access::Role::Operator,
+       {"menu.file", "menu.login", "-", "menu.exit", "menu.view", "menu.lang", "-", "menu.fit", "menu.help",
+        "menu.checkUpdate", "-", "menu.about"}},
+      {access::Role::None, {"menu.file", "menu.exit", "menu.help", "menu.checkUpdate", "-", "menu.about"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    std::vector<std::string> got;
+    for (const menuPlan& m : menusFor(c.role)) {
+      got.emplace_back(m.title);
+      for (const menuItem& it : m.items) got.emplace_back(it.key.empty() ? "-" : it.key);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+  for (const menuPlan& m : menusFor(access::Role::Admin))
+    for (const menuItem& it : m.items) {
+      if (it.key == "menu.exit") EXPECT_EQ(it.shortcut, "Alt+F4");
+      if (it.key == "menu.focus") EXPECT_EQ(it.shortcut, "F11");
+    }
+}
+
+TEST_F(FrameTest, ExitItemClosesTheWindow) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  // File is the first title of the main menu bar; Exit its only item for role none.
+  a.SetRole(access::Role::None);
+  d.Context().MouseMove(12, 9);
+  d.Frame();
+  d.Context().MouseButton(0, true);
+  d.Frame();
+  d.Context().MouseButton(0, false);
+  d.Frame();
+  const ImGuiWindow* menu = shown("##Menu_00");
+  ASSERT_NE(menu, nullptr);
+  d.Context().MouseMove(menu->Pos.x + 20, menu->Pos.y + 10);
+  d.Frame();
+  d.Context().MouseButton(0, true);
+  d.Frame();
+  d.Context().MouseButton(0, false);
+  d.Frame();
+  EXPECT_TRUE(d.Window().closeRequested);
+}
+
+TEST_F(FrameTest, F11TogglesFocusForAnAdministratorOnly) {
+  for (access::Role r : {access::Role::Admin, access::Role::Operator}) {
+    App& a = MakeSample();
+    a.SetRole(r);
+    headlessFrames& d = Drive(a);
+    d.Frame();
+    d.Context().Key(GLFW_KEY_F11, true);
+    d.Frame();
+    d.Context().Key(GLFW_KEY_F11, false);
+    d.Frame();
+    EXPECT_EQ(a.focusView, r == access::Role::Admin);
+  }
+}
+
+TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  for (int i = 0; i < 59; ++i) d.Frame();
+  EXPECT_EQ(a.heapMB, 0);
+  d.Frame();
+  EXPECT_GT(a.heapMB, 0);
+}
+
+// The sample machine of the small size, as the programs' README starts them on.
+const std::string& SmallMachine() {
+  static common::TempDir dir("quev-frame");
+  static const std::string root = [] {
+    mkref::Options opt;
+    opt.Out = dir.path().string();
+    opt.size = mkref::Size::Small;
+    if (!mkref::Generate(opt)) std::abort();
+    return dir.path().string();
+  }();
+  return root;
+}
+
+TEST_F(FrameTest, TextsOnTheSmallMachine) {
+  SetLang("en");
+  model::StartConfig sc = model::ResolveConfig("", SmallMachine(), "");
+  ASSERT_TRUE(sc.Config);
+  App& a = Make(*sc.Config);
+  headlessFrames& d = Drive(a);
+  EXPECT_EQ(a.machinePreview(), "REFERENCE  (localhost)");
+  EXPECT_EQ(a.modelPreview(), "");
+  a.LoadModel(0);
+  EXPECT_EQ(a.loadStatus(), "Loading…");
+  EXPECT_EQ(a.centerMessage(), "Loading…");
+  Poll();
+  d.Frame();
+  EXPECT_EQ(a.modelPreview(), "FM1/PCB-A · 2.0");
+  EXPECT_TRUE(std::regex_match(a.loadStatus(), std::regex("Loaded 512×384 · [0-9]+ ms"))) << a.loadStatus();
+
+  statusTexts s = a.statusFields();
+  EXPECT_EQ(s.xy, "XY —");
+  EXPECT_EQ(s.gv, "GV —");
+  EXPECT_EQ(s.elapsed, "Elapsed —") << "a load is no job of the user's";
+
+  a.Jobs.Run("work", [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return ApplyStep([] {});
+  });
+  d.Frame();
+  EXPECT_TRUE(std::regex_match(a.statusFields().elapsed, std::regex("Elapsed [0-9]+\\.[0-9] ms")))
+      << a.statusFields().elapsed;
+
+  a.SetRole(access::Role::None);
+  EXPECT_EQ(a.centerMessage(), T("login.locked"));
+  SetLang("zh");
+}
+
+TEST_F(FrameTest, PointerOverThePictureShowsItsPixel) {
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  a.Viewer->SetImage(96, 72, std::vector<uint8_t>(96 * 72 * 4, 128));
+  headlessFrames& d = Drive(a);
+  a.Viewer->SetImage(96, 72, std::vector<uint8_t>(96 * 72 * 4, 128));
+  d.Frame();
+  d.Frame();
+  const ui::Viewer::CanvasRect c = a.Viewer->Canvas();
+  d.Context().MouseMove(c.Origin.x + c.Size.x / 2, c.Origin.y + c.Size.y / 2);
+  d.Frame();
+  d.Frame();
+  EXPECT_TRUE(std::regex_match(a.statusFields().xy, std::regex("XY [0-9]+, [0-9]+"))) << a.statusFields().xy;
+}
+
+}  // namespace
+}  // namespace quev::app::testing
