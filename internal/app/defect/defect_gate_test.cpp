@@ -171,12 +171,17 @@ TEST_F(DefectTest, ChannelAndInspectRequestsRunOnlyWhenTheyMeanSomething) {
   p.RequestCapture();
   EXPECT_EQ(p.runs, 3);
 
-  CountingPanel& synth = Make("studio");
-  synth.RunInspect();
-  CountingPanel& noModel = Make("teach", nullptr);
-  noModel.RunInspect();
-  EXPECT_FALSE(synth.inspectNow || noModel.inspectNow);
-  EXPECT_EQ(synth.runs + noModel.runs, 0);
+  struct Case {
+    const char* name;
+    const char* profile;
+    std::shared_ptr<const model::Scene> scene;
+  } cases[] = {{"synthesis", "studio", MakeScene(10, 10)}, {"no model", "teach", nullptr}};
+  for (const auto& c : cases) {
+    CountingPanel& q = Make(c.profile, c.scene);
+    q.RunInspect();
+    EXPECT_FALSE(q.inspectNow) << c.name;
+    EXPECT_EQ(q.runs, 0) << c.name;
+  }
 }
 
 }  // namespace
