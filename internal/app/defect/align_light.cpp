@@ -7,7 +7,12 @@ namespace quev::app::defect {
 
 common::Result<core::LightSetting> alignTemplateLight(const snap::Meta* meta, const core::LightSetting& light) {
   if (meta && !meta->Recipe.Light.Channels.empty()) {
-    if (auto ok = snap::CheckLightColors(*meta); !ok) return common::Fail(ok.error());
+    // The renderer lights nothing for an unknown colour: a black template would read as a
+    // light that is off.
+    const auto& ch = meta->Recipe.Light.Channels;
+    for (size_t i = 0; i < ch.size(); ++i)
+      if (ch[i].Color < 0 || ch[i].Color >= core::kLightColorCount)
+        return common::Fail(common::Errorf("snap: light channel {}: unknown color {}", i, ch[i].Color));
     return meta->Recipe.Core().Light;
   }
   return light.Clone();

@@ -12,6 +12,7 @@
 #include "app/defect/defect_align.hpp"
 #include "app/defect/stroke_entry.hpp"
 #include "app/defect/studio_seam.hpp"
+#include "app/golden/defect_link.hpp"
 #include "app/golden/golden_queries.hpp"
 #include "app/panel.hpp"
 #include "app/stub_panel.hpp"
@@ -63,7 +64,13 @@ struct srPoint {
   bool operator==(const srPoint&) const = default;
 };
 
-class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public PaletteHost, public Ticker, public Closer {
+class DefectPanel : public Panel,
+                    public DialogPanel,
+                    public SubTabPanel,
+                    public PaletteHost,
+                    public Ticker,
+                    public Closer,
+                    public gb::goldenDefectLink {
  public:
   DefectPanel(App& app, defectMode mode, std::shared_ptr<studioServices> services = nullptr);
 
@@ -106,9 +113,12 @@ class DefectPanel : public Panel, public DialogPanel, public SubTabPanel, public
   void generateRandom(uint32_t seed, int64_t count);
 
   // The jobs of the run, render and view; the run's own code gives them their work.
-  virtual void requestRun() {}
+  void requestRun() override {}
   virtual void requestRender() {}
   virtual void requestView() {}
+
+  // The golden board renders its source picture with the page's noise.
+  core::SensorNoise GoldenNoise() const override { return noise; }
 
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;

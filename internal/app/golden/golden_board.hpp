@@ -1,46 +1,54 @@
-// The application's golden board: its settings, its scene and the build it queues on a new scene.
+// The application's golden board: settings, masks, derived data, undo history and the queue of
+// operations it works off as job "golden".
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/golden/golden_queries.hpp"
+#include "app/golden/golden_records.hpp"
 #include "app/golden_board.hpp"
-#include "core/light.hpp"
-#include "model/info.hpp"
+#include "common/error.hpp"
 
 namespace quev::app::golden {
 
-// The overlay of the golden mask.
-struct goldenView {
-  uint8_t R = 255, G = 0, B = 255;
-  int Opacity = 50;
-  bool ShowMetal = true;
-  bool ShowSR = true;
-  bool ShowBand = false;
-  bool operator==(const goldenView&) const = default;
+inline constexpr const char* kGoldenJob = "golden";
+inline constexpr const char* kGoldenPageID = "golden";
+inline constexpr size_t kMaxHistory = 6;
+
+int clampInt(int v, int lo, int hi);
+
+// One pixel of the source picture and the masks there.
+struct pixelInfo {
+  int gray = 0;
+  bool metal = false, inspect = false, sr = false;
+  bool ok = false;
 };
 
-goldenView defaultGoldenView();
+struct boardMessage {
+  std::string key, text;
+  bool err = false;
+};
 
-// A grey range taken inside Lo..Hi, or outside it when inverted.
 struct grayRange {
-  int Lo = 128, Hi = 255;
-  bool Invert = false;
+  int lo = 128, hi = 255;
+  bool out = false;
   bool operator==(const grayRange&) const = default;
 };
 
-inline constexpr const char* kGoldenJob = "golden";
-
 class goldenBoard : public GoldenBoard, public goldenQueries {
  public:
-  explicit goldenBoard(App& app) : app(&app) {}
-  // Starts over on the scene; with one, the first build (the saved board, else an automatic
-  // metal mask) is queued as job "golden".
+  explicit goldenBoard(App& app);
+
+  // Lifecycle.
   void modelLoaded(std::shared_ptr<const model::Scene> s) override;
 
+  // Queries.
   std::shared_ptr<const model::Scene> BoardScene() const override { return scene; }
   bool Ready() const override;
   bool Empty() const override;
@@ -48,28 +56,85 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   uint64_t LearnRev() const override { return learnRev; }
   uint64_t AlignRev() const override { return alignRev; }
   std::shared_ptr<const goldenDerived> Derived() const override { return derived; }
+  bool Busy() const { return running || !queue.empty(); }
+  bool CanUndo() const { return !history.empty(); }
+  bool Confirmed() const { return confirmed; }
+  const MaskPtr& Metal() const { return metal; }
+  const ImagePtr& Source() const { return src; }
+  const GeometryPtr& Geometry() const { return geo; }
+  const quev::golden::UserMask& UserMask() const { return user; }
+  int Channel() const { return channel; }
+  grayRange Range() const { return {low, high, out}; }
+  int Padding() const { return padding; }
+  int SRInset() const { return srInset; }
+  const goldenView& View() const { return view; }
+  boardMessage Message() const { return {msgKey, msgText, msgErr}; }
+  std::string Dir() const;
+  pixelInfo PixelInfo(int64_t x, int64_t y) const;
 
-  App* app;
-  core::CameraChannel Channel = core::CameraRed;
-  grayRange Range;    // being edited
-  grayRange Applied;  // that of the current mask
-  int Padding = 4;
-  int SRInset = 4;
-  goldenView View = defaultGoldenView();
+  // Requests; each queues at most one operation.
+  void Activate();
+  void Auto();
+  void SetRange(int lo, int hi, bool outside);
+  void SetChannel(int ch);
+  void SetPadding(int p);
+  void SetSRInset(int i);
+  void SetView(goldenView v);
+  void Morph(int kind, int n);
+  void AddShape(const quev::golden::Shape& shape, int minGV);
+  void EraseShape(const quev::golden::Shape& shape);
+  void AreaFilter(int64_t minArea, bool fill);
+  bool Undo();
+  common::Status Save();
+  common::Status Load();
+  void AddUserRegion(quev::golden::Target target, const quev::golden::Shape& shape);
+  void RemoveUserRegion(int64_t i);
+  void ClearUserMask(quev::golden::Target target, bool all);
 
-  std::shared_ptr<const model::Scene> scene;
-  std::vector<uint8_t> mask;  // the metal mask; empty when none
-  std::shared_ptr<const goldenDerived> derived;
-  uint64_t generation = 0, rev = 0, learnRev = 0, alignRev = 0;
-  std::vector<std::string> queue;  // operations waiting for the job
-  bool running = false;            // an operation of the queue runs
-  std::string message;
+  void enqueue(goldenOp op);
+  void pump();
+  // False when the operation was declined (an undo without history).
+  bool start(goldenOp op);
+  void apply(uint64_t jobGen, std::optional<common::Result<goldenResult>> res, const goldenInput& in);
 
- private:
-  void runNext();
+  App* a;
+  ScenePtr scene;
+  uint64_t gen = 0, rev = 0, learnRev = 0, alignRev = 0;
+  int channel = 0;
+  int low = 128, high = 255;
+  bool out = false;
+  int appLo = 128, appHi = 255;
+  bool appOut = false;
+  int padding = 4;
+  int srInset = 4;
+  quev::golden::UserMask user;
+  MaskPtr metal;
+  ImagePtr src;
+  int srcCh = 0;
+  GeometryPtr geo;
+  DerivedPtr derived;
+  goldenView view = defaultGoldenView();
+  std::deque<goldenSnap> history;
+  goldenOpKind lastKind = goldenOpInit;
+  bool hasLast = false;
+  bool confirmed = false;
+  std::string dirOver;
+  std::string msgKey, msgText;
+  bool msgErr = false;
+  std::deque<goldenOp> queue;
+  bool running = false;
+
+  // The worker step; tests put a failing or throwing one in its place.
+  std::function<common::Result<goldenResult>(const goldenInput&)> work;
 };
 
 std::unique_ptr<goldenBoard> newGoldenBoard(App& app);
+
+// The application's board, or none.
+goldenBoard* goldenBoardOf(App* app);
+
+// New derived data: the defect page runs again.
+void goldenChanged(App& app);
 
 // Registers the golden page (order 3) and makes the board the application's.
 void RegisterGoldenPanel();

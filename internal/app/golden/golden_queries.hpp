@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "golden/mask.hpp"
+#include "golden/user_mask.hpp"
 #include "model/info.hpp"
 
 namespace quev::app {
@@ -15,18 +16,21 @@ class App;
 
 namespace quev::app::golden {
 
-// One derived set of the board; never changed once the board took it over.
+using quev::golden::MaskPtr;
+
+// One derived set of the board; never changed once the board took it over. Its masks and
+// class map are shared with later sets that only re-apply the exclusion regions.
 struct goldenDerived {
   uint64_t rev = 0;  // the board's rev it was taken over under
-  quev::golden::Mask metalInspect;
-  quev::golden::Mask sr;
+  MaskPtr metalInspect;
+  MaskPtr sr;
   std::vector<uint8_t> material;  // 3 metal, 1 sr, 0 base; one byte per pixel
-  std::vector<uint8_t> classes;   // classes of the painted alignment template
+  std::shared_ptr<const std::vector<uint8_t>> classes;  // classes of the painted alignment template
   int64_t metalPx = 0;
   int64_t bandPx = 0;
   int64_t srPx = 0;
-  quev::golden::Mask metalPadded;
-  quev::golden::Mask srAuto;
+  MaskPtr metalPadded;
+  MaskPtr srAuto;
   int64_t userMetalPx = 0;
   int64_t userSRPx = 0;
 };

@@ -105,13 +105,13 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   EXPECT_EQ(a->align->Scale, 2);
   auto* board = dynamic_cast<golden::goldenBoard*>(a->golden.get());
   ASSERT_NE(board, nullptr);
-  EXPECT_EQ(board->Channel, core::CameraRed);
-  EXPECT_EQ(board->Range, (golden::grayRange{128, 255, false}));
-  EXPECT_EQ(board->Applied, (golden::grayRange{128, 255, false}));
-  EXPECT_EQ(board->Padding, 4);
-  EXPECT_EQ(board->SRInset, 4);
-  EXPECT_EQ(board->View, (golden::goldenView{255, 0, 255, 50, true, true, false}));
-  EXPECT_EQ(board->generation, 0u);
+  EXPECT_EQ(board->Channel(), core::CameraRed);
+  EXPECT_EQ(board->Range(), (golden::grayRange{128, 255, false}));
+  EXPECT_EQ((golden::grayRange{board->appLo, board->appHi, board->appOut}), (golden::grayRange{128, 255, false}));
+  EXPECT_EQ(board->Padding(), 4);
+  EXPECT_EQ(board->SRInset(), 4);
+  EXPECT_EQ(board->View(), (golden::goldenView{{255, 0, 255}, 50, true, true, false}));
+  EXPECT_EQ(board->gen, 0u);
 
   a->align->Armed = true;
   a->align->Scale = 4;
@@ -127,8 +127,8 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   EXPECT_FALSE(a->Scene->MachineRois.empty());
   EXPECT_FALSE(a->align->Armed);
   EXPECT_EQ(a->align->Scale, 2);
-  EXPECT_EQ(board->generation, 1u);
-  EXPECT_EQ(board->rev, 1u);
+  EXPECT_EQ(board->gen, 1u);
+  EXPECT_EQ(board->rev, 2u);  // the load, then the first build's derived set
   EXPECT_EQ(board->scene, a->Scene);
   EXPECT_TRUE(board->queue.empty());
   EXPECT_FALSE(board->running);
@@ -141,7 +141,7 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
   EXPECT_EQ(keys, (std::vector<std::string>{"product", "golden"}));
-  EXPECT_EQ(board->generation, 2u);
+  EXPECT_EQ(board->gen, 2u);
   EXPECT_EQ(a->align->Rev, 1);
 }
 

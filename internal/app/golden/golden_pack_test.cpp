@@ -1,0 +1,107 @@
+// The golden overlay picture: layers, opacity and the parallel split.
+#include "app/golden/golden_pack.hpp"
+
+#include "app/golden/golden_fixture_test.hpp"
+#include "common/parallel.hpp"
+#include "ui/rgba_pool.hpp"
+
+namespace quev::app::golden::testing {
+namespace {
+
+using Px = std::array<int, 3>;
+Px At(const std::vector<uint8_t>& rgba, size_t i) { return {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]}; }
+
+TEST(PackGolden, LayersAndOpacity) {
+  // Four pixels of grey 100: metal inspected, padding band, SR, nothing.
+  const core::GrayImage pic(4, 1, {100, 100, 100, 100});
+  g::Mask metal = g::NewMask(4, 1), inspect = g::NewMask(4, 1), sr = g::NewMask(4, 1);
+  metal.Pix = {1, 1, 0, 0};
+  inspect.Pix = {1, 0, 0, 0};
+  sr.Pix = {0, 0, 1, 0};
+  const Px grey{100, 100, 100};
+  auto view = [](int opacity, bool mask, bool band, bool srOn) {
+    goldenView v = defaultGoldenView();
+    v.Opacity = opacity;
+    v.ShowMask = mask;
+    v.ShowBand = band;
+    v.ShowSR = srOn;
+    return v;
+  };
+  struct Case {
+    const char* name;
+    goldenView v;
+    bool withInspect;
+    Px p0, p1, p2;
+  } cases[] = {
+      {"default", view(50, true, false, true), true, {178, 50, 178}, grey, {50, 150, 50}},
+      {"opacity 0", view(0, true, true, true), true, grey, grey, grey},
+      {"opacity 100", view(100, true, true, true), true, {255, 0, 255}, {70, 140, 255}, {0, 200, 0}},
+      {"opacity 150", view(150, true, true, true), true, {255, 0, 255}, {70, 140, 255}, {0, 200, 0}},
+      {"no inspection mask yet", view(100, true, true, false), false, {255, 0, 255}, {255, 0, 255}, grey},
+      {"band alone", view(100, false, true, false), false, {70, 140, 255}, {70, 140, 255}, grey},
+      {"band beside the inspected metal", view(100, false, true, false), true, grey, {70, 140, 255}, grey},
+  };
+  for (const auto& c : cases) {
+    auto out = PackGolden(&pic, &metal, c.withInspect ? &inspect : nullptr, &sr, c.v);
+    ASSERT_TRUE(out) << c.name;
+    ASSERT_EQ(out->size(), 16u);
+    EXPECT_EQ(At(*out, 0), c.p0) << c.name;
+    EXPECT_EQ(At(*out, 1), c.p1) << c.name;
+    EXPECT_EQ(At(*out, 2), c.p2) << c.name;
+    EXPECT_EQ(At(*out, 3), grey) << c.name;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*out)[i * 4 + 3], 255);
+    ui::PutRGBA(std::move(*out));
+  }
+  // Masks of another size count as missing; no picture gives nothing, an empty one no bytes.
+  const g::Mask wide = g::NewMask(5, 1);
+  auto out = PackGolden(&pic, &wide, &wide, &wide, view(100, true, true, true));
+  EXPECT_EQ(At(*out, 0), grey);
+  EXPECT_FALSE(PackGolden(nullptr, &metal, nullptr, nullptr, defaultGoldenView()));
+  const core::GrayImage empty;
+  EXPECT_TRUE(PackGolden(&empty, nullptr, nullptr, nullptr, defaultGoldenView())->empty());
+}
+
+// One thread, one pixel at a time: what every split must give.
+std::vector<uint8_t> Reference(const core::GrayImage& pic, const g::Mask& m, const g::Mask& in, const g::Mask& sr,
+                               const goldenView& v) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < pic.Data.size(); ++i) {
+    int c[3] = {pic.Data[i], pic.Data[i], pic.Data[i]};
+    auto blend = [&](const Rgb& k) {
+      for (int j = 0; j < 3; ++j) c[j] = goldenBlend(c[j], k[j], v.Opacity);
+    };
+    if (v.ShowMask && in.Pix[i]) blend(v.Color);
+    if (v.ShowBand && m.Pix[i] && !in.Pix[i]) blend(goldenBandColor);
+    if (v.ShowSR && sr.Pix[i]) blend(goldenSRColor);
+    out.insert(out.end(), {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), 255});
+  }
+  return out;
+}
+
+TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
+  for (int64_t w : {255, 256}) {
+    const int64_t h = 256;
+    core::GrayImage pic(w, h);
+    g::Mask m = g::NewMask(w, h), in = g::NewMask(w, h), sr = g::NewMask(w, h);
+    for (int64_t i = 0; i < w * h; ++i) {
+      pic.Data[i] = static_cast<uint8_t>(i * 7 % 251);
+      m.Pix[i] = i % 3 == 0;
+      in.Pix[i] = m.Pix[i] && i % 2 == 0;
+      sr.Pix[i] = i % 5 == 0;
+    }
+    goldenView v = defaultGoldenView();
+    v.ShowBand = true;
+    v.Opacity = 37;
+    const auto want = Reference(pic, m, in, sr, v);
+    for (int workers : {1, 3, 8}) {
+      common::ScopedWorkers scoped(workers);
+      auto got = PackGolden(&pic, &m, &in, &sr, v);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(*got, want) << w << " with " << workers;
+      ui::PutRGBA(std::move(*got));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quev::app::golden::testing
