@@ -1,6 +1,7 @@
 // The defect page's texts in Chinese, English and Korean.
 #include "app/defect/defect_texts.hpp"
 
+#include "app/defect/rules_texts.hpp"
 #include "app/text_rows.hpp"
 
 namespace quev::app::defect {
@@ -664,6 +665,8 @@ std::span<const ui::TextRow> explainTexts() { return kExplain; }
 void MergeTexts() {
   MergeRows(kPage);
   MergeRows(kExplain);
+  MergeRows(ruleTexts());
+  MergeRows(columnTexts());
 }
 
 }  // namespace quev::app::defect
