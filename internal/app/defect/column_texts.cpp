@@ -6,9 +6,6 @@ namespace quev::app::defect {
 namespace {
 
 constexpr ui::TextRow kColumns[] = {
-    {"defect.params.f1hint", "随时按 F1 打开或关闭检出参数窗口；Esc 关闭它。",
-     "Press F1 to open or close the detection-parameter window at any time; Esc closes it.",
-     "언제든지 F1을 눌러 검출 파라미터 창을 열거나 닫을 수 있습니다. Esc로 닫습니다."},
     {"defect.focus.hint", "已切换到 {name}", "Switched to {name}", "{name}(으)로 전환했습니다"},
     {"defect.focus.note.on",
      "目标 {name}：{color}高亮区域是由金板生成的检出区域（{px} 像素，已去除 Padding、SR 内缩和 UserMask）。",

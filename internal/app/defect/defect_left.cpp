@@ -74,6 +74,18 @@ void DefectPanel::drawAlignStatus() {
     ui::Note(text);
 }
 
+bool DefectPanel::chooseView(int index) {
+  static const char* const kKinds[] = {"test", "golden", "diff"};
+  if (index < 0 || index > 2) return false;
+  viewKind = kKinds[index];
+  // The images at hand are current: repack them; otherwise the page runs again.
+  if (renderRev == renderedRev && golden) {
+    requestView();
+    return false;
+  }
+  return true;
+}
+
 void DefectPanel::DrawLeft() {
   handleKeys();
   // The selection keys of the synthesis page come with its selection tools.
@@ -104,15 +116,8 @@ void DefectPanel::DrawLeft() {
       a.SetHint(T("defect.tool.probeHint"));
     }
     const std::vector<std::string> views{T("defect.view.test"), T("defect.view.golden"), T("defect.view.diff")};
-    static const char* const kKinds[] = {"test", "golden", "diff"};
     int cur = viewKind == "diff" ? 2 : viewKind == "golden" ? 1 : 0;
-    if (ui::Combo(T("defect.section.tools"), "defect-view", cur, views) && cur >= 0 && cur < 3) {
-      viewKind = kKinds[cur];
-      if (renderRev == renderedRev && golden)
-        requestView();
-      else
-        run = true;
-    }
+    if (ui::Combo(T("defect.section.tools"), "defect-view", cur, views)) run = chooseView(cur) || run;
   }
   if (run) requestRun();
 }

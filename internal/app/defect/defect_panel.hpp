@@ -128,6 +128,9 @@ class DefectPanel : public Panel,
   statusMsg alignStatusLine() const;
   std::string alignReason() const;
   void handleKeys();
+  // The view drop-down's choice: repacks when the shown images are current, else true (a run
+  // is due).
+  bool chooseView(int index);
   // F1 and Esc of the parameters window, and the window while it is open.
   void drawParamsDialog();
   // The tile settings of the set p; changes go to all three channels. True when changed.

@@ -35,6 +35,12 @@ std::string materialCell(const inspect::Report& rep, const inspect::Params& p, i
   }
 }
 
+std::string defectListNote(size_t n) {
+  if (n == 0) return T("defect.filter.empty");
+  if (n > static_cast<size_t>(kMaxDefectRows)) return T("defect.result.truncated", "shown", kMaxDefectRows, "total", n);
+  return {};
+}
+
 std::string defectCell(const inspect::Defect& d, int col) {
   switch (col) {
     case 0: return inspect::String(d.Material);
@@ -103,9 +109,7 @@ void DefectPanel::DrawRight() {
       if (clicked == 0 || clicked == 1) SelectSubTab(clicked);
 
       const std::vector<int>& rows = focusRows();
-      if (rows.empty()) {
-        ui::Note(T("defect.filter.empty"));
-      } else {
+      if (!rows.empty()) {
         const int shown = std::min(static_cast<int>(rows.size()), kMaxDefectRows);
         const std::vector<std::string> dcols{T("defect.col.material"), T("defect.col.polarity"), T("defect.col.rule"),
                                              T("defect.col.area"),     T("defect.col.size"),     T("defect.col.peakGv"),
@@ -118,9 +122,8 @@ void DefectPanel::DrawRight() {
           const inspect::Defect& d = rep->Defects[static_cast<size_t>(rows[static_cast<size_t>(row)])];
           a.Viewer->CenterOn(d.CentroidX, d.CentroidY);
         }
-        if (static_cast<int>(rows.size()) > kMaxDefectRows)
-          ui::Note(T("defect.result.truncated", "shown", kMaxDefectRows, "total", rows.size()));
       }
+      if (const std::string note = defectListNote(rows.size()); !note.empty()) ui::Note(note);
     }
   }
   // The probe report comes with the probe display.
