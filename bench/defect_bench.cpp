@@ -1,108 +1,203 @@
-// The defect page: the tinted packing of a test view against OpenCV's blend under a mask, and
-// one whole frame of the page (sub-tabs, both columns, the parameters window) with a
-// 5,000-defect report, whose goal is at most 20 ms.
-#ifdef QUEV_BENCH_HAS_app_defect
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+// The defect page's inspection run on a full-size board beside the same engine calls made one
+// after the other, an unchanged rerun beside inspecting and packing alone, and the longest
+// UI-thread frame while a run is under way.
+#if defined(QUEV_BENCH_HAS_app_defect) && defined(QUEV_BENCH_HAS_app_startup)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
-#include "app/defect/defect_texts.hpp"
-#include "app/package.hpp"
-#include "app/text.hpp"
-#include "common/parallel.hpp"
-#include "imgui.h"
+#include "app/defect/inspect_bridge.hpp"
+#include "app/frame_driver.hpp"
+#include "app/startup/startup.hpp"
+#include "core/capture_align.hpp"
+#include "core/defect_pair.hpp"
+#include "core/material.hpp"
+#include "core/product.hpp"
+#include "core/templates.hpp"
+#include "inspect/inspect.hpp"
 #include "pair.hpp"
-#include "ui/headless.hpp"
+#include "refgen.hpp"
+#include "ui/pack.hpp"
 #include "ui/rgba_pool.hpp"
-#include "ui/tabs.hpp"
-#include "ui/theme.hpp"
-#include "ui/units.hpp"
 
 namespace quev::bench {
 namespace {
 
-void FrameOfThePage(benchmark::State& st) {
-  app::initPackage();
-  app::defect::MergeTexts();
-  app::SetLang("en");
-  ui::HeadlessContext ctx(1600, 1000);
-  ui::uiFontSize = 13;
-  ui::ApplyTheme("light");
-  auto a = app::NewApp(std::nullopt, "", "light", "teach", app::Jobs::Mode::Synchronous);
-  auto scene = std::make_shared<model::Scene>();
-  scene->W = 512;
-  scene->H = 384;
-  scene->Material.assign(512 * 384, core::kMaterialMetal);
-  a->Scene = scene;
-  app::defect::DefectPanel page(*a, app::defect::defectModeInspect);
-  auto rep = std::make_shared<inspect::Report>();
-  rep->Defects.resize(5000);
-  for (size_t i = 0; i < rep->Defects.size(); ++i) {
-    auto& d = rep->Defects[i];
-    d.Material = i % 2 ? inspect::Material::Metal : inspect::Material::Sr;
-    d.Polarity = i % 3 ? inspect::Polarity::Bright : inspect::Polarity::Dark;
-    d.Area = static_cast<int64_t>(5000 - i);
-    d.BBox = {1, 2, 12, 7};
-    d.Rules = static_cast<uint8_t>(i % 8);
-  }
-  page.lastReport = rep;
-  page.paramsOpen = true;
-  auto frame = [&] {
-    const app::SubTabList subs = page.SubTabs();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1600, 30));
-    ImGui::Begin("subs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ui::SubTabStrip("subtabs", subs.items, subs.selected, page.SubTabNote());
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(0, 30));
-    ImGui::SetNextWindowSize(ImVec2(340, 970));
-    ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawLeft();
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(1220, 30));
-    ImGui::SetNextWindowSize(ImVec2(380, 970));
-    ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawRight();
-    ImGui::End();
-    page.DrawDialogs();
-  };
-  for (int i = 0; i < 3; ++i) ctx.Frame(frame);
-  for (auto _ : st) benchmark::DoNotOptimize(ctx.Frame(frame));
+constexpr int64_t kW = 5860, kH = 4020;
+constexpr double kFrameGoalMs = 20;
+
+std::shared_ptr<const model::Scene> Board() {
+  static const auto scene = [] {
+    mkref::Board b = mkref::MakeBoard(kW, kH, 3);
+    auto map = core::BuildMaterialMap(b.Metal, b.SR, b.Open, core::kDefaultLayerThreshold);
+    auto light = core::NewLightScene(b.Median, *map);
+    auto s = std::make_shared<model::Scene>();
+    s->Product = core::DefaultProductOptions();
+    core::ApplyProductVariation(*light, s->Product);
+    s->W = kW;
+    s->H = kH;
+    s->Median = std::move(b.Median);
+    s->Material = std::move(*map);
+    s->Light = std::move(*light);
+    s->MachineRois = std::move(b.Boxes);
+    return std::shared_ptr<const model::Scene>(std::move(s));
+  }();
+  return scene;
 }
 
+// The teach application with the model loaded, its boxes armed, no golden board, and its
+// defect page shown (which requests the first run).
+struct Station {
+  std::unique_ptr<app::App> a;
+  app::defect::DefectPanel* page = nullptr;
+
+  Station() {
+    static const bool started = [] {
+      app::startup::StartUp();
+      return true;
+    }();
+    (void)started;
+    a = app::NewApp(std::nullopt, "", "light", "teach");
+    a->golden.reset();
+    a->Scene = Board();
+    a->align->modelLoaded(a->Scene);
+    for (app::Panel* p : a->allPanels) p->ModelLoaded();
+    a->align->Arm();
+    page = app::defect::defectPanelOf(a.get());
+  }
+  // Drops every cache, so the next run renders, builds, aligns and learns.
+  void Forget() {
+    page->alignData = {};
+    page->golden.reset();
+    page->test.reset();
+    page->learned = {};
+    ++page->renderRev;
+  }
+  void Wait() {
+    while (a->Jobs.Busy("defect")) {
+      a->Jobs.Poll();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+};
+
+// The run's engine calls on the same inputs, one after the other.
+struct Direct {
+  core::LightSetting light;
+  std::vector<core::DefectStroke> strokes;
+  core::SensorNoise noise;
+  core::WarpParams warp;
+  app::AlignSnapshot snap;
+  inspect::Params params;
+  double k = 0;
+
+  explicit Direct(const Station& s)
+      : light(s.a->Light.Clone()), strokes(s.page->gvStrokes()), noise(s.page->noise), warp(s.page->warp),
+        snap(s.a->align->Snapshot()), params(s.page->inspectParams[0]), k(s.page->learnK) {}
+
+  void Run() const {
+    const model::Scene& m = *Board();
+    auto pair = core::RenderDefectPairWarped(m.Light, light, 0, {}, strokes, noise, warp);
+    auto design = core::RenderChannel(m.Light, light, 0);
+    auto tpl = core::DesignTemplate(m.Material, design, snap.Scale);
+    auto ca = core::AlignCapture(tpl->Image, pair.Test, snap.Rois, snap.Scale, snap.Config);
+    auto good = core::RenderGoodSample(m.Light, light, 0, core::GoodSampleNoise(noise));
+    const auto reg = app::defect::inspectRegions(m.W, m.H, m.Material);
+    auto learned = inspect::Learn(app::defect::inspectImage(good), reg, params, k);
+    auto skipped = reg;
+    skipped.Skip = *ca->NoData;
+    auto rep = inspect::Inspect(app::defect::inspectImage(*ca->Image), skipped, *learned);
+    benchmark::DoNotOptimize(rep);
+    ui::PutRGBA(ui::PackGray(*ca->Image));
+  }
+};
+
 Registrar reg([] {
-  const int64_t w = 5860, h = 4020;
-  auto img = std::make_shared<core::GrayImage>(TestImage(w, h));
-  auto mask = std::make_shared<quev::golden::Mask>();
-  mask->W = w;
-  mask->H = h;
-  mask->Pix.resize(static_cast<size_t>(w * h));
-  for (size_t i = 0; i < mask->Pix.size(); ++i) mask->Pix[i] = (i / 977) % 3 == 0;
-  const std::array<uint8_t, 3> col{255, 0, 255};
   AddPair(
-      "pack-tint/" + std::to_string(w) + "x" + std::to_string(h),
-      [img, mask, col](benchmark::State& st) {
+      "defect-run",
+      [](benchmark::State& st) {
+        Station s;
         for (auto _ : st) {
-          auto buf = app::defect::PackGrayTint(*img, mask.get(), 35, col);
-          benchmark::DoNotOptimize(buf.data());
-          ui::PutRGBA(std::move(buf));
+          s.Forget();
+          s.page->requestRun();
+          s.Wait();
+        }
+        if (!s.page->lastReport) st.SkipWithError("the run did not inspect");
+      },
+      [](benchmark::State& st) {
+        Station s;
+        const Direct d(s);
+        for (auto _ : st) d.Run();
+      });
+
+  AddPair(
+      "defect-rerun",
+      [](benchmark::State& st) {
+        Station s;
+        s.page->requestRun();
+        s.Wait();
+        for (auto _ : st) {
+          s.page->requestRun();
+          s.Wait();
         }
       },
-      [img, mask, col](benchmark::State& st) {
-        cv::setNumThreads(common::Workers());
-        cv::Mat src(static_cast<int>(h), static_cast<int>(w), CV_8UC1, img->Data.data());
-        cv::Mat m(static_cast<int>(h), static_cast<int>(w), CV_8UC1, mask->Pix.data());
-        cv::Mat rgba, blended, colour(static_cast<int>(h), static_cast<int>(w), CV_8UC4,
-                                      cv::Scalar(col[0], col[1], col[2], 255));
+      [](benchmark::State& st) {
+        Station s;
+        s.page->requestRun();
+        s.Wait();
+        const auto reg = s.page->testRegions(s.a->Scene);
+        const auto test = s.page->test;
+        const inspect::Params params = s.page->inspectParams[0];
         for (auto _ : st) {
-          cv::cvtColor(src, rgba, cv::COLOR_GRAY2RGBA);
-          cv::addWeighted(rgba, 0.65, colour, 0.35, 0, blended);
-          blended.copyTo(rgba, m);
-          benchmark::DoNotOptimize(rgba.data);
+          auto rep = inspect::Inspect(app::defect::inspectImage(*test), app::defect::inspectRegions(reg), params);
+          benchmark::DoNotOptimize(rep);
+          ui::PutRGBA(ui::PackGray(*test));
         }
       });
-  AddFigure("defect-frame/5000-defects-goal-20ms", FrameOfThePage);
+
+  // One iteration is a whole uncached run driven by frames; the figure that matters is the
+  // longest frame, printed beside its goal.
+  AddFigure("defect-run-frame", [](benchmark::State& st) {
+    Station s;
+    app::headlessFrames d(*s.a, 1600, 1000);
+    s.a->ShowPage("defect");
+    d.Settle();
+    double longest = 0, request = 0;
+    using clock = std::chrono::steady_clock;
+    const auto since = [](clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(clock::now() - t).count();
+    };
+    for (auto _ : st) {
+      s.Forget();
+      bool first = true;
+      do {
+        const auto t0 = clock::now();
+        if (first) {
+          s.page->requestRun();
+          request = std::max(request, since(t0));
+        }
+        first = false;
+        d.Frame();
+        longest = std::max(longest, since(t0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } while (s.a->Jobs.Busy("defect") || s.a->Jobs.Busy("defect-view"));
+    }
+    // The viewer's own upload of a picture of this size, which the apply step ends with.
+    double upload = 0;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<uint8_t> px = ui::GetRGBA(size_t(kW) * kH * 4);
+      const auto t0 = clock::now();
+      s.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), std::move(px));
+      upload = std::max(upload, since(t0));
+    }
+    st.counters["longest_frame_ms"] = longest;
+    std::printf("defect-run-frame: longest UI-thread frame %.2f ms (goal at most %.0f ms); request %.2f ms, "
+                "the viewer's picture upload alone %.2f ms\n",
+                longest, kFrameGoalMs, request, upload);
+  });
 });
 
 }  // namespace

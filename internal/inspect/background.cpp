@@ -30,7 +30,7 @@ std::pair<uint8_t, uint8_t> LocalBackground::minmax(int m) const {
   return {roundByte(minD[m] + anchor[m]), roundByte(maxD[m] + anchor[m])};
 }
 
-LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t radius, const Regions& reg,
+LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_t radius, const RegionsView& reg,
                                   const std::array<bool, kMaterials>& use) {
   const int64_t w = img.Width, h = img.Height, r = std::max<int64_t>(radius, 0);
   const size_t n = static_cast<size_t>(w * h);

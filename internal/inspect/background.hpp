@@ -37,7 +37,7 @@ struct LocalBackground {
 
 // Median of the same material's eligible pixels in the (2r+1)^2 window (rank floor(n/2)),
 // for every material whose use is on.
-LocalBackground computeBackground(const Image& img, const Mask& excl, int64_t radius, const Regions& reg,
+LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_t radius, const RegionsView& reg,
                                   const std::array<bool, kMaterials>& use);
 
 }  // namespace quev::inspect::detail

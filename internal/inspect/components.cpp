@@ -239,7 +239,7 @@ struct GroupAcc {
 };
 }  // namespace
 
-std::vector<Defect> analyzeAccepted(const Image& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
+std::vector<Defect> analyzeAccepted(const ImageView& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
                                     const MaterialParams& mp, const PolRules& rules, const LocalBackground* bg,
                                     const TileRef* tiles) {
   const int64_t w = img.Width, h = img.Height;

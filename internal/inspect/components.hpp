@@ -33,7 +33,7 @@ struct Accepted {
 Accepted acceptRules(const std::vector<uint8_t>& flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need);
 
 // Defects of the accepted mask in label order; bg and tiles may be null.
-std::vector<Defect> analyzeAccepted(const Image& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
+std::vector<Defect> analyzeAccepted(const ImageView& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
                                     const MaterialParams& mp, const PolRules& rules, const LocalBackground* bg,
                                     const TileRef* tiles);
 

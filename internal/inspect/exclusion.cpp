@@ -107,7 +107,7 @@ Mask grow(const Mask& mask, int64_t width, int64_t height, int64_t radius) {
   return out;
 }
 
-Mask edgeExclusion(const Regions& reg, int64_t margin) {
+Mask edgeExclusion(const RegionsView& reg, int64_t margin) {
   const int64_t w = reg.Width, h = reg.Height;
   if (w <= 0 || h <= 0) return {};
   const size_t n = static_cast<size_t>(w * h);

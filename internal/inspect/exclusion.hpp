@@ -13,7 +13,7 @@ using Mask = std::vector<uint8_t>;
 
 // The band of margin pixels on each side of every boundary between materials (and around the
 // skip mask's edge), plus the skipped pixels; empty when nothing is excluded.
-Mask edgeExclusion(const Regions& reg, int64_t margin);
+Mask edgeExclusion(const RegionsView& reg, int64_t margin);
 
 // Every pixel within Chebyshev distance radius of a set pixel; two linear passes.
 Mask grow(const Mask& mask, int64_t width, int64_t height, int64_t radius);

@@ -18,14 +18,14 @@ bool anyTileRules(const Params& p) {
   return std::any_of(p.Materials.begin(), p.Materials.end(), tileRulesActive);
 }
 
-std::optional<LocalBackground> backgroundFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p) {
+std::optional<LocalBackground> backgroundFor(const ImageView& img, const Mask& excl, const RegionsView& reg, const Params& p) {
   std::array<bool, kMaterials> use{};
   for (int m = 0; m < kMaterials; ++m) use[m] = p.BackgroundRadius >= 1 && p.Materials[m].LocalBackground;
   if (std::find(use.begin(), use.end(), true) == use.end()) return std::nullopt;
   return computeBackground(img, excl, p.BackgroundRadius, reg, use);
 }
 
-std::optional<TileRef> tileRefFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p) {
+std::optional<TileRef> tileRefFor(const ImageView& img, const Mask& excl, const RegionsView& reg, const Params& p) {
   if (!anyTileRules(p)) return std::nullopt;
   return buildTileRef(img, excl, p.tileSize(), reg, p.TileSmooth);
 }
@@ -133,7 +133,7 @@ RowFn pickRow(bool b, bool r, bool e, bool t) { return b ? pickResid<true>(r, e,
 
 }  // namespace
 
-std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Polarity pol, const LocalBackground* bg,
+std::vector<uint8_t> buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
                                 const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
                                 const Mask& excl, int64_t* flagged) {
   const int64_t w = img.Width, h = img.Height;

@@ -25,14 +25,14 @@ bool anyTileRules(const Params& p);
 
 // What the rules compare with, built only where needed: the local background of the materials
 // that use it (none when none does), and the tile reference when any tile rule is on.
-std::optional<LocalBackground> backgroundFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p);
-std::optional<TileRef> tileRefFor(const Image& img, const Mask& excl, const Regions& reg, const Params& p);
+std::optional<LocalBackground> backgroundFor(const ImageView& img, const Mask& excl, const RegionsView& reg, const Params& p);
+std::optional<TileRef> tileRefFor(const ImageView& img, const Mask& excl, const RegionsView& reg, const Params& p);
 
 PolRules rulesFor(Polarity p, const MaterialParams& mp);
 
 // The rule bits every pixel of material m breaks for the polarity; bg and tiles may be null.
 // flagged, when given, receives the number of non-zero flags.
-std::vector<uint8_t> buildFlags(const Image& img, const Regions& reg, int m, Polarity pol, const LocalBackground* bg,
+std::vector<uint8_t> buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
                                 const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
                                 const Mask& excl, int64_t* flagged = nullptr);
 

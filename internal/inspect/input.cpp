@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxMaterialValue = 3;
 }
 
-common::Status validateInputs(const Image& img, const Regions& reg) {
+common::Status validateInputs(const ImageView& img, const RegionsView& reg) {
   if (img.Width <= 0 || img.Height <= 0) return Fail(Errorf("图像尺寸非法：{}x{}", img.Width, img.Height));
   // Sizes whose product overflows cannot match any buffer.
   const uint64_t n = static_cast<uint64_t>(img.Width) * static_cast<uint64_t>(img.Height);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/error.hpp"
@@ -24,6 +25,31 @@ struct Regions {
   std::vector<uint8_t> Skip;
 };
 
+// Read-only views of the same inputs: an inspection reads through these, so a caller that
+// holds its pixels and maps elsewhere hands them over without a copy. The owning records
+// convert to them.
+struct ImageView {
+  int64_t Width = 0;
+  int64_t Height = 0;
+  std::span<const uint8_t> Pix;
+
+  ImageView() = default;
+  ImageView(int64_t w, int64_t h, std::span<const uint8_t> pix) : Width(w), Height(h), Pix(pix) {}
+  ImageView(const Image& img) : Width(img.Width), Height(img.Height), Pix(img.Pix) {}  // NOLINT: implicit
+};
+
+struct RegionsView {
+  int64_t Width = 0;
+  int64_t Height = 0;
+  std::span<const uint8_t> Material;
+  std::span<const uint8_t> Skip;  // empty: nothing skipped
+
+  RegionsView() = default;
+  RegionsView(int64_t w, int64_t h, std::span<const uint8_t> material, std::span<const uint8_t> skip = {})
+      : Width(w), Height(h), Material(material), Skip(skip) {}
+  RegionsView(const Regions& r) : Width(r.Width), Height(r.Height), Material(r.Material), Skip(r.Skip) {}  // NOLINT
+};
+
 // An integer rectangle: top-left pixel and pixel counts.
 struct Rect {
   int64_t X = 0, Y = 0, W = 0, H = 0;
@@ -32,7 +58,7 @@ struct Rect {
 
 namespace detail {
 // The first fault of the image and regions: sizes, lengths, then material values.
-common::Status validateInputs(const Image& img, const Regions& reg);
+common::Status validateInputs(const ImageView& img, const RegionsView& reg);
 }  // namespace detail
 
 }  // namespace quev::inspect

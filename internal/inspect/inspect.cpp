@@ -15,7 +15,7 @@ namespace quev::inspect {
 
 using namespace detail;
 
-common::Result<Report> Inspect(const Image& img, const Regions& reg, const Params& params) {
+common::Result<Report> Inspect(const ImageView& img, const RegionsView& reg, const Params& params) {
   if (auto s = validateInputs(img, reg); !s) return common::Fail(s.error());
   if (auto s = params.Validate(); !s) return common::Fail(s.error());
   Report rep;

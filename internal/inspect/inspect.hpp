@@ -9,6 +9,6 @@
 namespace quev::inspect {
 
 // Validates the inputs and the settings, then flags, groups and reports the defects.
-common::Result<Report> Inspect(const Image& img, const Regions& reg, const Params& params);
+common::Result<Report> Inspect(const ImageView& img, const RegionsView& reg, const Params& params);
 
 }  // namespace quev::inspect

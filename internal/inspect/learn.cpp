@@ -16,7 +16,7 @@ namespace quev::inspect {
 
 using namespace detail;
 
-common::Result<Params> Learn(const Image& img, const Regions& reg, const Params& params, double k) {
+common::Result<Params> Learn(const ImageView& img, const RegionsView& reg, const Params& params, double k) {
   if (!std::isfinite(k) || k < 0) {
     return common::Fail(common::Errorf("k={} 非法：必须为有限且 >= 0 的数", common::FormatReal(k)));
   }
@@ -46,8 +46,8 @@ common::Result<Params> Learn(const Image& img, const Regions& reg, const Params&
   return out;
 }
 
-common::Result<ProbeReport> ProbeRect(const Image& img, int64_t x, int64_t y, int64_t w, int64_t h, const Regions& reg,
-                                      const Params& params, const Report& report) {
+common::Result<ProbeReport> ProbeRect(const ImageView& img, int64_t x, int64_t y, int64_t w, int64_t h,
+                                      const RegionsView& reg, const Params& params, const Report& report) {
   if (auto s = validateInputs(img, reg); !s) return common::Fail(s.error());
   if (auto s = params.Validate(); !s) return common::Fail(s.error());
   // Clip in a wide type: a corner near the integer limits must not wrap.

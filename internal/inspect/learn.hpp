@@ -14,7 +14,7 @@ namespace quev::inspect {
 
 // A copy of params in which every enabled material with pixels gets Low = floor(mean - k s)
 // and High = ceil(mean + k s), clamped to 0..255.
-common::Result<Params> Learn(const Image& img, const Regions& reg, const Params& params, double k);
+common::Result<Params> Learn(const ImageView& img, const RegionsView& reg, const Params& params, double k);
 
 struct ProbeStats {
   int64_t Pixels = 0;
@@ -36,7 +36,7 @@ struct ProbeReport {
 };
 
 // Statistics of the rectangle (x, y, w, h), clipped to the image; an empty clip is no fault.
-common::Result<ProbeReport> ProbeRect(const Image& img, int64_t x, int64_t y, int64_t w, int64_t h, const Regions& reg,
-                                      const Params& params, const Report& report);
+common::Result<ProbeReport> ProbeRect(const ImageView& img, int64_t x, int64_t y, int64_t w, int64_t h,
+                                      const RegionsView& reg, const Params& params, const Report& report);
 
 }  // namespace quev::inspect

@@ -8,7 +8,7 @@
 
 namespace quev::inspect::detail {
 
-std::array<StatsAcc, kMaterials> parallelStats(const Image& img, const Mask& excl, const Regions& reg) {
+std::array<StatsAcc, kMaterials> parallelStats(const ImageView& img, const Mask& excl, const RegionsView& reg) {
   struct Sums {
     int64_t count = 0, sum = 0, sumSq = 0;
     int min = 255, max = 0;

@@ -16,6 +16,6 @@ struct StatsAcc {
   uint8_t min = 255, max = 0;
 };
 
-std::array<StatsAcc, kMaterials> parallelStats(const Image& img, const Mask& excl, const Regions& reg);
+std::array<StatsAcc, kMaterials> parallelStats(const ImageView& img, const Mask& excl, const RegionsView& reg);
 
 }  // namespace quev::inspect::detail

@@ -47,7 +47,7 @@ TileInterp newTileInterp(const std::vector<int64_t>& b) {
   return t;
 }
 
-TileRef buildTileRef(const Image& img, const Mask& excl, int64_t tileSize, const Regions& reg, bool smooth) {
+TileRef buildTileRef(const ImageView& img, const Mask& excl, int64_t tileSize, const RegionsView& reg, bool smooth) {
   const int64_t w = img.Width, h = img.Height;
   const int64_t tile = std::max<int64_t>(tileSize, 1);
   TileRef t;

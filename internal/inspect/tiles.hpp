@@ -44,6 +44,6 @@ struct TileRef {
   }
 };
 
-TileRef buildTileRef(const Image& img, const Mask& excl, int64_t tileSize, const Regions& reg, bool smooth);
+TileRef buildTileRef(const ImageView& img, const Mask& excl, int64_t tileSize, const RegionsView& reg, bool smooth);
 
 }  // namespace quev::inspect::detail

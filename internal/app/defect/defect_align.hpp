@@ -38,6 +38,9 @@ struct alignTemplate {
   int scale = 0;
   uint64_t goldenRev = 0;
   std::shared_ptr<const core::GrayImage> img;
+  // The full-size design picture the template was painted over; an aligned run shows it as
+  // its golden image.
+  std::shared_ptr<const core::GrayImage> design;
 };
 
 // Replaced whole by each applied run and emptied by a model load.

@@ -36,7 +36,7 @@ class FakeBoard : public GoldenBoard, public gb::goldenQueries {
   std::shared_ptr<const model::Scene> BoardScene() const override { return scene; }
   bool Ready() const override { return ready; }
   bool Empty() const override { return empty; }
-  uint64_t Rev() const override { return 1; }
+  uint64_t Rev() const override { return rev; }
   uint64_t LearnRev() const override { return 1; }
   uint64_t AlignRev() const override { return alignRev; }
   std::shared_ptr<const gb::goldenDerived> Derived() const override { return derived; }
@@ -44,6 +44,7 @@ class FakeBoard : public GoldenBoard, public gb::goldenQueries {
   std::shared_ptr<const model::Scene> scene;
   bool ready = true, empty = false;
   uint64_t alignRev = 5;
+  uint64_t rev = 1;
   std::shared_ptr<const gb::goldenDerived> derived;
 };
 

@@ -11,6 +11,8 @@
 #include "app/align_flow.hpp"
 #include "app/defect/defect_align.hpp"
 #include "app/defect/focus.hpp"
+#include "app/defect/focus_tint.hpp"
+#include "app/defect/run_engine.hpp"
 #include "app/defect/stroke_entry.hpp"
 #include "app/defect/studio_seam.hpp"
 #include "app/golden/defect_link.hpp"
@@ -105,6 +107,8 @@ class DefectPanel : public Panel,
   void requestRelearn();
   std::vector<core::DefectStroke> gvStrokes() const;
   std::vector<core::SceneStroke> sceneStrokes() const;
+  // A copy of the light, the channel, noise, warp and enabled strokes of the synthetic render.
+  synthInputs synthSnapshot() const;
   srPoint findSrPoint() const;
   // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
   // board's inspection masks instead of the model's material edges.
@@ -113,10 +117,16 @@ class DefectPanel : public Panel,
   void removeAutoDefects();
   void generateRandom(uint32_t seed, int64_t count);
 
-  // The jobs of the run, render and view; the run's own code gives them their work.
-  void requestRun() override {}
-  virtual void requestRender() {}
-  virtual void requestView() {}
+  // The jobs: the inspection run (the studio's render in synthesis mode) on key "defect", the
+  // view re-pack on "defect-view", the probe of a box in image pixels on "defect-probe".
+  void requestRun() override;
+  virtual void requestRender();
+  virtual void requestView();
+  void requestProbe(double x, double y, double w, double h);
+
+  // The focus tint for the current state (empty when off) and its identity.
+  tintSpec focusTint() const;
+  tintKey focusTintKey() const;
 
   // The golden board renders its source picture with the page's noise.
   core::SensorNoise GoldenNoise() const override { return noise; }
@@ -136,14 +146,10 @@ class DefectPanel : public Panel,
   // The tile settings of the set p; changes go to all three channels. True when changed.
   bool drawTileGlobal(inspect::Params& p);
 
-  // Focus: the tint of the test view, its identity, and the defects the filter lets through.
-  tintSpec focusTint() const;
-  tintKey focusTintKey() const;
+  // Focus: the defects the filter lets through, and the filter row.
   const std::vector<int>& focusRows();
   void drawFocusFilter(const inspect::Report& rep);
 
-  // Exclusion regions can be drawn: a ready board and, in teach, a usable alignment.
-  bool userMaskDrawable() const;
   // An explicit inspection: inspection mode with a model.
   void requestInspect();
   // The folder a session and its parameter file go to.
@@ -165,6 +171,8 @@ class DefectPanel : public Panel,
 
   // The live link and capture studio behind the page.
   std::shared_ptr<studioServices> svc;
+  // The engine the jobs' workers call.
+  std::shared_ptr<runEngine> eng = std::make_shared<runEngine>();
 
   App& a;
   defectMode mode;

@@ -657,14 +657,21 @@ constexpr ui::TextRow kExplain[] = {
      "박스를 가장자리나 패턴이 뚜렷한 위치로 옮기십시오 (넓은 평탄 영역을 피하고 이미지 경계에 붙이지 마십시오). 그런 다음 다시 '확인'을 누르십시오."},
 };
 
+// The capture source's own message that the inspection run sets.
+constexpr ui::TextRow kCapture[] = {
+    {"defect.snap.error", "抓拍失败：{msg}", "Snap failed: {msg}", "캡처 실패: {msg}"},
+};
+
 }  // namespace
 
 std::span<const ui::TextRow> pageTexts() { return kPage; }
 std::span<const ui::TextRow> explainTexts() { return kExplain; }
+std::span<const ui::TextRow> captureTexts() { return kCapture; }
 
 void MergeTexts() {
   MergeRows(kPage);
   MergeRows(kExplain);
+  MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
 }

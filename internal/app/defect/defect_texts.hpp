@@ -9,8 +9,10 @@ namespace quev::app::defect {
 
 std::span<const ui::TextRow> pageTexts();
 std::span<const ui::TextRow> explainTexts();
+// The capture source's messages that the page's jobs set.
+std::span<const ui::TextRow> captureTexts();
 
-// Merges both tables into the shell's; start-up only.
+// Merges the tables into the shell's; start-up only.
 void MergeTexts();
 
 }  // namespace quev::app::defect

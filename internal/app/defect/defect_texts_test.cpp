@@ -27,6 +27,7 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
     const char* prefix;
   } tables[] = {{"page", pageTexts(), 148, "defect."},
                 {"explanation", explainTexts(), 13, "alignx."},
+                {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
                 {"columns", columnTexts(), 24, "defect."}};
   std::set<std::string_view> keys;

@@ -1,4 +1,4 @@
-// The focus sub-tabs, their note, the focus tint with its identity and the matching defects.
+// The focus sub-tabs, their note and the defects that match the focus.
 #include "app/defect/focus.hpp"
 
 #include <algorithm>
@@ -20,11 +20,6 @@ bool match(const defectFocus& f, const inspect::Defect& d) {
   if (f.polarity == focusBright) return d.Polarity == inspect::Polarity::Bright;
   if (f.polarity == focusDark) return d.Polarity == inspect::Polarity::Dark;
   return true;
-}
-
-std::array<uint8_t, 3> focusColor(Target t) {
-  if (t == Target::SR) return {0, 200, 0};
-  return {255, 0, 255};
 }
 
 const char* focusName(Target t) { return t == Target::SR ? "SR" : "Metal"; }
@@ -88,35 +83,6 @@ std::string DefectPanel::SubTabNote() {
     if (auto d = board->Derived()) px = focus.target == Target::SR ? d->srPx : d->metalPx;
   const char* color = focus.target == Target::SR ? "defect.focus.color.sr" : "defect.focus.color.metal";
   return T("defect.focus.note.on", "name", name, "color", T(color), "px", px);
-}
-
-bool DefectPanel::userMaskDrawable() const {
-  if (mode != defectModeInspect) return false;
-  const auto* board = gb::boardOf(&a);
-  if (!board || !board->Ready()) return false;
-  if (a.profile != kTeach || !alignFlow(&a)) return true;
-  return AlignState() == alignDone;
-}
-
-tintSpec DefectPanel::focusTint() const {
-  if (mode != defectModeInspect || viewKind != "test") return {};
-  const auto* board = gb::boardOf(&a);
-  if (!board || !board->Ready() || board->Empty()) return {};
-  if (!userMaskDrawable()) return {};
-  auto derived = board->Derived();
-  if (!derived) return {};
-  const quev::golden::MaskPtr& m = focus.target == Target::SR ? derived->sr : derived->metalInspect;
-  if (!m || m->W <= 0 || m->H <= 0 || static_cast<int64_t>(m->Pix.size()) != m->W * m->H) return {};
-  return tintSpec{m, focusColor(focus.target), focus.target};
-}
-
-tintKey DefectPanel::focusTintKey() const {
-  tintKey k;
-  k.on = focusTint().on();
-  k.target = focus.target;
-  if (k.on)
-    if (const auto* board = gb::boardOf(&a)) k.rev = board->Rev();
-  return k;
 }
 
 const std::vector<int>& DefectPanel::focusRows() {

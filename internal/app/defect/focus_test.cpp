@@ -1,5 +1,6 @@
 // The focus sub-tabs, the matching defects, the tint's conditions and its packing.
 #include "app/defect/focus.hpp"
+#include "app/defect/focus_tint.hpp"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ TEST_F(DefectTest, TheTintNeedsTheTestViewAReadyFullBoardAUsableAlignmentAndAWho
                             "highlighted here.";
     EXPECT_EQ(p.SubTabNote(), c.note ? std::string(c.note) : off) << c.name;
     core::GrayImage img{100, 100, std::vector<uint8_t>(100 * 100, 100)};
-    const auto packed = t.pack(img);
+    const auto packed = pack(t, img);
     const std::array<uint8_t, 4> want =
         !c.on || c.maskW != 100 ? std::array<uint8_t, 4>{100, 100, 100, 255}
               : (c.target == Target::SR ? std::array<uint8_t, 4>{65, 135, 65, 255}

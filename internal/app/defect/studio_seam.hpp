@@ -12,6 +12,7 @@
 
 #include "common/error.hpp"
 #include "core/gray.hpp"
+#include "model/info.hpp"
 #include "snap/meta.hpp"
 
 namespace quev::app::defect {
@@ -65,6 +66,9 @@ struct snapFetchResult {
 };
 
 inline constexpr const char* kErrNotConnected = "not connected to the camera studio";
+// The capture-source message of a failed capture.
+inline constexpr const char* kSnapErrorKey = "defect.snap.error";
+inline constexpr const char* kErrNoFolders = "snap: capture folders are not available";
 
 // The page's calls into the live link and the capture studio. This default does nothing: no
 // tick, no close, no sections, no camera program, and a live fetch fails as unconnected.
@@ -86,8 +90,21 @@ class studioServices {
   virtual common::Result<snapFetchResult> liveFetch(liveClient* client, uint64_t liveRev, const frameTable& cache,
                                                     int channel, bool wantGood, bool wantGolden, int64_t width,
                                                     int64_t height);
+  // The channel's test (and good) images of a capture folder: from the cache, the folder's
+  // files, or rendered.
+  virtual common::Result<snapFetchResult> snapFetch(const std::string& cameraExe,
+                                                    const std::shared_ptr<const model::Scene>& model,
+                                                    const std::string& srcDir, const snap::Meta* meta,
+                                                    const frameTable& cache, const std::string& workDir, int channel,
+                                                    bool wantGood, int64_t width, int64_t height);
+  // A live fetch of the run for that session and revision failed.
+  virtual void liveFetchFailed(DefectPanel&, const std::string& /*liveSess*/, uint64_t /*liveRev*/,
+                               const common::Error& /*err*/) {}
   // The camera program's path, or empty when there is none.
   virtual std::string findCameraExe() { return {}; }
 };
+
+// Records a temporary work folder as the page's own (once) and makes it the current one.
+void ownDir(snapSource& src, const std::string& dir);
 
 }  // namespace quev::app::defect
