@@ -119,7 +119,8 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden"}));
+  // The board's new derived data runs the defect page.
+  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "defect"}));
   ASSERT_TRUE(a->Scene);
   EXPECT_EQ(a->align->Rev, 1);
   EXPECT_EQ(a->align->scene, a->Scene);
@@ -140,7 +141,7 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   keys.clear();
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"product", "golden"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"product", "golden", "defect"}));
   EXPECT_EQ(board->gen, 2u);
   EXPECT_EQ(a->align->Rev, 1);
 }
@@ -158,7 +159,7 @@ TEST_F(StartUpTest, TheFirstTeachSetOfAStudioRunMeetsTheLoadedScene) {
   EXPECT_EQ(a->align->scene, a->Scene);
   std::vector<std::string> keys;
   for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, std::vector<std::string>{"golden"});
+  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "defect"}));  // the board runs the defect page
 }
 
 }  // namespace
