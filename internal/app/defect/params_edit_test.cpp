@@ -1,7 +1,14 @@
 // The parameters window's edits and the rule label.
 #include "app/defect/params_edit.hpp"
 
+#include <stdlib.h>
+
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "app/capture_dir.hpp"
+#include "common/temp_dir.hpp"
 
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/defect_right.hpp"
@@ -104,6 +111,28 @@ TEST_F(DefectTest, TableCellsShowStatisticsLimitsAndDefects) {
   for (int col = 0; col < 8; ++col) EXPECT_EQ(defectCell(d, col), row[static_cast<size_t>(col)]) << col;
   d.Polarity = inspect::Polarity::Bright;
   EXPECT_EQ(defectCell(d, 1), "Bright");
+}
+
+TEST_F(DefectTest, TheSessionFolderIsTheTrimmedCapturePathItsFoldersParentOrTheModelsDefault) {
+  common::TempDir dir("quev-session");
+  const std::string file = (dir.path() / "snap.json").string();
+  { std::ofstream(file) << "{}"; }
+  ::setenv(kCapturesEnv, dir.path().c_str(), 1);
+  struct Case {
+    std::string path, want;
+  } cases[] = {
+      {"", (dir.path() / "capture").string()},
+      {"  \t", (dir.path() / "capture").string()},
+      {"  " + dir.path().string() + " ", dir.path().string()},
+      {file, dir.path().string()},
+      {(dir.path() / "new").string(), (dir.path() / "new").string()},
+  };
+  for (const auto& c : cases) {
+    CountingPanel& p = Make("teach");
+    p.snapSrc.path = c.path;
+    EXPECT_EQ(p.sessionDir(), c.want) << c.path;
+  }
+  ::unsetenv(kCapturesEnv);
 }
 
 }  // namespace
