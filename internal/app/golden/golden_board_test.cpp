@@ -53,6 +53,19 @@ TEST_F(BoardTest, FirstBuildMakesTheAutomaticMaskAndDerivesIt) {
   EXPECT_FALSE(b.PixelInfo(-1, 0).ok);
 }
 
+TEST_F(BoardTest, InspectionRegionsComeFromTheReadyBoardOfThatModel) {
+  goldenBoard& b = Make();
+  const ScenePtr scene = app->Scene;
+  sharedRegions r = inspectRegionsFor(app.get(), scene);
+  EXPECT_EQ(r.Material.get(), &b.Derived()->material);
+  EXPECT_EQ(std::tie(r.Width, r.Height), std::tie(scene->W, scene->H));
+  const ScenePtr other = Pcb();
+  EXPECT_EQ(inspectRegionsFor(app.get(), other).Material.get(), &other->Material);
+  app->golden->modelLoaded(scene);  // a new build: not ready until it is applied
+  EXPECT_FALSE(b.Ready());
+  EXPECT_EQ(inspectRegionsFor(app.get(), scene).Material.get(), &scene->Material);
+}
+
 TEST_F(BoardTest, WaitingRequestsMergeOnlyWithTheSameMergeableKind) {
   goldenBoard& b = Make();
   b.Auto();  // runs: the requests below wait behind it

@@ -80,7 +80,7 @@ common::Result<NewDerived> goldenDerive(const MaskPtr& metal, const GeometryPtr&
                                         const g::UserMask& user) {
   if (!metal || !metal->Valid()) return common::Fail(common::Error("golden: no Metal mask"));
   auto d = std::make_shared<goldenDerived>();
-  d->metalPadded = Share(*g::InspectMetal(metal.get(), padding));
+  d->metalPadded = Share(std::move(*g::InspectMetal(metal.get(), padding)));
   std::optional<g::Mask> sr;
   if (geo && geo->srMask()) sr = g::AutoSR(geo->srMask().get(), metal.get(), srInset);
   d->srAuto = sr ? Share(std::move(*sr)) : Share(g::NewMask(metal->W, metal->H));
