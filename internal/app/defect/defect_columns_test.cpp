@@ -159,6 +159,40 @@ TEST_F(ColumnsTest, F1TogglesTheWindowUnlessADropDownIsOpenAndTheCloseButtonShut
   EXPECT_EQ(p.runs, 0);
 }
 
+TEST_F(ColumnsTest, TheWindowsRelearnButtonAndEdgeMarginEachStartOneRun) {
+  CountingPanel& p = Make("teach");
+  p.channel = 1;
+  p.learned = {true, true, true};
+  p.paramsOpen = true;
+  Frame(p);
+  auto scan = [&](float x, const std::function<bool()>& done) {
+    for (float y = 150; y < 740; y += 3) {
+      Click(p, x, y);
+      if (done()) return y;
+    }
+    return -1.0f;
+  };
+  // The buttons sit at the body's left edge, below the notes and the k slider's label.
+  const float relearnAt = scan(380, [&] { return p.runs > 0; });
+  ASSERT_GT(relearnAt, 0);
+  EXPECT_EQ(p.runs, 1);
+  EXPECT_TRUE(p.relearn);
+  EXPECT_TRUE(p.inspectNow);
+  EXPECT_EQ(p.learned, (std::array<bool, 3>{true, true, true}));
+
+  // Further right the k slider only stores its value; the edge margin's trackbar runs once.
+  const int runs = p.runs;
+  const double k = p.learnK;
+  const float marginAt = scan(700, [&] { return p.inspectParams[1].EdgeMargin != 0; });
+  ASSERT_GT(marginAt, relearnAt);
+  EXPECT_NE(p.learnK, k);
+  EXPECT_EQ(p.runs, runs + 1);
+  EXPECT_EQ(p.inspectParams[1].BackgroundRadius, 2);  // the scan stopped at the margin
+  for (const auto& set : p.inspectParams) EXPECT_EQ(set.EdgeMargin, p.inspectParams[1].EdgeMargin);
+  EXPECT_EQ(p.learned, (std::array<bool, 3>{}));
+  EXPECT_TRUE(p.paramsOpen);
+}
+
 TEST_F(ColumnsTest, ChoosingGreenRaisesTheRevisionOnceAndRunsOnceEvenWhenAnotherSectionMarks) {
   for (bool otherMarks : {false, true}) {
     CountingPanel& p = Make("teach", MakeScene(100, 100), otherMarks ? std::make_shared<MarkingStudio>() : nullptr);
