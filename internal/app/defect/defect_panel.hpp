@@ -10,6 +10,7 @@
 
 #include "app/align_flow.hpp"
 #include "app/defect/defect_align.hpp"
+#include "app/defect/focus.hpp"
 #include "app/defect/focus_tint.hpp"
 #include "app/defect/run_engine.hpp"
 #include "app/defect/stroke_entry.hpp"
@@ -80,8 +81,8 @@ class DefectPanel : public Panel,
   // Panel.
   void Activate() override;
   void Deactivate() override;
-  void DrawLeft() override {}
-  void DrawRight() override {}
+  void DrawLeft() override;
+  void DrawRight() override;
   std::string Hover(int, int) override { return {}; }
   std::string ID() const override { return kPageID; }
   void LightChanged() override;
@@ -91,11 +92,11 @@ class DefectPanel : public Panel,
   void Selftest() override;
   std::string Title() override;
 
-  // Extensions; the dialogs, sub-tabs and palette tools come with their own parts of the page.
-  void DrawDialogs() override {}
-  void SelectSubTab(int) override {}
-  std::string SubTabNote() override { return {}; }
-  SubTabList SubTabs() override { return {}; }
+  // Extensions; the palette tools come with their own part of the page.
+  void DrawDialogs() override;
+  void SelectSubTab(int i) override;
+  std::string SubTabNote() override;
+  SubTabList SubTabs() override;
   bool PaletteSupports(ui::PaletteTool) override { return false; }
   ui::PaletteTool PaletteTool() override { return ui::PaletteNone; }
   void SetPaletteTool(ui::PaletteTool) override {}
@@ -130,6 +131,30 @@ class DefectPanel : public Panel,
 
   // The golden board renders its source picture with the page's noise.
   core::SensorNoise GoldenNoise() const override { return noise; }
+
+  // The columns' parts: the alignment line, its explanation and the page keys.
+  void drawAlignStatus();
+  // The line's state key, the reason it adds (failed and done only) and whether it warns;
+  // no key without an alignment flow.
+  statusMsg alignStatusLine() const;
+  std::string alignReason() const;
+  void handleKeys();
+  // The view drop-down's choice: repacks when the shown images are current, else true (a run
+  // is due).
+  bool chooseView(int index);
+  // F1 and Esc of the parameters window, and the window while it is open.
+  void drawParamsDialog();
+  // The tile settings of the set p; changes go to all three channels. True when changed.
+  bool drawTileGlobal(inspect::Params& p);
+
+  // Focus: the defects the filter lets through, and the filter row.
+  const std::vector<int>& focusRows();
+  void drawFocusFilter(const inspect::Report& rep);
+
+  // An explicit inspection: inspection mode with a model.
+  void requestInspect();
+  // The folder a session and its parameter file go to.
+  std::string sessionDir() const;
 
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;

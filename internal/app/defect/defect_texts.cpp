@@ -1,6 +1,7 @@
 // The defect page's texts in Chinese, English and Korean.
 #include "app/defect/defect_texts.hpp"
 
+#include "app/defect/rules_texts.hpp"
 #include "app/text_rows.hpp"
 
 namespace quev::app::defect {
@@ -671,6 +672,8 @@ void MergeTexts() {
   MergeRows(kPage);
   MergeRows(kExplain);
   MergeRows(kCapture);
+  MergeRows(ruleTexts());
+  MergeRows(columnTexts());
 }
 
 }  // namespace quev::app::defect

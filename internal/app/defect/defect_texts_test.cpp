@@ -1,5 +1,6 @@
 // Every text of the defect page in three languages with the same placeholders.
 #include "app/defect/defect_texts.hpp"
+#include "app/defect/rules_texts.hpp"
 
 #include <regex>
 #include <set>
@@ -24,8 +25,11 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
     std::span<const ui::TextRow> rows;
     size_t count;
     const char* prefix;
-  } tables[] = {{"page", pageTexts(), 148, "defect."}, {"explanation", explainTexts(), 13, "alignx."},
-                    {"capture", captureTexts(), 1, "defect."}};
+  } tables[] = {{"page", pageTexts(), 148, "defect."},
+                {"explanation", explainTexts(), 13, "alignx."},
+                {"capture", captureTexts(), 1, "defect."},
+                {"rules", ruleTexts(), 18, "defect."},
+                {"columns", columnTexts(), 24, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;

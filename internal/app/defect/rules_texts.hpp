@@ -1,0 +1,13 @@
+// The defect page's tile rule texts and the texts of its columns, focus and parameters window.
+#pragma once
+
+#include <span>
+
+#include "ui/palette.hpp"
+
+namespace quev::app::defect {
+
+std::span<const ui::TextRow> ruleTexts();
+std::span<const ui::TextRow> columnTexts();
+
+}  // namespace quev::app::defect
