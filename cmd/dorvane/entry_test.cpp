@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/process.hpp"
-#include "common/temp_dir.hpp"
-#include "refgen.hpp"
+#include "sample_machine_test.hpp"
 #include "ui/testhelper/test_display.hpp"
 #include "ui/x11_windows.hpp"
 
@@ -19,17 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string& EntryMachine() {
-  static quev::common::TempDir dir("quev-entry");
-  static const std::string root = [] {
-    quev::mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = quev::mkref::Size::Tiny;
-    if (!quev::mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
-}
+const std::string& EntryMachine() { return SampleMachineOf(quev::mkref::Size::Tiny); }
 
 // The window's _NET_WM_NAME as xprop prints it, or empty.
 std::string TitleOf(quev::ui::XWindowID w) {

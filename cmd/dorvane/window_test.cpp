@@ -21,7 +21,7 @@
 #include "config/config.hpp"
 #include "core/light.hpp"
 #include "model/model.hpp"
-#include "refgen.hpp"
+#include "sample_machine_test.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
 #include "ui/testhelper/xwd.hpp"
@@ -32,17 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using quev::ui::testing::Screen;
 
-const std::string& SampleMachine() {
-  static quev::common::TempDir dir("quev-programs");
-  static const std::string root = [] {
-    quev::mkref::Options opt;
-    opt.Out = dir.path().string();
-    opt.size = quev::mkref::Size::Small;
-    if (!quev::mkref::Generate(opt)) std::abort();
-    return dir.path().string();
-  }();
-  return root;
-}
+const std::string& SampleMachine() { return SampleMachineOf(quev::mkref::Size::Small); }
 
 // 0xRRGGBB of a packed theme colour (red in the low byte).
 uint32_t rgbOf(ImU32 c) { return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff); }
