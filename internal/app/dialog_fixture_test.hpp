@@ -47,25 +47,16 @@ class DialogTest : public AppTest {
 
   // Press at (x, y), then release: three frames.
   void Click(float x, float y, const std::function<void()>& body) {
-    ctx.MouseMove(x, y);
-    Frame(body);
-    ctx.MouseButton(0, true);
-    Frame(body);
-    ctx.MouseButton(0, false);
-    Frame(body);
+    ctx.Click(x, y, [&] { Frame(body); });
   }
 
   // A key down for one frame, up for the next.
   void Press(int glfwKey, const std::function<void()>& body) {
-    ctx.Key(glfwKey, true);
-    Frame(body);
-    ctx.Key(glfwKey, false);
-    Frame(body);
+    ctx.Press(glfwKey, [&] { Frame(body); });
   }
 
   void Type(std::string_view text, const std::function<void()>& body) {
-    for (char c : text) ctx.Char(static_cast<unsigned char>(c));
-    Frame(body);
+    ctx.Type(text, [&] { Frame(body); });
   }
 
   // Whether the modal window of that name is open.

@@ -95,4 +95,25 @@ void HeadlessContext::Mods(bool ctrl, bool shift, bool alt) {
   io.KeyAlt = alt;
 }
 
+void HeadlessContext::Click(float x, float y, const std::function<void()>& frame) {
+  MouseMove(x, y);
+  frame();
+  MouseButton(0, true);
+  frame();
+  MouseButton(0, false);
+  frame();
+}
+
+void HeadlessContext::Press(int glfwKey, const std::function<void()>& frame) {
+  Key(glfwKey, true);
+  frame();
+  Key(glfwKey, false);
+  frame();
+}
+
+void HeadlessContext::Type(std::string_view text, const std::function<void()>& frame) {
+  for (char c : text) Char(static_cast<unsigned char>(c));
+  frame();
+}
+
 }  // namespace quev::ui

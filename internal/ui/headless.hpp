@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "imgui.h"
 
@@ -34,6 +35,14 @@ class HeadlessContext {
   void Key(int glfwKey, bool down);
   void Char(unsigned int c);
   void Mods(bool ctrl, bool shift, bool alt = false);
+
+  // Gestures, each over the frames it takes; frame runs one whole frame.
+  // Move to (x, y), press, release: three frames.
+  void Click(float x, float y, const std::function<void()>& frame);
+  // A key down for one frame, up for the next.
+  void Press(int glfwKey, const std::function<void()>& frame);
+  // The text's bytes as typed characters, in one frame.
+  void Type(std::string_view text, const std::function<void()>& frame);
 
  private:
   ImGuiContext* ctx_ = nullptr;

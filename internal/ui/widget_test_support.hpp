@@ -46,25 +46,16 @@ class WidgetTest : public ::testing::Test {
 
   // Press at (x, y), then release: three frames.
   void Click(float x, float y, const std::function<void()>& body) {
-    ctx.MouseMove(x, y);
-    Run(body);
-    ctx.MouseButton(0, true);
-    Run(body);
-    ctx.MouseButton(0, false);
-    Run(body);
+    ctx.Click(x, y, [&] { Run(body); });
   }
 
   void Type(const char* text, const std::function<void()>& body) {
-    for (const char* c = text; *c; ++c) ctx.Char(static_cast<unsigned char>(*c));
-    Run(body);
+    ctx.Type(text, [&] { Run(body); });
   }
 
   // Down for one frame, up for the next.
   void Press(int glfwKey, const std::function<void()>& body) {
-    ctx.Key(glfwKey, true);
-    Run(body);
-    ctx.Key(glfwKey, false);
-    Run(body);
+    ctx.Press(glfwKey, [&] { Run(body); });
   }
 
   HeadlessContext ctx{W, H};

@@ -59,12 +59,7 @@ class ColumnsTest : public DefectTest {
     Frame(p);
   }
   void Click(DefectPanel& p, float x, float y) {
-    ctx.MouseMove(x, y);
-    Frame(p);
-    ctx.MouseButton(0, true);
-    Frame(p);
-    ctx.MouseButton(0, false);
-    Frame(p);
+    ctx.Click(x, y, [&] { Frame(p); });
   }
 
   ui::HeadlessContext ctx{1600, 1000};
