@@ -110,15 +110,18 @@ void NativeRow(const uint8_t* src, uint32_t n, const NativeLayout& l, uint8_t* d
 
 // Contiguous unsigned grey and colour files of 8 or 16 bits a sample, read natively so 16-bit
 // samples keep their full value up to the grey formula.
-std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const NativeLayout& l, GrayImage& out) {
+std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const NativeLayout& l, int64_t max_pixels,
+                       GrayImage& out) {
   const size_t bytes_per = static_cast<size_t>(l.bps / 8) * l.spp;
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     if (tw == 0 || th == 0) return (DecodeError(m, "bad tile size"));
+    // The tile buffer is sized from the header: a tile may not hold more pixels than an image may.
+    if (uint64_t{tw} * th > static_cast<uint64_t>(max_pixels)) return (DecodeError(m, "bad tile size"));
     tmsize_t tsize = TIFFTileSize(tif);
-    if (tsize <= 0 || static_cast<uint64_t>(tsize) < uint64_t{tw} * th * bytes_per) {
+    if (tsize <= 0 || tsize > kMaxSingleAlloc || static_cast<uint64_t>(tsize) < uint64_t{tw} * th * bytes_per) {
       return (DecodeError(m, "bad tile size"));
     }
     std::vector<uint8_t> tile(static_cast<size_t>(tsize));
@@ -255,7 +258,7 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   out.Height = h;
   std::string err;
   if (auto native = NativeLayoutOf(tif.get(), photometric, bps, spp, planar, format)) {
-    err = ReadNative(tif.get(), m, w, h, *native, out);
+    err = ReadNative(tif.get(), m, w, h, *native, max_pixels, out);
   } else {
     err = ReadViaRgba(tif.get(), m, w, h, out);
   }

@@ -179,5 +179,16 @@ TEST(ReadTiffGray, EmptyAndAbsurdSizesAreRefused) {
   }
 }
 
+// A 2x63998 file whose tile tags claim a tile of gigabytes is refused; the decoder no longer
+// sizes a tile buffer from such tags (the fuzzer's memory limit guards that, with this file in
+// its seed corpus).
+TEST(ReadTiffGray, HugeTileOfATinyFileIsRefused) {
+  std::ifstream in(std::string(QUEV_SOURCE_DIR) + "/fuzz/corpus/tiff/oom-huge-tile.tif", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_FALSE(DecodeTiffGray(bytes));
+}
+
 }  // namespace
 }  // namespace quev::core
+
