@@ -66,6 +66,7 @@ void App::SelectMachine(int index) {
   Models = ScanMachine(*Cfg, m);
   if (Scene) deactivateActive();
   Scene.reset();
+  ++sceneLoads;
   modelIdx = -1;
   Viewer->Clear();
   loadErr.clear();

@@ -180,6 +180,9 @@ class App {
 
   // Scene; its identity tells apply steps whether their inputs are still current.
   std::shared_ptr<const model::Scene> Scene;
+  // Counts model loads and unloads: a product variation replaces Scene but keeps the model, so
+  // its results are current while this is unchanged.
+  uint64_t sceneLoads = 0;
   bool loading = false;
   std::string loadErr, errKey;  // centre message without a scene: key and its {msg}
 

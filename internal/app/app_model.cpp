@@ -20,6 +20,7 @@ void App::LoadModel(int index) {
       modelIdx = index;
       if (Scene) deactivateActive();
       Scene = *loaded;
+      ++sceneLoads;
       Viewer->Clear();
       if (align) align->modelLoaded(Scene);
       if (golden) golden->modelLoaded(Scene);
@@ -31,15 +32,17 @@ void App::LoadModel(int index) {
 
 void App::ApplyProduct(const core::ProductOptions& options) {
   if (!Scene) return;
-  Jobs.Run("product", [this, from = Scene, options]() -> ApplyStep {
+  // A waiting request starts after an earlier variation replaced Scene; it still belongs to
+  // the model as long as no other model came.
+  Jobs.Run("product", [this, from = Scene, loads = sceneLoads, options]() -> ApplyStep {
     auto light = core::NewLightScene(from->Median, from->Material);
     if (!light) return [this, err = light.error()] { hint = T("common.error", "msg", err.Message()); };
     core::ApplyProductVariation(*light, options);
     auto next = std::make_shared<model::Scene>(*from);
     next->Light = std::move(*light);
     next->Product = options;
-    return [this, from, next = std::shared_ptr<const model::Scene>(std::move(next))] {
-      if (Scene != from) return;  // another model came meanwhile
+    return [this, loads, next = std::shared_ptr<const model::Scene>(std::move(next))] {
+      if (!Scene || sceneLoads != loads) return;  // another model came meanwhile
       Scene = next;
       if (golden) golden->modelLoaded(Scene);
       for (Panel* p : allPanels) p->LightChanged();

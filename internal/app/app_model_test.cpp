@@ -103,6 +103,22 @@ TEST_F(AppTest, ProductVariationReplacesTheSceneUnlessItIsStale) {
   EXPECT_EQ(Page("a").calls.lightChanged, 1);
 }
 
+TEST_F(AppTest, AVariationThatWaitedBehindAnotherIsAppliedAfterIt) {
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  core::ProductOptions first = a.Scene->Product, last = first;
+  first.Seed += 1;
+  last.Seed += 2;
+  a.ApplyProduct(first);
+  a.ApplyProduct(last);  // waits for the first, whose result replaces the scene
+  Poll();
+  Poll();
+  ASSERT_TRUE(a.Scene);
+  EXPECT_EQ(a.Scene->Product, last);
+  EXPECT_EQ(Page("a").calls.lightChanged, 2);
+}
+
 TEST_F(AppTest, MachinesWithoutModelsAreNeverIndexed) {
   config::Config none = config::Default(SampleMachine());
   none.Machines.clear();

@@ -44,11 +44,11 @@ constexpr ui::TextRow kColumns[] = {
     {"defect.insp.bgRadius", "局部背景半径（像素）", "Local background radius (pixels)", "로컬 배경 반경 (픽셀)"},
     {"defect.insp.bgNote",
      "0 关闭局部背景，区间直接作用于原始灰度。大于 0 时，勾选了局部背景的材料先减去其同材料 (2r+1)² 邻域的中值再套用区间，这样不均匀的材料（金属）不再被报告为一个巨大缺陷，过检表现为零散的点；但只能找到比窗口小的异常，大面积平坦缺陷会被当作背景，因此默认只对金属开启。修改它会重新学习范围。",
-     "0 turns the local background off: the interval applies to the raw grey value. Above 0, materials with the local "
-     "background ticked first lose the median of their same-material (2r+1)² neighbourhood before the interval "
-     "applies, so a non-uniform material (metal) is no longer reported as one giant defect and over-kill shows as "
-     "scattered dots; only anomalies smaller than the window are found and large flat defects count as background, "
-     "which is why it is on for metal only by default. Changing it re-learns the ranges.",
+     "0 = off, the interval applies to the raw GV. Above 0, materials that have \"Use local background\" ticked "
+     "first lose the median of their same-material (2r+1)² neighbourhood (local background) before the interval is "
+     "applied: a non-uniform material (metal) is no longer reported as one giant defect and over-kill shows up as "
+     "scattered dots, but only anomalies smaller than the window are found and large flat defects count as "
+     "background, so it is on for metal only by default. Changing it re-learns the ranges.",
      "0이면 로컬 배경이 꺼지고 구간이 원래 회색값에 적용됩니다. 0보다 크면 로컬 배경을 체크한 재질은 먼저 같은 재질 (2r+1)² 이웃의 중앙값을 뺀 뒤 구간을 적용하므로, 균일하지 않은 재질(금속)이 하나의 거대한 결함으로 보고되지 않고 과검출은 흩어진 점으로 나타납니다. 창보다 작은 이상만 찾고 넓고 평탄한 결함은 배경으로 간주되므로 기본적으로 금속에만 켜져 있습니다. 바꾸면 범위를 다시 학습합니다."},
     {"defect.insp.bgMaterial", "使用局部背景", "Use local background", "로컬 배경 사용"},
 };

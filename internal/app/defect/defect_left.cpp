@@ -101,6 +101,7 @@ void DefectPanel::DrawLeft() {
       run = true;
     }
   }
+  if (!inspecting) run = drawVirtualSection() || run;
   if (inspecting) {
     drawAlignStatus();
     svc->drawLiveSection(*this);
@@ -110,6 +111,7 @@ void DefectPanel::DrawLeft() {
     if (ui::Button(T("defect.params.open"), "defect-params-open")) paramsOpen = true;
     ui::Note(T("defect.params.f1hint"));
   }
+  if (!inspecting) run = drawWarpSection() || run;
   if (ui::Section(T("defect.section.tools"), "defect-sec-tools")) {
     if (inspecting && ui::ToolButton(T("defect.tool.probe"), "defect-probe", tool == toolProbe)) {
       tool = toolProbe;

@@ -118,6 +118,18 @@ class DefectPanel : public Panel,
   inspect::Params freshParams() const;
   void addAutoDefects();
   void removeAutoDefects();
+
+  // The virtual product section and its buttons' steps.
+  bool drawVirtualSection();
+  void newBoard();
+  void resetProduct();
+  void scaleProductLengths();
+  // The misalignment section; repairWarp makes a restored warp fit the sliders and tells
+  // whether that changed what is rendered.
+  bool drawWarpSection();
+  bool repairWarp();
+  // Drawing and selecting tools off, as when the page becomes warped.
+  void lockDrawing();
   void generateRandom(uint32_t seed, int64_t count);
 
   // The jobs: the inspection run (the studio's render in synthesis mode) on key "defect", the

@@ -675,6 +675,7 @@ void MergeTexts() {
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
   MergeRows(warpTexts());
+  MergeRows(virtualTexts());
 }
 
 }  // namespace quev::app::defect

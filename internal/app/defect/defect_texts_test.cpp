@@ -30,7 +30,8 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
                 {"columns", columnTexts(), 24, "defect."},
-                {"misalignment", warpTexts(), 16, ""}};
+                {"misalignment", warpTexts(), 16, ""},
+                {"virtual product", virtualTexts(), 15, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;
