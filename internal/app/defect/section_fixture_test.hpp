@@ -50,7 +50,7 @@ class SectionTest : public DefectTest {
     bool result = false;
     lastDraw = ctx.Frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(kColumnW, 1000));
+      ImGui::SetNextWindowSize(ImVec2(kColumnW, columnH));
       ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
       if (!activate.empty()) ImGui::ActivateItem(ImGui::GetID(activate.c_str()));
       result = body();
@@ -118,6 +118,7 @@ class SectionTest : public DefectTest {
 
   ui::HeadlessContext ctx{1600, 1000};
   ImDrawData* lastDraw = nullptr;
+  float columnH = 1000;  // taller than the screen when a whole column must fit unclipped
 
  private:
   float saved_ = 16;

@@ -183,6 +183,34 @@ TEST_F(WarpSectionTest, ARestoredNotANumberShiftKeepsThePageLocked) {
   EXPECT_FALSE(ToolsOff(p, *app));  // leaving a warp switches nothing back or off
 }
 
+TEST_F(WarpSectionTest, LiftInTheWholeColumnRunsOnceLocksDrawingAndWarns) {
+  CountingPanel& p = Studio();
+  columnH = 4000;  // the whole synthesis column, unclipped
+  ctx.IO().DisplaySize = ImVec2(1600, columnH);
+  const auto column = [&] {
+    p.DrawLeft();
+    return false;
+  };
+  Frame(column);
+  EXPECT_EQ(VerticesIn(ui::themePalette.textWarn), 0);
+  EXPECT_EQ(p.runs, 0);
+  Tools(p);
+  Press(column, "##btn-warp-preset-lift");
+  EXPECT_EQ(p.runs, 1);
+  EXPECT_TRUE(ToolsOff(p, *app));
+  Frame(column);
+  EXPECT_GT(VerticesIn(ui::themePalette.textWarn), 0);
+
+  // Back to the identity with only gain and blur left: drawing is on again, no warning.
+  Press(column, "##btn-warp-preset-none");
+  p.warp.Gain = 0.8;
+  p.warp.BlurSigma = 2;
+  Frame(column);
+  EXPECT_FALSE(p.warped());
+  EXPECT_EQ(VerticesIn(ui::themePalette.textWarn), 0);
+  EXPECT_EQ(p.runs, 2);
+}
+
 TEST_F(WarpSectionTest, AScrollRequestBringsTheSectionToTheTopOnce) {
   CountingPanel& p = Studio();
   const auto tall = [&] {
