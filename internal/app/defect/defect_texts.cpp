@@ -674,6 +674,7 @@ void MergeTexts() {
   MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
+  MergeRows(selectionTexts());
 }
 
 }  // namespace quev::app::defect

@@ -167,8 +167,8 @@ bool drawParamsBody(DefectPanel& pg) {
 }  // namespace
 
 void DefectPanel::DrawDialogs() {
-  // The selection editor of the synthesis page comes with the selection tools.
   if (mode == defectModeInspect) drawParamsDialog();
+  else drawSelectionEditor();
 }
 
 void DefectPanel::drawParamsDialog() {
