@@ -8,7 +8,6 @@
 #include "app/colors.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/defect/focus.hpp"
-#include "app/defect/geometry_gate.hpp"
 #include "app/defect/stroke_labels.hpp"
 #include "core/stroke_geometry.hpp"
 #include "ui/frame_tool.hpp"
@@ -110,7 +109,7 @@ void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes)
 
 void DefectPanel::Overlay(ui::Overlay& o) {
   if (lastReport) drawDefectBoxes(o, *lastReport, mode == defectModeInspect ? &focus : nullptr);
-  const bool flat = !pageWarped(*this);
+  const bool flat = !warped();
   if (showMarks && flat) drawStrokeOutlines(o, strokes);
   if (flat) drawSelectionOverlay(o);
   // The exclusion regions of the inspection page come with their own tool.

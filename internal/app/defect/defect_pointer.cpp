@@ -4,7 +4,6 @@
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
-#include "app/defect/geometry_gate.hpp"
 
 namespace quev::app::defect {
 namespace {
@@ -16,7 +15,7 @@ constexpr double kMinDrag = 2;
 
 bool DefectPanel::Pointer(const ui::PointerEvent& e) {
   // The exclusion regions of the inspection page come with their own tool.
-  if (mode == defectModeSynth && pageWarped(*this)) return false;
+  if (mode == defectModeSynth && warped()) return false;
   if (tool == toolFrame) {
     ui::FrameTool::Handled h = frame.Pointer(e);
     if (h.frame) {

@@ -675,6 +675,7 @@ void MergeTexts() {
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
   MergeRows(selectionTexts());
+  MergeRows(warpTexts());
 }
 
 }  // namespace quev::app::defect

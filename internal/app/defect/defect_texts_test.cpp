@@ -30,7 +30,8 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
                 {"columns", columnTexts(), 24, "defect."},
-                {"selection", selectionTexts(), 23, "defect."}};
+                {"selection", selectionTexts(), 23, "defect."},
+                {"misalignment", warpTexts(), 16, ""}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;

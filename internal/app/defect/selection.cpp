@@ -8,7 +8,6 @@
 #include "app/colors.hpp"
 #include "app/defect/defect_overlay.hpp"
 #include "app/defect/defect_panel.hpp"
-#include "app/defect/geometry_gate.hpp"
 #include "app/text.hpp"
 #include "core/stroke_geometry.hpp"
 #include "imgui.h"
@@ -60,7 +59,7 @@ double area(const core::StrokeBox& b) { return (b.Right - b.Left) * (b.Bottom - 
 }  // namespace
 
 bool DefectPanel::PaletteSupports(ui::PaletteTool t) {
-  return mode == defectModeSynth && !pageWarped(*this) && t >= ui::PalettePick && t <= ui::PalettePolygon;
+  return mode == defectModeSynth && !warped() && t >= ui::PalettePick && t <= ui::PalettePolygon;
 }
 
 ui::PaletteTool DefectPanel::PaletteTool() { return tool != toolSelect ? ui::PaletteNone : sel.tool; }
