@@ -308,8 +308,13 @@ class EditorTest : public SelectTest {
  protected:
   void SetUp() override {
     SelectTest::SetUp();
+    saved_ = ui::uiFontSize;
     ui::uiFontSize = 13;
     ui::ApplyTheme("light");
+  }
+  void TearDown() override {
+    ui::uiFontSize = saved_;
+    SelectTest::TearDown();
   }
   // The viewer fills the display, as the shell's centre would, then the page's dialogs.
   void Frame(DefectPanel& p) {
@@ -327,6 +332,7 @@ class EditorTest : public SelectTest {
     return w && w->Active ? w : nullptr;
   }
   ui::HeadlessContext ctx{1600, 1000};
+  float saved_ = 16;
 };
 
 TEST_F(EditorTest, TheEditorShowsWhileStrokesAreSelectedAndItsCloseButtonDropsThem) {

@@ -1,0 +1,123 @@
+// The synthesis sections: the stroke list's buttons, drop-down mappings, the swatch and a whole
+// left column drawn without a window.
+#include <gtest/gtest.h>
+
+#include "app/defect/defect_fixture_test.hpp"
+#include "app/defect/synth_sections.hpp"
+#include "imgui.h"
+#include "ui/headless.hpp"
+#include "ui/theme.hpp"
+#include "ui/units.hpp"
+
+namespace quev::app::defect {
+namespace {
+
+using testing::CountingPanel;
+using testing::DefectTest;
+
+strokeEntry Entry(double x) {
+  auto s = std::make_shared<core::DefectStroke>();
+  s->X = x;
+  s->Radius = 2;
+  return {s, nullptr, true, false};
+}
+
+TEST_F(DefectTest, TheListButtonsRaiseTheRevisionOnceAndClearAlwaysRuns) {
+  enum Op { undo, clear, del1, del9 };
+  struct Case {
+    const char* name;
+    size_t n;
+    Op op;
+    bool run;
+    std::vector<double> left;
+  } cases[] = {
+      {"undo on an empty list", 0, undo, false, {}},
+      {"undo", 3, undo, true, {0, 1}},
+      {"clear on an empty list", 0, clear, true, {}},
+      {"delete the middle one", 3, del1, true, {0, 2}},
+      {"delete past the end", 3, del9, false, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    CountingPanel& p = Make("studio");
+    for (size_t i = 0; i < c.n; ++i) p.strokes.push_back(Entry(static_cast<double>(i)));
+    const uint64_t rev = p.renderRev;
+    bool run = false;
+    switch (c.op) {
+      case undo: run = undoStroke(p); break;
+      case clear: run = clearStrokes(p); break;
+      case del1: run = deleteStroke(p, 1); break;
+      case del9: run = deleteStroke(p, 9); break;
+    }
+    EXPECT_EQ(run, c.run) << c.name;
+    EXPECT_EQ(p.renderRev, rev + (c.run ? 1 : 0)) << c.name;
+    std::vector<double> left;
+    for (const auto& e : p.strokes) left.push_back(e.gv->X);
+    EXPECT_EQ(left, c.left) << c.name;
+  }
+}
+
+TEST_F(DefectTest, DropDownsShowTheirItemAndStoreItsValue) {
+  const std::pair<int, int> random[] = {{-1, 0}, {3, 1}, {1, 2}, {2, 3}, {0, 4}, {7, 0}, {-5, 0}};
+  for (auto [value, item] : random) EXPECT_EQ(randomMaterialItem(value), item) << value;
+  for (int item = 0; item < 5; ++item) EXPECT_EQ(randomMaterialItem(randomMaterialOf(item)), item) << item;
+  const std::pair<uint8_t, int> foreign[] = {{3, 0}, {1, 1}, {2, 2}, {0, 0}, {9, 0}};
+  for (auto [value, item] : foreign) EXPECT_EQ(foreignItem(value), item) << int{value};
+  EXPECT_EQ(foreignMaterialOf(0), 3);
+  EXPECT_EQ(foreignMaterialOf(1), 1);
+  EXPECT_EQ(foreignMaterialOf(2), 2);
+  EXPECT_EQ(swatchColor({1, 0.5, 0}), 0xff0080ffu);
+  EXPECT_EQ(swatchColor({-1, 2, 0.002}), 0xff01ff00u);
+}
+
+TEST_F(DefectTest, ARowMarksASelectedDefectStrokeAndAFrameButtonMakesAFreshTool) {
+  CountingPanel& p = Make("studio");
+  p.strokes = {Entry(120), Entry(5)};
+  p.sel.set = {p.strokes[0].gv};
+  EXPECT_EQ(strokeRow(p, p.strokes[0]), "● Bright spot r2.0 Δ0 @120,0");
+  EXPECT_EQ(strokeRow(p, p.strokes[1]), "Bright spot r2.0 Δ0 @5,0");
+
+  p.frame = ui::NewFrameTool(ui::FramePolygon);
+  p.frame.Pointer({ui::PointerPress, 1, 1});
+  chooseFrame(p, ui::FramePolygon);
+  EXPECT_EQ(p.tool, toolFrame);
+  EXPECT_FALSE(p.frame.Busy());
+  chooseFrame(p, ui::FrameEllipse);
+  EXPECT_EQ(p.frame.Kind(), ui::FrameEllipse);
+  EXPECT_EQ(app->hint, "Drag to draw an ellipse");
+}
+
+TEST_F(DefectTest, TheSynthesisColumnDrawsEverySectionWithoutStartingARun) {
+  const float saved = ui::uiFontSize;
+  ui::uiFontSize = 13;
+  ui::HeadlessContext ctx{1600, 1000};
+  ui::ApplyTheme("light");
+  for (int amp : {0, 1, 2}) {
+    CountingPanel& p = Make("studio");
+    auto scene = std::make_shared<core::SceneStroke>();
+    p.strokes = {Entry(1), {nullptr, scene, true, false}, strokeEntry{}};
+    p.sel.set = {p.strokes[0].gv};
+    p.useColor = true;
+    p.amplitude = static_cast<core::DefectAmplitude>(amp);
+    p.randomMaterial = 7;
+    p.foreignMaterial = 0;
+    const uint64_t rev = p.renderRev;
+    for (int i = 0; i < 3; ++i)
+      ctx.Frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(340, 1000));
+        ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        p.DrawLeft();
+        ImGui::End();
+        p.DrawDialogs();
+      });
+    EXPECT_EQ(p.runs, 0) << amp;
+    EXPECT_EQ(p.renderRev, rev) << amp;
+    EXPECT_EQ(p.randomMaterial, 7) << amp;
+    EXPECT_EQ(p.foreignMaterial, 0) << amp;
+    EXPECT_EQ(p.strokes.size(), 3u) << amp;
+  }
+  ui::uiFontSize = saved;
+}
+
+}  // namespace
+}  // namespace quev::app::defect
