@@ -9,6 +9,7 @@
 #include "app/defect/align_explain.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/defect/synth_sections.hpp"
+#include "app/defect/user_mask.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/widgets.hpp"
@@ -112,6 +113,7 @@ void DefectPanel::DrawLeft() {
     if (ui::Button(T("defect.params.open"), "defect-params-open")) paramsOpen = true;
     ui::Note(T("defect.params.f1hint"));
   }
+  if (inspecting) drawUserMaskSection(*this);
   if (!inspecting) run = drawBatchSections(*this) || run;
   if (ui::Section(T("defect.section.tools"), "defect-sec-tools")) {
     if (inspecting && ui::ToolButton(T("defect.tool.probe"), "defect-probe", tool == toolProbe)) {

@@ -9,6 +9,7 @@
 #include "app/defect/defect_panel.hpp"
 #include "app/defect/focus.hpp"
 #include "app/defect/stroke_labels.hpp"
+#include "app/defect/user_mask.hpp"
 #include "core/stroke_geometry.hpp"
 #include "ui/frame_tool.hpp"
 
@@ -112,7 +113,7 @@ void DefectPanel::Overlay(ui::Overlay& o) {
   const bool flat = !warped();
   if (showMarks && flat) drawStrokeOutlines(o, strokes);
   if (flat) drawSelectionOverlay(o);
-  // The exclusion regions of the inspection page come with their own tool.
+  if (mode == defectModeInspect) userMaskOverlay(*this, o);
   if (probeRect) o.DashedRect(probeRect->X, probeRect->Y, probeRect->W, probeRect->H, colWhite, 1.5f);
   if (dragging) o.DragBox(dragStart.X, dragStart.Y, dragCur.X, dragCur.Y, colCyan);
   if (tool == toolFrame) {

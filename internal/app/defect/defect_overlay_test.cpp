@@ -323,5 +323,16 @@ TEST_F(DefectTest, TheProbeReportExplainsWhyNothingOrSomethingWasReported) {
   for (const auto& c : cases) EXPECT_EQ(probeLines(c.probe, params), c.want) << c.name;
 }
 
+TEST_F(DefectTest, WhileTheExclusionToolIsOnItTakesEveryGesture) {
+  CountingPanel& p = Make("teach");
+  p.tool = toolProbe;
+  p.um.active = true;  // without a board the tool takes nothing
+  EXPECT_FALSE(p.Pointer({ui::PointerPress, 10, 10}));
+  EXPECT_FALSE(p.dragging);
+  p.um.active = false;
+  EXPECT_TRUE(p.Pointer({ui::PointerPress, 10, 10}));
+  EXPECT_TRUE(p.dragging);
+}
+
 }  // namespace
 }  // namespace quev::app::defect

@@ -287,12 +287,6 @@ DefectPanel* defectPanelOf(App* app);
 // Ends the exclusion-region tool: off, its frame dropped, double-click fitting back on.
 void userMaskStop(DefectPanel& p);
 
-class OpInspectPanel : public StubPanel, public PaletteHider {
- public:
-  explicit OpInspectPanel(App& app) : StubPanel(app, "op-inspect", "tab.opInspect") {}
-  bool HidePalette() override { return true; }
-};
-
 // Inspection mode (order 4, teach), then synthesis mode (order 1, studio); administrators.
 void RegisterDefectPanels();
 // Order 4, teach, operators.

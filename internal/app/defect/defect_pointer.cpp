@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
+#include "app/defect/user_mask.hpp"
 
 namespace quev::app::defect {
 namespace {
@@ -14,7 +15,7 @@ constexpr double kMinDrag = 2;
 }  // namespace
 
 bool DefectPanel::Pointer(const ui::PointerEvent& e) {
-  // The exclusion regions of the inspection page come with their own tool.
+  if (mode == defectModeInspect && um.active) return userMaskPointer(*this, e);
   if (mode == defectModeSynth && warped()) return false;
   if (tool == toolFrame) {
     ui::FrameTool::Handled h = frame.Pointer(e);

@@ -1,6 +1,8 @@
 // Every text of the defect page in three languages with the same placeholders.
 #include "app/defect/defect_texts.hpp"
+#include "app/defect/op_inspect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/user_mask_texts.hpp"
 
 #include <regex>
 #include <set>
@@ -31,7 +33,9 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"rules", ruleTexts(), 18, "defect."},
                 {"columns", columnTexts(), 24, "defect."},
                 {"selection", selectionTexts(), 23, "defect."},
-                {"misalignment", warpTexts(), 16, ""}};
+                {"misalignment", warpTexts(), 16, ""},
+                {"exclusion regions", userMaskTexts(), 14, "defect.usermask."},
+                {"operator inspection", opInspectTexts(), 25, ""}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;
