@@ -21,28 +21,6 @@ constexpr double kMaxScreenRadius = 1e5;
 // Spots never shrink below this many screen pixels.
 constexpr double kMinSpotPx = 4;
 
-void drawDefectOutline(ui::Overlay& o, const core::DefectStroke& s, ImU32 col, double zoom) {
-  const core::StrokeBox b = core::StrokeBounds(s);
-  if (!outlineShown(o, b.Left, b.Top, b.Right, b.Bottom)) return;
-  switch (s.Shape) {
-    case core::ShapeSpot:
-      o.Circle(s.X, s.Y, std::min(std::max(s.Radius, kMinSpotPx / zoom), kMaxScreenRadius / zoom), col, 1);
-      break;
-    case core::ShapeRect:
-      o.Rect(std::min(s.X, s.X2), std::min(s.Y, s.Y2), std::fabs(s.X2 - s.X), std::fabs(s.Y2 - s.Y), col, 1);
-      break;
-    case core::ShapeEllipse:
-      ui::drawEllipseOutline(o, s.X, s.Y, s.X2, s.Y2, col, 1);
-      break;
-    case core::ShapePolygon:
-      ui::drawPolygonOutline(o, s.Points, col, 1);
-      break;
-    default:
-      o.Line(s.X, s.Y, s.X2, s.Y2, col, 1);
-      break;
-  }
-}
-
 void drawSceneOutline(ui::Overlay& o, const core::SceneStroke& s, ImU32 col, double zoom) {
   // The renderer paints lines and rectangles as such and every other shape as a disc.
   switch (s.Shape) {
@@ -64,6 +42,29 @@ void drawSceneOutline(ui::Overlay& o, const core::SceneStroke& s, ImU32 col, dou
 }
 
 }  // namespace
+
+void drawStrokeShape(ui::Overlay& o, const core::DefectStroke& s, ImU32 col, float thickness, double minSpotPx) {
+  const core::StrokeBox b = core::StrokeBounds(s);
+  if (!outlineShown(o, b.Left, b.Top, b.Right, b.Bottom)) return;
+  const double zoom = overlayZoom(o);
+  switch (s.Shape) {
+    case core::ShapeSpot:
+      o.Circle(s.X, s.Y, std::min(std::max(s.Radius, minSpotPx / zoom), kMaxScreenRadius / zoom), col, thickness);
+      break;
+    case core::ShapeRect:
+      o.Rect(std::min(s.X, s.X2), std::min(s.Y, s.Y2), std::fabs(s.X2 - s.X), std::fabs(s.Y2 - s.Y), col, thickness);
+      break;
+    case core::ShapeEllipse:
+      ui::drawEllipseOutline(o, s.X, s.Y, s.X2, s.Y2, col, thickness);
+      break;
+    case core::ShapePolygon:
+      ui::drawPolygonOutline(o, s.Points, col, thickness);
+      break;
+    default:
+      o.Line(s.X, s.Y, s.X2, s.Y2, col, thickness);
+      break;
+  }
+}
 
 double overlayZoom(const ui::Overlay& o) {
   const double z = o.v ? o.Scale() : 1;
@@ -101,7 +102,7 @@ void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes)
     if (e.gv) {
       ImU32 col = colGrey;
       if (e.enabled) col = e.gv->HasColor ? colorOutline(e.gv->Color[0], e.gv->Color[1], e.gv->Color[2]) : colCyan;
-      drawDefectOutline(o, *e.gv, col, zoom);
+      drawStrokeShape(o, *e.gv, col, 1, kMinSpotPx);
     } else if (e.scene) {
       drawSceneOutline(o, *e.scene, e.enabled ? colCyan : colGrey, zoom);
     }

@@ -24,6 +24,10 @@ boxMarks drawDefectBoxes(ui::Overlay& o, const inspect::Report& rep, const defec
 // Every entry 1 px thick: grey when disabled, else cyan or the defect's own hue.
 void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes);
 
+// The stroke's outline as the renderer shapes it; spots at least minSpotPx screen pixels in
+// radius. Nothing for bounds that are not finite or lie off the canvas.
+void drawStrokeShape(ui::Overlay& o, const core::DefectStroke& s, ImU32 col, float thickness, double minSpotPx);
+
 // The overlay's zoom; 1 without a viewer or for a zoom that is not positive.
 double overlayZoom(const ui::Overlay& o);
 // Whether a stroke's bounds are finite numbers and reach the canvas; others are not drawn.

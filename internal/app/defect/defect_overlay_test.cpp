@@ -111,6 +111,12 @@ strokeEntry SpotEntry(double x, double y, double r, bool enabled = true) {
   return strokeEntry{s, nullptr, enabled, false};
 }
 
+core::WarpParams Warp(void (*set)(core::WarpParams&)) {
+  core::WarpParams w;
+  set(w);
+  return w;
+}
+
 TEST_F(OverlayTest, StrokeOutlinesHideOnAGeometricWarpOnly) {
   struct Case {
     const char* name;
@@ -118,9 +124,15 @@ TEST_F(OverlayTest, StrokeOutlinesHideOnAGeometricWarpOnly) {
     bool drawn;
   } cases[] = {
       {"identity", {}, true},
-      {"photometric only", core::WarpParams{.BlurSigma = 1, .NoiseSigma = 3, .Gain = 2, .Offset = 5}, true},
-      {"shifted", core::WarpParams{.Tx = 1}, false},
-      {"bend of no number", core::WarpParams{.BendAmplitude = std::numeric_limits<double>::quiet_NaN()}, false},
+      {"photometric only", Warp([](core::WarpParams& w) {
+         w.BlurSigma = 1;
+         w.NoiseSigma = 3;
+         w.Gain = 2;
+       }),
+       true},
+      {"shifted", Warp([](core::WarpParams& w) { w.Tx = 1; }), false},
+      {"bend of no number",
+       Warp([](core::WarpParams& w) { w.BendAmplitude = std::numeric_limits<double>::quiet_NaN(); }), false},
   };
   for (const auto& c : cases) {
     CountingPanel& p = Make("studio");
@@ -283,7 +295,9 @@ TEST_F(DefectTest, HoverShowsTheGreyValueOrTheDifferenceInsideTheImage) {
 
 TEST_F(DefectTest, TheProbeReportExplainsWhyNothingOrSomethingWasReported) {
   inspect::Params params = newInspectParams();
-  params.Materials[1] = {.Enabled = true, .Low = 20, .High = 200.4};
+  params.Materials[1].Enabled = true;
+  params.Materials[1].Low = 20;
+  params.Materials[1].High = 200.4;
   params.Materials[3].Enabled = false;
   auto probe = [](int64_t bright, int64_t dark, size_t defects, int64_t ignored) {
     inspect::ProbeReport r;

@@ -22,7 +22,6 @@ constexpr double kTie = 1e-9;
 // Selected spots are ringed at least this large, their bounds boxed at least this wide (screen px).
 constexpr double kSelSpotPx = 7;
 constexpr double kSelBoxPx = 14;
-constexpr double kMaxScreenRadius = 1e5;
 
 ui::FrameKind frameKindOf(ui::PaletteTool t) {
   switch (t) {
@@ -209,23 +208,7 @@ void DefectPanel::drawSelectionOverlay(ui::Overlay& o) {
     const core::DefectStroke& s = *sp;
     const core::StrokeBox b = core::StrokeBounds(s);
     if (!outlineShown(o, b.Left, b.Top, b.Right, b.Bottom)) continue;
-    switch (s.Shape) {
-      case core::ShapeSpot:
-        o.Circle(s.X, s.Y, std::min(std::max(s.Radius, kSelSpotPx / zoom), kMaxScreenRadius / zoom), colYellow, 2);
-        break;
-      case core::ShapeRect:
-        o.Rect(std::min(s.X, s.X2), std::min(s.Y, s.Y2), std::fabs(s.X2 - s.X), std::fabs(s.Y2 - s.Y), colYellow, 2);
-        break;
-      case core::ShapeEllipse:
-        ui::drawEllipseOutline(o, s.X, s.Y, s.X2, s.Y2, colYellow, 2);
-        break;
-      case core::ShapePolygon:
-        ui::drawPolygonOutline(o, s.Points, colYellow, 2);
-        break;
-      default:
-        o.Line(s.X, s.Y, s.X2, s.Y2, colYellow, 2);
-        break;
-    }
+    drawStrokeShape(o, s, colYellow, 2, kSelSpotPx);
     // Small strokes get a box that still shows.
     const double minW = kSelBoxPx / zoom;
     double x0 = b.Left, x1 = b.Right, y0 = b.Top, y1 = b.Bottom;
