@@ -111,7 +111,7 @@ bool drawBrush(DefectPanel& p) {
   ui::SliderF64(T("defect.brush.softness"), "defect-softness", p.softness, 0, 1, "%.2f");
   int item = foreignItem(p.foreignMaterial);
   const auto materials = texts({"defect.brush.foreignMetal", "defect.brush.foreignSr", "defect.brush.foreignOpen"});
-  if (ui::Combo(T("defect.tool.foreign"), "defect-foreign-material", item, materials))
+  if (ui::ComboPick(T("defect.tool.foreign"), "defect-foreign-material", item, materials))
     p.foreignMaterial = foreignMaterialOf(item);
   ui::SliderF64(T("defect.brush.contaminationFactor"), "defect-contamination-factor", p.contaminationFact, 0.2, 3,
                 "%.2f");
