@@ -208,6 +208,27 @@ TEST_F(SelectTest, EscCancelsAHalfPolygonFirstThenDropsTheSelectionAndDeleteKeep
   EXPECT_EQ(p.runs, 1);
 }
 
+TEST_F(SelectTest, OneEscEndsThePagesFrameDrawingAndDropsTheSelectionOfAnIdleSelectionFrame) {
+  const auto a = Spot(10, 10, 3);
+  CountingPanel& p = Page({a});
+  p.SetPaletteTool(ui::PaletteRect);
+  p.sel.set = {a};
+  p.tool = toolFrame;
+  p.frame = ui::NewFrameTool(ui::FramePolygon);
+  p.frame.Pointer({ui::PointerPress, 5, 5});
+  ui::HeadlessContext ctx;
+  ctx.Press(GLFW_KEY_ESCAPE, [&] {
+    ctx.Frame([&] {
+      ImGui::Begin("left");
+      p.DrawLeft();
+      ImGui::End();
+    });
+  });
+  EXPECT_EQ(p.tool, toolSelect);
+  EXPECT_FALSE(p.frame.Busy());
+  EXPECT_TRUE(p.sel.set.empty());
+}
+
 TEST_F(SelectTest, AStrokeCountsAsDetectedWhenADefectBoxComesWithinTwoPixels) {
   const auto s = Rect(20, 20, 30, 30);
   CountingPanel& p = Page({s});

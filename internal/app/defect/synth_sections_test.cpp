@@ -2,9 +2,13 @@
 // left column drawn without a window.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/synth_sections.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/headless.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
@@ -117,6 +121,83 @@ TEST_F(DefectTest, TheSynthesisColumnDrawsEverySectionWithoutStartingARun) {
     EXPECT_EQ(p.strokes.size(), 3u) << amp;
   }
   ui::uiFontSize = saved;
+}
+
+// The synthesis column in a 340 px window, driven through its widgets.
+class SynthColumnTest : public DefectTest {
+ protected:
+  void SetUp() override {
+    DefectTest::SetUp();
+    saved_ = ui::uiFontSize;
+    ui::uiFontSize = 13;
+    ui::ApplyTheme("light");
+  }
+  void TearDown() override {
+    ui::uiFontSize = saved_;
+    DefectTest::TearDown();
+  }
+  void Frame(DefectPanel& p) {
+    ctx.Frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(340, 1000));
+      ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      id_ = ImGui::GetID(want_.c_str());
+      p.DrawLeft();
+      ImGui::End();
+    });
+  }
+  // Where the widget of that library identifier sits at x, found by hovering down the column.
+  std::optional<ImVec2> Find(DefectPanel& p, const std::string& libraryId, float x) {
+    want_ = libraryId;
+    Frame(p);
+    for (float y = 2; y < 1000; y += 3) {
+      ctx.MouseMove(x, y);
+      Frame(p);
+      if (ImGui::GetCurrentContext()->HoveredId == id_) return ImVec2(x, y);
+    }
+    return std::nullopt;
+  }
+  void Click(DefectPanel& p, ImVec2 at) {
+    ctx.Click(at.x, at.y, [&] { Frame(p); });
+    Frame(p);
+  }
+  ui::HeadlessContext ctx{1600, 1000};
+
+ private:
+  std::string want_ = "##none";
+  ImGuiID id_ = 0;
+  float saved_ = 16;
+};
+
+TEST_F(SynthColumnTest, UndoOnAnEmptyListStartsNoRunClearDoesAndBrushSettingsNever) {
+  struct Case {
+    const char* name;
+    std::string id;
+    float x;
+    int runs;
+    uint64_t revs;
+  } cases[] = {
+      {"undo on an empty list", "##btn-defect-undo", 20, 0, 0},
+      {"clear on an empty list", "##btn-defect-clear", 120, 1, 1},
+      {"radius", "##tb-defect-radius", 150, 0, 0},
+      {"softness", "##tb-defect-softness", 150, 0, 0},
+      {"grain", "##tb-defect-grain", 150, 0, 0},
+      {"read noise", "##tb-defect-noise-read", 150, 1, 1},
+  };
+  for (const auto& c : cases) {
+    CountingPanel& p = Make("studio");
+    const auto at = Find(p, c.id, c.x);
+    ASSERT_TRUE(at) << c.name;
+    const uint64_t rev = p.renderRev;
+    const double radius = p.radius, softness = p.softness, grain = p.grain, noise = p.noise.ReadSigma;
+    Click(p, *at);
+    EXPECT_EQ(p.runs, c.runs) << c.name;
+    EXPECT_EQ(p.renderRev, rev + c.revs) << c.name;
+    // The click moved exactly the slider it hit.
+    const int moved = (p.radius != radius) + (p.softness != softness) + (p.grain != grain) +
+                      (p.noise.ReadSigma != noise);
+    EXPECT_EQ(moved, c.id.starts_with("##tb-") ? 1 : 0) << c.name;
+  }
 }
 
 }  // namespace
