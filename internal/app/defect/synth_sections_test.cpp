@@ -141,14 +141,17 @@ class SynthColumnTest : public DefectTest {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(340, 1000));
       ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      if (row_ >= 0) ImGui::PushID(row_);
       id_ = ImGui::GetID(want_.c_str());
+      if (row_ >= 0) ImGui::PopID();
       p.DrawLeft();
       ImGui::End();
     });
   }
   // Where the widget of that library identifier sits at x, found by hovering down the column.
-  std::optional<ImVec2> Find(DefectPanel& p, const std::string& libraryId, float x) {
+  std::optional<ImVec2> Find(DefectPanel& p, const std::string& libraryId, float x, int row = -1) {
     want_ = libraryId;
+    row_ = row;
     Frame(p);
     for (float y = 2; y < 1000; y += 3) {
       ctx.MouseMove(x, y);
@@ -165,6 +168,7 @@ class SynthColumnTest : public DefectTest {
 
  private:
   std::string want_ = "##none";
+  int row_ = -1;
   ImGuiID id_ = 0;
   float saved_ = 16;
 };
@@ -198,6 +202,36 @@ TEST_F(SynthColumnTest, UndoOnAnEmptyListStartsNoRunClearDoesAndBrushSettingsNev
                       (p.noise.ReadSigma != noise);
     EXPECT_EQ(moved, c.id.starts_with("##tb-") ? 1 : 0) << c.name;
   }
+}
+
+TEST_F(SynthColumnTest, ListRowsToggleAndDeleteByIndexAndGenerateAppendsTheBatch) {
+  CountingPanel& p = Make("studio", testing::MakeScene(200, 200, core::kMaterialSR));
+  p.strokes = {Entry(1), Entry(2), Entry(3)};
+  const auto check = Find(p, "###chk-defect-stroke-on", 8, 1);
+  ASSERT_TRUE(check);
+  Click(p, *check);
+  EXPECT_FALSE(p.strokes[1].enabled);
+  EXPECT_EQ(p.runs, 1);
+  EXPECT_EQ(p.renderRev, 2u);
+
+  std::optional<ImVec2> del;
+  for (float x = 60; x < 340 && !del; x += 20) del = Find(p, "##btn-defect-stroke-delete", x, 1);
+  ASSERT_TRUE(del);
+  Click(p, *del);
+  ASSERT_EQ(p.strokes.size(), 2u);
+  EXPECT_EQ(p.strokes[0].gv->X, 1);
+  EXPECT_EQ(p.strokes[1].gv->X, 3);
+  EXPECT_EQ(p.runs, 2);
+
+  const auto header = Find(p, "###sec-defect-sec-random", 20);
+  ASSERT_TRUE(header);
+  Click(p, *header);
+  const auto generate = Find(p, "##btn-defect-random-generate", 20);
+  ASSERT_TRUE(generate);
+  Click(p, *generate);
+  EXPECT_EQ(p.strokes.size(), 12u);
+  EXPECT_EQ(p.strokes[2].gv->Seed, 1000u);
+  EXPECT_EQ(p.runs, 3);
 }
 
 }  // namespace
