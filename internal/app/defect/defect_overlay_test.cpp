@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <limits>
 
+#include "app/colors.hpp"
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/defect_overlay.hpp"
 #include "app/defect/probe_text.hpp"
@@ -141,6 +143,37 @@ TEST_F(OverlayTest, StrokeOutlinesHideOnAGeometricWarpOnly) {
     p.sel.set = {p.strokes[0].gv};
     const int drawn = Draw(*app->Viewer, [&](ui::Overlay& o) { p.Overlay(o); });
     EXPECT_EQ(drawn > 0, c.drawn) << c.name;
+  }
+}
+
+TEST_F(OverlayTest, OutlinesAreGreyWhenDisabledElseCyanOrTheStrokesHue) {
+  auto coloured = SpotEntry(50, 50, 10);
+  coloured.gv->HasColor = true;
+  coloured.gv->Color = {0.5, 0.25, 0};
+  auto dull = coloured;
+  dull.enabled = false;
+  strokeEntry scene{nullptr, std::make_shared<core::SceneStroke>(), true, false};
+  scene.scene->X = scene.scene->Y = 40;
+  scene.scene->Radius = 5;
+  struct Case {
+    const char* name;
+    strokeEntry e;
+    ImU32 want;
+  } cases[] = {
+      {"coloured", coloured, 0xff0080ff},
+      {"disabled coloured", dull, colGrey},
+      {"plain", SpotEntry(50, 50, 10), colCyan},
+      {"scene stroke", scene, colCyan},
+  };
+  for (const auto& c : cases) {
+    ui::Viewer v;
+    std::set<ImU32> cols;
+    Draw(v, [&](ui::Overlay& o) {
+      const int before = o.DL->VtxBuffer.Size;
+      drawStrokeOutlines(o, {c.e});
+      for (int i = before; i < o.DL->VtxBuffer.Size; ++i) cols.insert(o.DL->VtxBuffer[i].col);
+    });
+    EXPECT_EQ(cols, std::set<ImU32>{c.want}) << c.name;
   }
 }
 
