@@ -309,9 +309,10 @@ TEST_F(SelectTest, EditsReachEverySelectedStrokeInListOrderWithOneRender) {
   p.sel.set = {abs, rel};
   std::vector<strokePtr> order;
   const uint64_t rev = p.renderRev;
+  const auto slider = valueEdit(core::AmplitudeRelative, 50);  // the first stroke shows its percentage
   p.applyToSelection([&](core::DefectStroke& s) {
     order.push_back(s.X == 10 ? rel : abs);
-    s.RelativePct = 50;
+    slider(s);
   });
   EXPECT_EQ(order, (std::vector<strokePtr>{rel, abs}));
   EXPECT_EQ(rel->RelativePct, 50);
@@ -320,9 +321,14 @@ TEST_F(SelectTest, EditsReachEverySelectedStrokeInListOrderWithOneRender) {
   EXPECT_EQ(other->RelativePct, 0);
   EXPECT_EQ(p.renderRev, rev + 1);
   EXPECT_EQ(p.runs, 1);
+  p.sel.set = {abs};
+  p.applyToSelection(valueEdit(core::AmplitudeTarget, 30));
+  EXPECT_EQ(abs->TargetGv, 30);
+  EXPECT_TRUE(abs->HasTarget);
+  EXPECT_EQ(abs->Amplitude, core::AmplitudeAbsolute);
   p.sel.set.clear();
   p.applyToSelection([](core::DefectStroke& s) { s.X = 0; });
-  EXPECT_EQ(p.runs, 1);
+  EXPECT_EQ(p.runs, 2);
 }
 
 class EditorTest : public SelectTest {
