@@ -39,6 +39,18 @@ core::DefectStroke brushStroke(DefectPanel& p, core::DefectKind kind) {
 
 core::DefectKind kindOf(bool bright) { return bright ? core::DefectBright : core::DefectDark; }
 
+// Lines, rectangles and ellipses keep their two points in the order given, not sorted.
+core::DefectStroke twoPoint(core::DefectStroke s, core::DefectShape shape, double x0, double y0, double x1, double y1,
+                            double r) {
+  s.Shape = shape;
+  s.X = x0;
+  s.Y = y0;
+  s.X2 = x1;
+  s.Y2 = y1;
+  s.Radius = r;
+  return s;
+}
+
 void append(DefectPanel& p, strokeEntry e) {
   p.strokes.push_back(std::move(e));
   ++p.renderRev;
@@ -77,25 +89,12 @@ void DefectPanel::placeSpot(double x, double y, double r) {
 }
 
 void DefectPanel::placeLine(double x0, double y0, double x1, double y1) {
-  core::DefectStroke s = brushStroke(*this, kindOf(tool == toolBrightLine));
-  s.Shape = core::ShapeLine;
-  s.X = x0;
-  s.Y = y0;
-  s.X2 = x1;
-  s.Y2 = y1;
-  s.Radius = radius;
-  appendDefect(*this, std::move(s));
+  appendDefect(*this, twoPoint(brushStroke(*this, kindOf(tool == toolBrightLine)), core::ShapeLine, x0, y0, x1, y1,
+                               radius));
 }
 
 void DefectPanel::placeRect(double x0, double y0, double x1, double y1) {
-  core::DefectStroke s = brushStroke(*this, kindOf(tool == toolBrightRect));
-  s.Shape = core::ShapeRect;
-  // The corners stay in the dragged order.
-  s.X = x0;
-  s.Y = y0;
-  s.X2 = x1;
-  s.Y2 = y1;
-  appendDefect(*this, std::move(s));
+  appendDefect(*this, twoPoint(brushStroke(*this, kindOf(tool == toolBrightRect)), core::ShapeRect, x0, y0, x1, y1, 0));
 }
 
 void DefectPanel::placeFrame(ui::FrameKind kind, const std::vector<core::Point>& points, double x0, double y0,
@@ -108,14 +107,11 @@ void DefectPanel::placeFrame(ui::FrameKind kind, const std::vector<core::Point>&
       s.X = points.front().X;
       s.Y = points.front().Y;
     }
-  } else {
-    s.Shape = kind == ui::FrameEllipse ? core::ShapeEllipse : core::ShapeRect;
-    s.X = x0;
-    s.Y = y0;
-    s.X2 = x1;
-    s.Y2 = y1;
+    appendDefect(*this, std::move(s));
+    return;
   }
-  appendDefect(*this, std::move(s));
+  appendDefect(*this, twoPoint(std::move(s), kind == ui::FrameEllipse ? core::ShapeEllipse : core::ShapeRect, x0, y0,
+                               x1, y1, 0));
 }
 
 }  // namespace quev::app::defect
