@@ -14,6 +14,7 @@
 #include "app/text.hpp"
 #include "imgui.h"
 #include "pair.hpp"
+#include "teach_page.hpp"
 #include "ui/headless.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
@@ -42,18 +43,10 @@ g::Region Box(int i) {
 }
 
 void OverlayFrame(benchmark::State& st, bool polygons) {
-  app::initPackage();
-  app::defect::MergeTexts();
-  app::SetLang("en");
-  ui::HeadlessContext ctx(1600, 1000);
-  ui::uiFontSize = 13;
-  ui::ApplyTheme("light");
-  auto a = app::NewApp(std::nullopt, "", "light", "teach", app::Jobs::Mode::Synchronous);
-  auto scene = std::make_shared<model::Scene>();
-  scene->W = kW;
-  scene->H = kH;
-  scene->Material.assign(size_t(kW) * kH, core::kMaterialMetal);
-  a->Scene = scene;
+  TeachPage tp(kW, kH);
+  auto& a = tp.a;
+  auto& ctx = tp.ctx;
+  const auto& scene = tp.scene;
   // A ready board: a Metal mask and a derived set of its revision.
   auto board = app::golden::newGoldenBoard(*a);
   board->scene = scene;
