@@ -17,7 +17,7 @@
 namespace quev::app::golden {
 namespace {
 
-// A row of tool buttons that wrap; true when the i-th was clicked.
+// A row of tool buttons that wrap; the index clicked, or -1.
 template <class Caption>
 int toolRow(int n, const Caption& caption, const char* const* ids, int selected) {
   int clicked = -1;
