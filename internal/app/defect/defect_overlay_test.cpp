@@ -177,6 +177,33 @@ TEST_F(OverlayTest, OutlinesAreGreyWhenDisabledElseCyanOrTheStrokesHue) {
   }
 }
 
+TEST_F(OverlayTest, SceneStrokesOfUnknownShapesAreOutlinedAsTheDiscsTheRendererPaints) {
+  struct Case {
+    uint8_t shape;
+    float left, right;  // screen x extent at zoom 1
+  } cases[] = {{0, 35, 45}, {3, 35, 45}, {4, 35, 45}, {1, 40, 60}, {2, 40, 60}};
+  for (const auto& c : cases) {
+    strokeEntry e{nullptr, std::make_shared<core::SceneStroke>(), true, false};
+    e.scene->Shape = static_cast<core::DefectShape>(c.shape);
+    e.scene->X = e.scene->Y = 40;
+    e.scene->X2 = 60;
+    e.scene->Y2 = 50;
+    e.scene->Radius = 5;
+    ui::Viewer v;
+    float lo = 1e9f, hi = -1e9f;
+    Draw(v, [&](ui::Overlay& o) {
+      const int before = o.DL->VtxBuffer.Size;
+      drawStrokeOutlines(o, {e});
+      for (int i = before; i < o.DL->VtxBuffer.Size; ++i) {
+        lo = std::min(lo, o.DL->VtxBuffer[i].pos.x);
+        hi = std::max(hi, o.DL->VtxBuffer[i].pos.x);
+      }
+    });
+    EXPECT_NEAR(lo, c.left, 1) << int{c.shape};
+    EXPECT_NEAR(hi, c.right, 1) << int{c.shape};
+  }
+}
+
 TEST_F(OverlayTest, BrokenStrokesDrawBoundedOrNotAtAll) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   CountingPanel& p = Make("studio");
