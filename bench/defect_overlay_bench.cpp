@@ -2,16 +2,10 @@
 // (3,000 boxes, 200 labels) and 200 stroke outlines, beside the same frame without the report;
 // goal: at most 2 ms between the two.
 #ifdef QUEV_BENCH_HAS_app_defect
-#include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
-#include "app/defect/defect_texts.hpp"
-#include "app/package.hpp"
-#include "app/text.hpp"
 #include "imgui.h"
 #include "pair.hpp"
-#include "ui/headless.hpp"
-#include "ui/theme.hpp"
-#include "ui/units.hpp"
+#include "teach_page.hpp"
 
 namespace quev::bench {
 namespace {
@@ -20,23 +14,11 @@ constexpr int64_t kW = 1200, kH = 900;
 
 // A synthesis page with 200 strokes of every shape on a viewer that shows the whole picture.
 struct overlayRig {
-  ui::HeadlessContext ctx{1600, 1000};
-  std::unique_ptr<app::App> a;
+  TeachPage tp{kW, kH, "studio"};
   std::unique_ptr<app::defect::DefectPanel> page;
 
   explicit overlayRig(bool report) {
-    app::initPackage();
-    app::defect::MergeTexts();
-    app::SetLang("en");
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
-    a = app::NewApp(std::nullopt, "", "light", "studio", app::Jobs::Mode::Synchronous);
-    auto scene = std::make_shared<model::Scene>();
-    scene->W = kW;
-    scene->H = kH;
-    scene->Material.assign(static_cast<size_t>(kW * kH), core::kMaterialMetal);
-    a->Scene = scene;
-    page = std::make_unique<app::defect::DefectPanel>(*a, app::defect::defectModeSynth);
+    page = std::make_unique<app::defect::DefectPanel>(*tp.a, app::defect::defectModeSynth);
     for (int i = 0; i < 200; ++i) {
       auto s = std::make_shared<core::DefectStroke>();
       s->Shape = static_cast<core::DefectShape>(i % 5);
@@ -62,16 +44,16 @@ struct overlayRig {
       }
       page->lastReport = rep;
     }
-    a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), {});
+    tp.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), {});
     for (int i = 0; i < 3; ++i) Frame();
   }
 
   ImDrawData* Frame() {
-    return ctx.Frame([&] {
+    return tp.ctx.Frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(1600, 1000));
       ImGui::Begin("centre", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      a->Viewer->Draw([this](ui::Overlay& o) { page->Overlay(o); }, {});
+      tp.a->Viewer->Draw([this](ui::Overlay& o) { page->Overlay(o); }, {});
       ImGui::End();
     });
   }

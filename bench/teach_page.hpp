@@ -1,4 +1,5 @@
-// A headless frame and a teach application on a plain Metal model of w x h, for page frames.
+// A headless frame and a teach (or another profile's) application on a plain Metal model of
+// w x h, for page frames.
 #pragma once
 
 #include <memory>
@@ -15,13 +16,13 @@
 namespace quev::bench {
 
 struct TeachPage {
-  TeachPage(int64_t w, int64_t h) {
+  TeachPage(int64_t w, int64_t h, const char* profile = "teach") {
     app::initPackage();
     app::defect::MergeTexts();
     app::SetLang("en");
     ui::uiFontSize = 13;
     ui::ApplyTheme("light");
-    a = app::NewApp(std::nullopt, "", "light", "teach", app::Jobs::Mode::Synchronous);
+    a = app::NewApp(std::nullopt, "", "light", profile, app::Jobs::Mode::Synchronous);
     auto s = std::make_shared<model::Scene>();
     s->W = w;
     s->H = h;
