@@ -112,9 +112,9 @@ class BoardPageTest : public DefectTest {
     return std::nullopt;
   }
 
-  // Press and release at the point: three frames of the body.
-  void Click(ImVec2 at, const std::function<void()>& body, ImVec2 size = {340, 1000}) {
-    ctx.Click(at.x, at.y, [&] { Frame(body, size); });
+  // Press and release at the point: three frames of the body in its window.
+  void Click(ImVec2 at, const std::function<void()>& body, ImVec2 size = {340, 1000}, ImVec2 window = {0, 0}) {
+    ctx.Click(at.x, at.y, [&] { Frame(body, size, window); });
   }
 
   common::TempDir captures{"quev-board-page"};

@@ -26,11 +26,7 @@ inspect::Params DefectPanel::freshParams() const {
 void DefectPanel::removeAutoDefects() {
   if (strokes.empty()) return;
   std::erase_if(strokes, [](const strokeEntry& e) { return e.isAuto; });
-  if (!sel.set.empty()) {
-    std::erase_if(sel.set, [this](const std::shared_ptr<core::DefectStroke>& s) {
-      return std::none_of(strokes.begin(), strokes.end(), [&](const strokeEntry& e) { return e.gv == s; });
-    });
-  }
+  pruneSelection();
   ++renderRev;
 }
 

@@ -676,6 +676,7 @@ void MergeTexts() {
   MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
+  MergeRows(selectionTexts());
   MergeRows(warpTexts());
   MergeRows(virtualTexts());
   MergeRows(userMaskTexts());

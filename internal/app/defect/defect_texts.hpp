@@ -15,7 +15,7 @@ std::span<const ui::TextRow> captureTexts();
 // The misalignment section's, its presets' and the capture summary's texts.
 std::span<const ui::TextRow> warpTexts();
 
-// The virtual product section's texts and the probe's edge-margin line.
+// The virtual product section's texts.
 std::span<const ui::TextRow> virtualTexts();
 
 // Merges the tables into the shell's; start-up only.

@@ -96,7 +96,7 @@ void OpInspectPanel::drawBlocked(DefectPanel& p) {
     warn = board->Ready() ? "opInspect.goldenEmpty" : "opInspect.goldenBusy";
     key = "opInspect.toGolden";
     id = "op-togolden";
-    page = "golden";
+    page = golden::kGoldenPageID;
   }
   ui::Warn(T(warn));
   const std::string caption = T(key);

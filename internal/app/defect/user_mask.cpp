@@ -54,10 +54,13 @@ userMaskBox userMaskBounds(const g::Shape& s) {
 
 void userMaskPolygonOutline(ui::Overlay& o, std::span<const g::Pt> points, ImU32 col, float width) {
   if (points.size() < 2 || !o.DL) return;
-  std::vector<ImVec2> pts;
-  pts.reserve(std::min<size_t>(points.size(), 4096));
+  // The view is a scale and a shift, so each vertex costs two multiply-adds here.
+  const ImVec2 origin = o.ToScreen(0, 0);
+  const double z = o.Scale();
+  thread_local std::vector<ImVec2> pts;
+  pts.clear();
   for (const g::Pt& p : points) {
-    const ImVec2 s = o.ToScreen(p.X, p.Y);
+    const ImVec2 s(float(origin.x + p.X * z), float(origin.y + p.Y * z));
     if (!pts.empty()) {
       const float dx = s.x - pts.back().x, dy = s.y - pts.back().y;
       if (dx * dx + dy * dy < 1) continue;

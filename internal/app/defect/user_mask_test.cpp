@@ -143,6 +143,10 @@ TEST_F(UserMaskTest, OutlinesAreWiderOnTheFocusTargetAndNarrowRegionsHaveNoLabel
     EXPECT_GT(Of(sr, 35, 64).n, 0) << "the narrow box is outlined";
     EXPECT_EQ(Of(sr, 35, 64, true).n, 0) << "but has no label";
   }
+  // An unusable alignment still shows the regions.
+  Align(alignFailed);
+  Overlay();
+  EXPECT_GT(Of(metal, 0, 15).n, 0);
   // Without a ready board nothing is drawn.
   board->derived.reset();
   Overlay();
@@ -215,7 +219,12 @@ TEST_F(UserMaskTest, ClearingAndRemovingChangeTheBoardAndRerunThePage) {
     EXPECT_NE(board->Rev(), rev) << s.name;
     EXPECT_EQ(board->LearnRev(), learn) << s.name;
     EXPECT_EQ(dp->runs, runs + 1) << s.name;
+    EXPECT_FALSE(board->Confirmed()) << s.name;
   }
+  SetLang("en");
+  ASSERT_TRUE(board->Save());
+  Settle();
+  EXPECT_NE(Frame([&] { drawUserMaskSection(*dp); }).find("Saved (regions included)."), std::string::npos);
 }
 
 TEST(UserMaskLabels, RegionLabelsAndBounds) {

@@ -1,5 +1,4 @@
-// The texts of the virtual product section and the probe's edge-margin line in Chinese,
-// English and Korean.
+// The texts of the virtual product section in Chinese, English and Korean.
 #include "app/defect/defect_texts.hpp"
 
 namespace quev::app::defect {
@@ -33,8 +32,6 @@ constexpr ui::TextRow kVirtual[] = {
      "the floating tool on the right to tune their parameters.",
      "모델을 불러오면 작은 밝은 점 약 10개(SR 안, 반경 약 1.5–3 픽셀)가 추가됩니다. 눈으로는 거의 보이지 않지만 Inspect로 "
      "검출할 수 있으며, 일반 시뮬레이션 결함이므로 오른쪽의 플로팅 도구로 선택해 파라미터를 조정할 수 있습니다."},
-    {"defect.probe.ignored", "框内被边缘余量忽略的像素：{px}", "Pixels ignored by the edge margin in the box: {px}",
-     "박스 안에서 가장자리 여유로 무시된 픽셀: {px}"},
 };
 
 }  // namespace

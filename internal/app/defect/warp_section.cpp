@@ -30,8 +30,7 @@ bool DefectPanel::repairWarp() {
 
 void DefectPanel::lockDrawing() {
   tool = toolSelect;
-  sel.tool = ui::PaletteNone;
-  a.SetHint("");
+  SetPaletteTool(ui::PaletteNone);  // also empties the hint
 }
 
 bool DefectPanel::drawWarpSection() {

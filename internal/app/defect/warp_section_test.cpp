@@ -183,7 +183,7 @@ TEST_F(WarpSectionTest, ARestoredNotANumberShiftKeepsThePageLocked) {
   EXPECT_FALSE(ToolsOff(p, *app));  // leaving a warp switches nothing back or off
 }
 
-TEST_F(WarpSectionTest, LiftInTheWholeColumnRunsOnceLocksDrawingAndWarns) {
+TEST_F(WarpSectionTest, LiftInTheWholeColumnRunsOnceLocksDrawingAndSelectingAndWarns) {
   CountingPanel& p = Studio();
   columnH = 4000;  // the whole synthesis column, unclipped
   ctx.IO().DisplaySize = ImVec2(1600, columnH);
@@ -200,6 +200,8 @@ TEST_F(WarpSectionTest, LiftInTheWholeColumnRunsOnceLocksDrawingAndWarns) {
   EXPECT_TRUE(ToolsOff(p, *app));
   Frame(column);
   EXPECT_GT(VerticesIn(ui::themePalette.textWarn), 0);
+  const ui::PaletteTool selecting[] = {ui::PalettePick, ui::PaletteRect, ui::PaletteEllipse, ui::PalettePolygon};
+  for (ui::PaletteTool t : selecting) EXPECT_FALSE(p.PaletteSupports(t)) << t;
 
   // Back to the identity with only gain and blur left: drawing is on again, no warning.
   Press(column, "##btn-warp-preset-none");
@@ -208,6 +210,7 @@ TEST_F(WarpSectionTest, LiftInTheWholeColumnRunsOnceLocksDrawingAndWarns) {
   Frame(column);
   EXPECT_FALSE(p.warped());
   EXPECT_EQ(VerticesIn(ui::themePalette.textWarn), 0);
+  for (ui::PaletteTool t : selecting) EXPECT_TRUE(p.PaletteSupports(t)) << t;
   EXPECT_EQ(p.runs, 2);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/golden/defect_link.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/golden/golden_panel.hpp"
 #include "app/text.hpp"
@@ -16,7 +17,7 @@
 namespace quev::app::golden {
 namespace {
 
-// A row of tool buttons that wrap; true when the i-th was clicked.
+// A row of tool buttons that wrap; the index clicked, or -1.
 template <class Caption>
 int toolRow(int n, const Caption& caption, const char* const* ids, int selected) {
   int clicked = -1;
@@ -193,7 +194,7 @@ void GoldenPanel::goldenNext() {
   if (!board()->Ready()) return;
   const float w = std::max(ImGui::GetContentRegionAvail().x, ui::sc(120));
   if (ui::ButtonSized(T("golden.next"), "golden-next", ImVec2(w, ui::sc(44)), true) && !a->ShowPage(kOpInspectPageID))
-    a->ShowPage("defect");
+    a->ShowPage(kDefectPageID);
 }
 
 void GoldenPanel::DrawLeft() {
