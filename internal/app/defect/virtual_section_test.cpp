@@ -63,8 +63,8 @@ TEST_F(VirtualTest, NewBoardWalksTheSeedsAndResetKeepsThePressCount) {
   EXPECT_EQ(Lengths(q.productOpts), (std::array<double, 4>{32, 24, 32, 20}));
   Press(draw, "##btn-virt-newboard");
   EXPECT_EQ(q.productOpts.Seed, 3791u);
-  // Every press rebuilt the scene; the last result holds the page's options.
-  EXPECT_GE(Drain(), 1);
+  // The first press's rebuild, then the last press's, which waited behind it.
+  EXPECT_EQ(Drain(), 2);
   EXPECT_EQ(app->Scene->Product, q.productOpts);
 }
 
