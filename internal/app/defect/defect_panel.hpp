@@ -111,6 +111,8 @@ class DefectPanel : public Panel,
   // A copy of the light, the channel, noise, warp and enabled strokes of the synthetic render.
   synthInputs synthSnapshot() const;
   srPoint findSrPoint() const;
+  // The geometry of warp is not the identity: drawing and selecting on the view are off.
+  bool warped() const;
   // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
   // board's inspection masks instead of the model's material edges.
   inspect::Params freshParams() const;

@@ -674,6 +674,7 @@ void MergeTexts() {
   MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
+  MergeRows(warpTexts());
 }
 
 }  // namespace quev::app::defect

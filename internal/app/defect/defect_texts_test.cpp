@@ -29,7 +29,8 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"explanation", explainTexts(), 13, "alignx."},
                 {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
-                {"columns", columnTexts(), 24, "defect."}};
+                {"columns", columnTexts(), 24, "defect."},
+                {"misalignment", warpTexts(), 16, ""}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;
