@@ -149,6 +149,13 @@ void drawLegend(const ui::Overlay& o, const std::vector<legendEntry>& entries);
 
 std::vector<core::AlignRoi> cloneRois(const std::vector<core::AlignRoi>& rois);
 
+// Lines of the box and occlusion lists, full-resolution pixels.
+std::string roiListText(const core::AlignRoi& r);
+std::string occlusionListText(const core::Occlusion& o);
+// Items of the working-scale and pyramid choices: another scale shows 1/2, another factor 4.
+int scaleItem(int scale);
+int pyramidItem(int64_t factor);
+
 class AlignPanel : public Panel, public PaletteHost {
  public:
   explicit AlignPanel(App& app);
@@ -217,8 +224,6 @@ class AlignPanel : public Panel, public PaletteHost {
   void resetAll();
   // A new view kind: shown by a run while the images are out of date, else by the view job.
   void chooseView(std::string kind);
-  // A warp preset's geometry; photometric fields and occlusions stay.
-  void applyPreset(const core::WarpParams& preset);
 
   // The engine the workers call.
   std::shared_ptr<benchEngine> eng = std::make_shared<benchEngine>();

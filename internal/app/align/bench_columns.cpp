@@ -26,13 +26,26 @@ std::vector<std::string> texts(std::initializer_list<const char*> keys) {
   return out;
 }
 
-std::string printf1(const char* fmt, double a, double b, double c, double d, double e) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e);
+}  // namespace
+
+std::string roiListText(const core::AlignRoi& r) {
+  char buf[320];
+  std::snprintf(buf, sizeof buf, "%s  x%.0f y%.0f w%.0f h%.0f", r.Name.c_str(), r.X, r.Y, r.W, r.H);
   return buf;
 }
 
-}  // namespace
+std::string occlusionListText(const core::Occlusion& o) {
+  char buf[320];
+  std::snprintf(buf, sizeof buf, "x%.0f y%.0f w%.0f h%.0f v%.0f", o.X, o.Y, o.W, o.H, o.Value);
+  return buf;
+}
+
+int scaleItem(int scale) { return scale == 1 ? 0 : scale == 4 ? 2 : 1; }
+
+int pyramidItem(int64_t factor) {
+  const auto at = std::find(std::begin(kPyramids), std::end(kPyramids), factor);
+  return at == std::end(kPyramids) ? 2 : static_cast<int>(at - std::begin(kPyramids));
+}
 
 bool AlignPanel::drawSourceSection() {
   if (!ui::Section(T("align.section.source"), "align-src")) return false;
@@ -49,7 +62,7 @@ bool AlignPanel::drawSourceSection() {
   }
   drawTemplateNote();
   static const std::array<std::string, 3> scales = {"1/1", "1/2", "1/4"};
-  int sc = scale == 1 ? 0 : scale == 4 ? 2 : 1;
+  int sc = scaleItem(scale);
   if (ui::Combo(T("align.workScale"), "align-scale", sc, scales)) {
     scale = sc == 0 ? 1 : sc == 2 ? 4 : 2;
     edit = true;
@@ -131,7 +144,7 @@ bool AlignPanel::drawOcclusionSection() {
     const core::Occlusion& o = occs[i];
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(printf1("x%.0f y%.0f w%.0f h%.0f v%.0f", o.X, o.Y, o.W, o.H, o.Value).c_str());
+    ImGui::TextUnformatted(occlusionListText(o).c_str());
     ImGui::SameLine();
     if (ui::Button(T("align.occlusion.delete"), "align-occ-del")) drop = static_cast<int>(i);
     ImGui::PopID();
@@ -144,8 +157,7 @@ bool AlignPanel::drawOcclusionSection() {
 bool AlignPanel::drawMatchSection() {
   if (!ui::Section(T("align.section.match"), "align-match")) return false;
   bool edit = ui::SliderF64(T("align.match.searchRadius"), "align-search", config.SearchRadius, 10, 400, "%.0f");
-  const auto at = std::find(std::begin(kPyramids), std::end(kPyramids), config.PyramidFactor);
-  int py = at == std::end(kPyramids) ? 2 : static_cast<int>(at - std::begin(kPyramids));
+  int py = pyramidItem(config.PyramidFactor);
   if (ui::Combo(T("align.match.pyramid"), "align-pyramid", py,
                 texts({"align.match.pyramid1", "align.match.pyramid2", "align.match.pyramid4", "align.match.pyramid8"}))) {
     config.PyramidFactor = kPyramids[std::clamp(py, 0, 3)];
@@ -193,10 +205,9 @@ bool AlignPanel::drawRoiSection() {
     for (size_t i = 0; i < rois.size(); ++i) {
       const core::AlignRoi& r = rois[i];
       ImGui::PushID(static_cast<int>(i));
-      char line[320];
-      std::snprintf(line, sizeof line, "%s  x%.0f y%.0f w%.0f h%.0f", r.Name.c_str(), r.X, r.Y, r.W, r.H);
+      const std::string line = roiListText(r);
       const std::string del = T("align.occlusion.delete");
-      if (ImGui::Selectable(line, static_cast<int>(i) == selected, 0,
+      if (ImGui::Selectable(line.c_str(), static_cast<int>(i) == selected, 0,
                             ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - ui::ButtonWidth(del) -
                                                       ImGui::GetStyle().ItemSpacing.x),
                                    0))) {

@@ -10,8 +10,10 @@
 
 #include "app/align/align_panel.hpp"
 #include "app/app.hpp"
+#include "app/defect/defect_texts.hpp"
 #include "app/package.hpp"
 #include "app/text.hpp"
+#include "app/text_rows.hpp"
 #include "core/light.hpp"
 #include "core/material.hpp"
 #include "ui/fake_backend.hpp"
@@ -85,6 +87,7 @@ class BenchTest : public ::testing::Test {
   void SetUp() override {
     initPackage();
     MergeTexts();
+    MergeRows(defect::warpTexts());
     SetLang("en");
     app = NewApp(std::nullopt, "", "light", "teach", Jobs::Mode::Synchronous);
     auto be = std::make_unique<ui::FakeBackend>();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/align/align_panel.hpp"
+#include "app/defect/legend_swatch.hpp"
 #include "imgui.h"
 #include "ui/units.hpp"
 
@@ -26,7 +27,7 @@ void drawLegend(const ui::Overlay& o, const std::vector<legendEntry>& entries) {
   o.DL->AddRectFilled(min, max, kLegendFill);
   for (size_t i = 0; i < entries.size(); ++i) {
     const float x = min.x + pad, y = min.y + pad + static_cast<float>(i) * lh + kSwatchDrop;
-    o.DL->AddText(ImVec2(x + 16, y - 2), kLegendText, entries[i].text.c_str());
+    defect::legendSwatch(o.DL, entries[i].col, entries[i].text, kLegendText, x, y);
   }
 }
 
