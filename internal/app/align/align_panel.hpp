@@ -155,6 +155,8 @@ std::string occlusionListText(const core::Occlusion& o);
 // Items of the working-scale and pyramid choices: another scale shows 1/2, another factor 4.
 int scaleItem(int scale);
 int pyramidItem(int64_t factor);
+int scaleOfItem(int item);
+int64_t pyramidOfItem(int item);
 
 class AlignPanel : public Panel, public PaletteHost {
  public:

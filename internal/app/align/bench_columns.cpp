@@ -42,6 +42,10 @@ std::string occlusionListText(const core::Occlusion& o) {
 
 int scaleItem(int scale) { return scale == 1 ? 0 : scale == 4 ? 2 : 1; }
 
+int scaleOfItem(int item) { return item == 0 ? 1 : item == 2 ? 4 : 2; }
+
+int64_t pyramidOfItem(int item) { return kPyramids[std::clamp(item, 0, 3)]; }
+
 int pyramidItem(int64_t factor) {
   const auto at = std::find(std::begin(kPyramids), std::end(kPyramids), factor);
   return at == std::end(kPyramids) ? 2 : static_cast<int>(at - std::begin(kPyramids));
@@ -64,7 +68,7 @@ bool AlignPanel::drawSourceSection() {
   static const std::array<std::string, 3> scales = {"1/1", "1/2", "1/4"};
   int sc = scaleItem(scale);
   if (ui::Combo(T("align.workScale"), "align-scale", sc, scales)) {
-    scale = sc == 0 ? 1 : sc == 2 ? 4 : 2;
+    scale = scaleOfItem(sc);
     edit = true;
   }
   return edit;
@@ -160,7 +164,7 @@ bool AlignPanel::drawMatchSection() {
   int py = pyramidItem(config.PyramidFactor);
   if (ui::Combo(T("align.match.pyramid"), "align-pyramid", py,
                 texts({"align.match.pyramid1", "align.match.pyramid2", "align.match.pyramid4", "align.match.pyramid8"}))) {
-    config.PyramidFactor = kPyramids[std::clamp(py, 0, 3)];
+    config.PyramidFactor = pyramidOfItem(py);
     edit = true;
   }
   edit |= ui::SliderF64(T("align.match.minNcc"), "align-minncc", config.MinNcc, 0, 1, "%.2f");
