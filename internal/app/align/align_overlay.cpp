@@ -16,6 +16,21 @@ constexpr double kTruthDotPx = 2, kMatchDotPx = 3;  // screen pixels
 
 std::string deltaLabel(const std::string& name, const std::string& px) { return name + "  Δ" + px + " px"; }
 
+// A box at working scale, its centre and its line width.
+struct scaledBox {
+  double x, y, w, h, cx, cy;
+  float lw;
+};
+
+// The box's design position, dashed grey with its name: the first mark of both overlays.
+scaledBox designBox(const ui::Overlay& o, const core::AlignRoi& b, double s, bool selected) {
+  const scaledBox r{b.X / s, b.Y / s, b.W / s, b.H / s, (b.X + b.W / 2) / s, (b.Y + b.H / 2) / s,
+                    selected ? kSelectedWidth : kBoxWidth};
+  o.DashedRect(r.x, r.y, r.w, r.h, colGrey, r.lw);
+  o.Text(r.x, r.y, 2, -14, colGrey, b.Name);
+  return r;
+}
+
 }  // namespace
 
 std::optional<core::Similarity> AlignPanel::alignFit() const {
@@ -39,12 +54,7 @@ void AlignPanel::drawAlignOverlay(const ui::Overlay& o) {
   const double s = scale, zoom = o.Scale();
   const int64_t W = tpl->Width, H = tpl->Height;
   for (size_t i = 0; i < rois.size(); ++i) {
-    const core::AlignRoi& b = rois[i];
-    const double x = b.X / s, y = b.Y / s, w = b.W / s, h = b.H / s;
-    const double cx = x + w / 2, cy = y + h / 2;
-    const float lw = static_cast<int>(i) == selected ? kSelectedWidth : kBoxWidth;
-    o.DashedRect(x, y, w, h, colGrey, lw);
-    o.Text(x, y, 2, -14, colGrey, b.Name);
+    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected);
     const core::Point q = core::WarpPoint(p, W, H, cx, cy);
     o.DashedRect(q.X - w / 2, q.Y - h / 2, w, h, colCyan, lw);
     o.Line(cx, cy, q.X, q.Y, colYellow, kBoxWidth);
@@ -75,12 +85,7 @@ void AlignPanel::drawAlignedOverlay(const ui::Overlay& o) {
   const core::AlignConfig& cfg = reportConfig;
   const double s = scale, zoom = o.Scale();
   for (size_t i = 0; i < rois.size(); ++i) {
-    const core::AlignRoi& b = rois[i];
-    const double x = b.X / s, y = b.Y / s, w = b.W / s, h = b.H / s;
-    const double cx = x + w / 2, cy = y + h / 2;
-    const float lw = static_cast<int>(i) == selected ? kSelectedWidth : kBoxWidth;
-    o.DashedRect(x, y, w, h, colGrey, lw);
-    o.Text(x, y, 2, -14, colGrey, b.Name);
+    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected);
     if (!g || i >= report->Matches.size()) continue;
     const core::RoiMatch& m = report->Matches[i];
     const core::Point t = core::WarpPoint(reportParams, reportW, reportH, cx, cy);

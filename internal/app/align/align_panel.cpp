@@ -20,6 +20,10 @@ std::string AlignPanel::Title() { return T("tab.align"); }
 
 void AlignPanel::Activate() {
   active = true;
+  showCurrent();
+}
+
+void AlignPanel::showCurrent() {
   if (dirty || !tpl) {
     requestRun(true);
   } else {

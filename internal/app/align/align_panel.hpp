@@ -267,6 +267,8 @@ class AlignPanel : public Panel, public PaletteHost {
 
  private:
   void applyRun(const runSnapshot& s, runResult r);
+  // A run while the images are out of date, else the view job.
+  void showCurrent();
   // Left column sections; each returns whether it made an input edit (settings edits go to *settings).
   bool drawSourceSection();
   bool drawMisalignSection();

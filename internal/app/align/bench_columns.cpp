@@ -261,11 +261,7 @@ void AlignPanel::drawActionSection() {
 
 void AlignPanel::chooseView(std::string kind) {
   viewKind = std::move(kind);
-  if (dirty || !tpl) {
-    requestRun(true);
-  } else {
-    requestView();
-  }
+  showCurrent();
 }
 
 void AlignPanel::DrawLeft() {

@@ -15,6 +15,25 @@ ui::PointerEvent Ev(ui::PointerKind k, double x, double y) { return {k, x, y, fa
 
 class ControlsTest : public BenchTest {
  protected:
+  // One headless frame: the left column, and beside it the right column or a button to hold.
+  void Columns(ui::HeadlessContext& ctx, bool right) {
+    ctx.Frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(340, 1400));
+      ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration);
+      page->DrawLeft();
+      ImGui::End();
+      ImGui::SetNextWindowPos(ImVec2(400, 0));
+      ImGui::SetNextWindowSize(ImVec2(380, 1400));
+      ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (right) {
+        page->DrawRight();
+      } else {
+        ImGui::Button("hold", ImVec2(150, 50));
+      }
+      ImGui::End();
+    });
+  }
   // A press, a drag and a release; the release point is somewhere else on purpose.
   void Drag(double x0, double y0, double x1, double y1) {
     EXPECT_TRUE(page->Pointer(Ev(ui::PointerPress, x0, y0)));
@@ -162,20 +181,7 @@ TEST_F(ControlsTest, ResetAllRestoresTheIdentityAndDropsOcclusions) {
 TEST_F(ControlsTest, DeleteKeyRemovesTheSelectedBoxUnlessAWidgetIsHeld) {
   Load();
   ui::HeadlessContext ctx(800, 1400);
-  auto frame = [&] {
-    ctx.Frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(340, 1400));
-      ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration);
-      page->DrawLeft();
-      ImGui::End();
-      ImGui::SetNextWindowPos(ImVec2(400, 0));
-      ImGui::SetNextWindowSize(ImVec2(200, 100));
-      ImGui::Begin("held", nullptr, ImGuiWindowFlags_NoDecoration);
-      ImGui::Button("hold", ImVec2(150, 50));
-      ImGui::End();
-    });
-  };
+  auto frame = [&] { Columns(ctx, false); };
   frame();
   page->selected = 1;
   ctx.MouseMove(450, 20);
@@ -202,18 +208,7 @@ TEST_F(ControlsTest, LeftColumnDrawsInEveryLanguageWithEveryView) {
     SetLang(lang);
     for (std::string_view kind : kViewKinds) {
       page->viewKind = kind;
-      ctx.Frame([&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(340, 1400));
-        ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration);
-        page->DrawLeft();
-        ImGui::End();
-        ImGui::SetNextWindowPos(ImVec2(400, 0));
-        ImGui::SetNextWindowSize(ImVec2(380, 1400));
-        ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration);
-        page->DrawRight();
-        ImGui::End();
-      });
+      Columns(ctx, true);
     }
   }
   // Drawing alone edits nothing and starts no run.

@@ -89,7 +89,7 @@ void AlignPanel::requestRun(bool force) {
   if (!a.Scene) return;
   if (rois.size() < 2) a.SetHint(T("align.needRois"));
   runSnapshot s;
-  s.rebuild = dirty || !tpl || force;
+  s.rebuild = dirty || !tpl || !input || force;
   s.align = force || autoRun;
   s.scale = scale;
   s.tpl = tpl;
