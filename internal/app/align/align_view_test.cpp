@@ -224,6 +224,15 @@ TEST_F(OverlayDrawTest, AlignedViewWithoutAFitShowsGreyBoxesAndAOneLineLegend) {
   EXPECT_NEAR(box.max.y, c.Origin.y + c.Size.y - ui::sc(8), 0.5);
 }
 
+TEST_F(OverlayDrawTest, TemplateViewShowsOnlyTheBoxesInYellow) {
+  Load();
+  page->viewKind = "template";
+  auto v = Draw();
+  EXPECT_GT(v[colYellow].count, 0);
+  EXPECT_EQ(v[colGrey].count, 0);
+  EXPECT_EQ(v[0x96000000].count, 0);  // no legend
+}
+
 TEST_F(OverlayDrawTest, UnalignedViewsShowTruthAndFitAndAFiveLineLegend) {
   page->tplSource = "image";
   Load();

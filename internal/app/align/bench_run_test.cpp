@@ -194,6 +194,18 @@ TEST_F(BenchTest, ModelLoadDuringAJobDropsItsResult) {
   EXPECT_EQ(page->rois, next->MachineRois);
 }
 
+TEST_F(BenchTest, SelftestRestoresTheMachineBoxesWhenFewerThanTwo) {
+  Load();
+  page->rois.resize(1);
+  page->Selftest();
+  EXPECT_EQ(page->rois, app->Scene->MachineRois);
+  Poll();
+  EXPECT_EQ(eng->count("AlignWithRois"), 2);
+  page->rois.push_back({"X", 0, 0, 40, 40});
+  page->Selftest();  // enough boxes: they stay
+  EXPECT_EQ(page->rois.size(), 3u);
+}
+
 TEST_F(BenchTest, NothingRunsWithoutAModel) {
   page->Activate();
   page->requestView();
