@@ -24,7 +24,12 @@ struct scaledBox {
 
 // The box's design position, dashed grey with its name: the first mark of both overlays.
 scaledBox designBox(const ui::Overlay& o, const core::AlignRoi& b, double s, bool selected) {
-  const scaledBox r{b.X / s, b.Y / s, b.W / s, b.H / s, (b.X + b.W / 2) / s, (b.Y + b.H / 2) / s,
+  const scaledBox r{b.X / s,
+                    b.Y / s,
+                    b.W / s,
+                    b.H / s,
+                    (b.X + b.W / 2) / s,
+                    (b.Y + b.H / 2) / s,
                     selected ? kSelectedWidth : kBoxWidth};
   o.DashedRect(r.x, r.y, r.w, r.h, colGrey, r.lw);
   o.Text(r.x, r.y, 2, -14, colGrey, b.Name);

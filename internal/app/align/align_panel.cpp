@@ -115,8 +115,7 @@ void RegisterAlignPanel() {
 
 void RegisterAlignFlowPanels() {
   registerPanel(1, [](App& a) { return newAlignFlowPanel(a, false); }, {Profile(kTeach)});
-  registerPanelFor(1, [](App& a) { return newAlignFlowPanel(a, true); }, {Profile(kTeach)},
-                   {access::Role::Operator});
+  registerPanelFor(1, [](App& a) { return newAlignFlowPanel(a, true); }, {Profile(kTeach)}, {access::Role::Operator});
 }
 
 }  // namespace quev::app::align

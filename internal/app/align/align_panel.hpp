@@ -34,8 +34,8 @@ inline constexpr std::string_view kToolRoi = "roi";
 inline constexpr std::string_view kToolOcclusion = "occlusion";
 
 // The view choice's kinds, in its order.
-inline constexpr std::string_view kViewKinds[] = {"overlay", "template", "input", "diff",
-                                                 "aligned", "alignedOverlay", "alignedDiff"};
+inline constexpr std::string_view kViewKinds[] = {"overlay", "template",       "input",      "diff",
+                                                  "aligned", "alignedOverlay", "alignedDiff"};
 
 // Noise seed of the simulated capture: equal settings give the same input.
 inline constexpr uint32_t kInputNoiseSeed = 1;
@@ -96,7 +96,7 @@ struct runSnapshot {
   std::string source, tplSource;
   std::shared_ptr<const designTemplate> design;
   std::string viewKind;
-  core::WarpParams warp;  // working scale, occlusions included
+  core::WarpParams warp;             // working scale, occlusions included
   std::vector<core::AlignRoi> rois;  // working scale
   core::AlignConfig config;
   core::LightSetting light;

@@ -81,12 +81,9 @@ TEST(AlignedFor, ReusesTheCheckOnlyForTheSameInputReferenceFitAndPyramid) {
     std::vector<core::Occlusion> occ;
     bool reused;
   } cases[] = {
-      {ref, in, fit, 4, {}, true},
-      {ref, in, fit, 4, {{0, 0, 5, 5, 0}}, true},  // occlusions are not compared
-      {ref, in, fit, 2, {}, false},
-      {ref, in, {1, 0, 0, 1.0001}, 4, {}, false},
-      {other, in, fit, 4, {}, false},
-      {ref, other, fit, 4, {}, false},
+      {ref, in, fit, 4, {}, true},    {ref, in, fit, 4, {{0, 0, 5, 5, 0}}, true},  // occlusions are not compared
+      {ref, in, fit, 2, {}, false},   {ref, in, {1, 0, 0, 1.0001}, 4, {}, false},
+      {other, in, fit, 4, {}, false}, {ref, other, fit, 4, {}, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(alignedFor(e, prev, c.ref, c.in, c.fit, c.occ, c.pyramid) == prev, c.reused) << c.pyramid;
@@ -117,9 +114,15 @@ TEST_F(AlignViewTest, HoverTextsByView) {
     int x;
     std::string want;
   } cases[] = {
-      {"alignedOverlay", 1, "T 120  A 118"}, {"alignedDiff", 0, "GV 10"}, {"aligned", 0, "GV 90"},
-      {"alignedDiff", 2, "no data"},         {"aligned", 3, ""},          {"diff", 0, "GV 60"},
-      {"overlay", 0, "T 100  I 40"},         {"input", 0, "GV 40"},       {"template", 0, "GV 100"},
+      {"alignedOverlay", 1, "T 120  A 118"},
+      {"alignedDiff", 0, "GV 10"},
+      {"aligned", 0, "GV 90"},
+      {"alignedDiff", 2, "no data"},
+      {"aligned", 3, ""},
+      {"diff", 0, "GV 60"},
+      {"overlay", 0, "T 100  I 40"},
+      {"input", 0, "GV 40"},
+      {"template", 0, "GV 100"},
       {"input", -1, ""},
   };
   for (const auto& c : cases) {

@@ -162,8 +162,9 @@ bool AlignPanel::drawMatchSection() {
   if (!ui::Section(T("align.section.match"), "align-match")) return false;
   bool edit = ui::SliderF64(T("align.match.searchRadius"), "align-search", config.SearchRadius, 10, 400, "%.0f");
   int py = pyramidItem(config.PyramidFactor);
-  if (ui::Combo(T("align.match.pyramid"), "align-pyramid", py,
-                texts({"align.match.pyramid1", "align.match.pyramid2", "align.match.pyramid4", "align.match.pyramid8"}))) {
+  if (ui::Combo(
+          T("align.match.pyramid"), "align-pyramid", py,
+          texts({"align.match.pyramid1", "align.match.pyramid2", "align.match.pyramid4", "align.match.pyramid8"}))) {
     config.PyramidFactor = pyramidOfItem(py);
     edit = true;
   }

@@ -196,7 +196,7 @@ TEST_F(ControlsTest, DeleteKeyRemovesTheSelectedBoxUnlessAWidgetIsHeld) {
   ASSERT_EQ(page->rois.size(), 1u);
   EXPECT_EQ(page->rois[0].Name, "A");
   EXPECT_EQ(page->selected, -1);
-  EXPECT_TRUE(page->dirty);  // an input edit; fewer than two boxes now, so no alignment follows
+  EXPECT_TRUE(page->dirty);           // an input edit; fewer than two boxes now, so no alignment follows
   ctx.Press(GLFW_KEY_DELETE, frame);  // nothing selected: nothing goes
   EXPECT_EQ(page->rois.size(), 1u);
 }

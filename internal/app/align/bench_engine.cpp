@@ -16,8 +16,7 @@ common::Result<core::GrayImage> benchEngine::DownsampleArea(const core::GrayImag
 }
 
 common::Result<core::DesignTemplateResult> benchEngine::DesignTemplate(const std::vector<uint8_t>& material,
-                                                                       const core::GrayImage& picture,
-                                                                       int64_t factor) {
+                                                                       const core::GrayImage& picture, int64_t factor) {
   return core::DesignTemplate(material, picture, factor);
 }
 
@@ -40,8 +39,7 @@ core::TruthComparison benchEngine::CompareToTruth(const std::optional<core::Simi
 
 std::vector<core::RoiDiagnosis> benchEngine::DiagnoseRois(const core::AlignReport& report,
                                                           const std::vector<core::AlignRoi>& rois,
-                                                          const core::WarpParams& warp, int64_t width,
-                                                          int64_t height) {
+                                                          const core::WarpParams& warp, int64_t width, int64_t height) {
   return core::DiagnoseRois(report, rois, warp, width, height);
 }
 

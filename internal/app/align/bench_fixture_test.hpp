@@ -2,11 +2,11 @@
 // window layer, a made-up textured model and an engine that counts (and can fail) its calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/align/align_panel.hpp"
 #include "app/app.hpp"

@@ -21,8 +21,7 @@ std::string AlignPanel::reasonWithRois(const std::string& prefix, detailKind kin
     const core::RoiMatch& m = report->Matches[i];
     switch (kind) {
       case detailOutlier:
-        if (m.Located && m.Found && i < report->Residuals.size() && i < diag.size() &&
-            !(report->Residuals[i] >= 0))
+        if (m.Located && m.Found && i < report->Residuals.size() && i < diag.size() && !(report->Residuals[i] >= 0))
           parts.push_back(T("align.detail.outlier", "name", m.Name, "dev", ui::F(1, s * diag[i].FitDevPx), "th",
                             ui::F(1, s * reportConfig.RansacThresholdPx)));
         break;

@@ -171,7 +171,8 @@ TEST_F(BenchTest, RebuildFailureChangesNothingButTheHint) {
     page->dirty = true;
     page->requestRun(true);
     Poll();
-    EXPECT_EQ(app->hint, which == 0 ? "Error: DownsampleArea: invalid factor 0" : "Error: MaterialStats: size mismatch");
+    EXPECT_EQ(app->hint,
+              which == 0 ? "Error: DownsampleArea: invalid factor 0" : "Error: MaterialStats: size mismatch");
     EXPECT_EQ(page->tpl, tpl);
     EXPECT_EQ(page->input, input);
     EXPECT_EQ(page->report, report);

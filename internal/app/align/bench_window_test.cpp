@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/align/align_panel.hpp"
 #include "app/colors.hpp"
@@ -66,10 +66,12 @@ TEST(BenchWindow, BannerColoursAndTheLegendCorner) {
     ImGui::SetNextWindowPos(ImVec2(420, 0));
     ImGui::SetNextWindowSize(ImVec2(520, 480));
     ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
-    viewer.Draw([&](ui::Overlay& o) {
-      drawLegend(o, {{colGrey, "Design position"}, {colCyan, "True position"}});
-      canvasMax = o.Max;
-    }, {});
+    viewer.Draw(
+        [&](ui::Overlay& o) {
+          drawLegend(o, {{colGrey, "Design position"}, {colCyan, "True position"}});
+          canvasMax = o.Max;
+        },
+        {});
     ImGui::End();
   });
   ASSERT_TRUE(read) << read.error().Message();

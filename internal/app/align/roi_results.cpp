@@ -86,8 +86,7 @@ std::vector<roiNote> AlignPanel::roiNotes() const {
       if (min > d.InsideShare) {
         causes.push_back(T("align.cause.tooFarOut", "in", pctText(d.InsideShare), "min", pctText(min), "px", px));
       } else {
-        causes.push_back(
-            T("align.cause.overhang", "px", px, "out", pctText(1 - d.InsideShare), "min", pctText(min)));
+        causes.push_back(T("align.cause.overhang", "px", px, "out", pctText(1 - d.InsideShare), "min", pctText(min)));
       }
     }
     if (d.Occluded >= kOccludedShare) causes.push_back(T("align.cause.occluded", "pct", pctText(d.Occluded)));
@@ -124,14 +123,13 @@ void AlignPanel::drawRoiResults() {
     ui::Note(T("align.result.empty"));
     return;
   }
-  const std::vector<std::string> headers = {T("align.col.roi"),   T("align.col.ncc"),   T("align.col.uniqueness"),
+  const std::vector<std::string> headers = {T("align.col.roi"),      T("align.col.ncc"),   T("align.col.uniqueness"),
                                             T("align.col.residual"), T("align.col.match"), T("align.col.truth"),
                                             T("align.col.status")};
   const int n = static_cast<int>(report->Matches.size());
   const float height = kTableRows * ImGui::GetFrameHeightWithSpacing() + 8;
-  const int clicked =
-      ui::DataTableColored("align-matches", headers, n, height, [this](int r, int c) { return roiCell(r, c); },
-                           selected);
+  const int clicked = ui::DataTableColored(
+      "align-matches", headers, n, height, [this](int r, int c) { return roiCell(r, c); }, selected);
   selectResult(clicked);
   ui::Note(T("align.col.explain"));
   const std::vector<roiNote> notes = roiNotes();

@@ -126,7 +126,8 @@ std::vector<verdictLine> AlignPanel::verdictLines() const {
   banner.level = report->Level;
   banner.text = T("align.banner." + report->Level);
   out.push_back(std::move(banner));
-  if (reportStale()) add(verdictLine::warn, T(a.Jobs.Busy("align") ? "align.result.running" : "align.result.stale"), th.textWarn);
+  if (reportStale())
+    add(verdictLine::warn, T(a.Jobs.Busy("align") ? "align.result.running" : "align.result.stale"), th.textWarn);
   for (const auto& r : report->Reasons) add(verdictLine::warn, reasonText(r.Code, r.Message), th.textWarn);
 
   add(verdictLine::spacing, {});
@@ -138,8 +139,8 @@ std::vector<verdictLine> AlignPanel::verdictLines() const {
     if (j == "correct") col = th.textOK;
     if (j == "missed" || j == "false-alarm") col = th.textErr;
     add(verdictLine::coloured,
-        T("align.truth." + j, "err", ui::F(2, fullPx(truth->MaxErrorPx)), "ok", ui::F(2, fullPx(cfg.OkResidualPx)), "ng",
-          ui::F(2, fullPx(cfg.NgResidualPx)), "verdict", levelText(report->Level), "truth", levelText(tl)),
+        T("align.truth." + j, "err", ui::F(2, fullPx(truth->MaxErrorPx)), "ok", ui::F(2, fullPx(cfg.OkResidualPx)),
+          "ng", ui::F(2, fullPx(cfg.NgResidualPx)), "verdict", levelText(report->Level), "truth", levelText(tl)),
         col);
   } else {
     add(verdictLine::note, T("align.truth.none"), th.textDim);
@@ -210,7 +211,8 @@ std::vector<verdictLine> AlignPanel::verdictLines() const {
       chk.value = ui::F(2, fullPx(c.MaxPx)) + " / " + ui::F(2, fullPx(c.RmsPx)) + " px";
       chk.col = levelColor(errLevel(c.MaxPx, cfg));
       out.push_back(std::move(chk));
-      add(verdictLine::note, T("align.check.note", "n", c.Windows, "total", c.Total, "ok", ui::F(2, fullPx(cfg.OkResidualPx))),
+      add(verdictLine::note,
+          T("align.check.note", "n", c.Windows, "total", c.Total, "ok", ui::F(2, fullPx(cfg.OkResidualPx))),
           th.textDim);
     }
     add(verdictLine::note, T("align.gain.note"), th.textDim);

@@ -105,10 +105,10 @@ TEST_F(VerdictTest, JudgementAgainstTheTruthAndItsColour) {
     const char* start;
     ImVec4 col;
   } cases[] = {
-      {"ok", 1.0, "Correct verdict", th.textOK},      {"manual", 3, "Correct verdict", th.textOK},
-      {"ng", 9, "Correct verdict", th.textOK},        {"ok", 3, "Missed", th.textErr},
-      {"ok", 9, "Missed", th.textErr},                {"ng", 1.0, "False alarm", th.textErr},
-      {"ng", 3, "Too strict", th.textWarn},           {"manual", 1.0, "Cautious", th.textWarn},
+      {"ok", 1.0, "Correct verdict", th.textOK}, {"manual", 3, "Correct verdict", th.textOK},
+      {"ng", 9, "Correct verdict", th.textOK},   {"ok", 3, "Missed", th.textErr},
+      {"ok", 9, "Missed", th.textErr},           {"ng", 1.0, "False alarm", th.textErr},
+      {"ng", 3, "Too strict", th.textWarn},      {"manual", 1.0, "Cautious", th.textWarn},
       {"manual", 9, "Cautious", th.textWarn},
   };
   for (const auto& c : cases) {
