@@ -6,6 +6,9 @@
 #include "app/align/bench_fixture_test.hpp"
 #include "ui/pack.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace quev::app::align {
 namespace {
 
@@ -222,6 +225,34 @@ TEST_F(BenchTest, LightChangeRebuildsOnlyWithTheLightSource) {
   page->LightChanged();
   EXPECT_EQ(Poll(), std::vector<std::string>{"align"});
   EXPECT_EQ(eng->count("RenderChannel"), 1);
+}
+
+}  // namespace
+}  // namespace quev::app::align
+
+namespace quev::app::align {
+namespace {
+
+// The jobs on real workers: the run, then a view change while it may still be under way.
+TEST(BenchThreaded, RunAndViewJobsApplyOnThePollingThread) {
+  initPackage();
+  MergeTexts();
+  auto app = NewApp(std::nullopt, "", "light", "teach", Jobs::Mode::Threaded);
+  AlignPanel page(*app);
+  app->Scene = testing::TexturedScene();
+  page.tplSource = "image";
+  page.ModelLoaded();
+  page.Activate();
+  page.chooseView("alignedDiff");
+  for (int i = 0; i < 5000 && (app->Jobs.Busy("align") || app->Jobs.Busy("align-view") || !page.aligned); ++i) {
+    app->Jobs.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(page.report);
+  EXPECT_FALSE(page.dirty);
+  EXPECT_EQ(page.alignedNow(), page.aligned);
+  app.reset();
+  initPackage();
 }
 
 }  // namespace
