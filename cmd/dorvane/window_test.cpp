@@ -26,6 +26,7 @@
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
 #include "ui/testhelper/xwd.hpp"
+#include "ui/buttons.hpp"
 #include "ui/fonts.hpp"
 #include "ui/units.hpp"
 #include "ui/theme.hpp"
@@ -221,6 +222,12 @@ class FakePointer {
     if (x11_) ::dlclose(x11_);
   }
   bool Ready() const { return d_ != nullptr; }
+  // Moves there: the screen file shows the pointer, which must not hide what a test reads.
+  void Move(int x, int y) {
+    std::this_thread::sleep_for(150ms);  // a release counts where it happened
+    motion_(d_, -1, x, y, 0);
+    flush_(d_);
+  }
   // Moves there, waits a little, presses and releases the left button.
   void Click(int x, int y) {
     motion_(d_, -1, x, y, 0);
@@ -352,6 +359,159 @@ TEST_F(ProgramTest, AlignBenchShowsItsVerdictBannerAndTheLegendInTheViewersCorne
     why = "no legend";
     return false;
   })) << why;
+  Stop(c);
+}
+
+// Where a preset button of the misalignment section sits in its wrapped button row: the row
+// and the offset from the column's content edge, laid out as the section does with the fonts.
+struct PresetSpot {
+  int row = 0;
+  float x = 0, w = 0;
+};
+PresetSpot PresetOf(const std::vector<std::string>& labels, size_t want, float limit) {
+  quev::ui::HeadlessContext ctx(1600, 1000, [&] { quev::ui::setupFonts(labels); });
+  quev::ui::ApplyTheme("light");
+  ctx.NewFrame();
+  PresetSpot at;
+  float x = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const float w = quev::ui::ButtonWidth(labels[i]);
+    if (i > 0) {
+      x += ImGui::GetStyle().ItemSpacing.x;
+      if (x + w > limit) {
+        x = 0;
+        ++at.row;
+      }
+    }
+    if (i == want) {
+      at.x = x;
+      at.w = w;
+      break;
+    }
+    x += w;
+  }
+  ctx.Render();
+  return at;
+}
+
+// The rows with a run of the colour that starts within 3 px of near, ends before x1 and is min
+// to max long.
+std::vector<int> RowsWithRun(const Screen& s, int near, int x1, int y0, int y1, uint32_t col, int min, int max) {
+  std::vector<int> ys;
+  for (int y = y0; y < y1; ++y)
+    for (int x = near - 3; x <= near + 3; ++x) {
+      if (s.At(x, y) != col || s.At(x - 1, y) == col) continue;
+      int run = 0;
+      while (x + run < x1 && s.At(x + run, y) == col) ++run;
+      if (run >= min && run <= max) {
+        ys.push_back(y);
+        break;
+      }
+    }
+  return ys;
+}
+
+TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-lift");
+  const std::filesystem::path exe = dir.path() / "vistrel", pw = dir.path() / "quev-passwords";
+  std::filesystem::copy_file(QUEV_VISTREL_EXE, exe);
+  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("lift-test") << "\n";
+  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace);
+  // A small font keeps the section and the collapsed headers above it inside the column.
+  const float saved = quev::ui::uiFontSize;
+  quev::ui::uiFontSize = 10;
+  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
+  const float u = quev::ui::sc(1);
+  const int contentX = int(8 + 6 * u), columnR = int(8 + 340 * u);
+  const PresetSpot lift = PresetOf({"None", "Slight shift", "Severe shift", "Lift", "Camera default misalignment"}, 3,
+                                   340 * u - 12 * u);
+  quev::ui::uiFontSize = saved;
+  const auto pal = theme("light");
+  const uint32_t hi = rgbOf(pal.highlight);
+  const ImU32 warnU = ImGui::ColorConvertFloat4ToU32(pal.textWarn);
+  const uint32_t warn = rgbOf(warnU);
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "90s",
+                               "-nativeframe", "-link", "off", "-update", "off", "-lang", "en", "-fontsize", "10"});
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face); }));
+  std::this_thread::sleep_for(500ms);
+  pointer.Click(int(tab.x), int(tab.y));
+  pointer.Move(1590, 990);
+  std::this_thread::sleep_for(1s);
+
+  // Section headers are raised bars across the column; the sections above the misalignment
+  // section close one by one (the random batch, eighth, starts closed).
+  const auto headers = [&](const Screen& s) {
+    std::vector<int> tops;
+    for (int y : RowsWithRun(s, contentX, columnR, 60, 990, hi, int(300 * u), 2000))
+      if (tops.empty() || y > tops.back() + 3) tops.push_back(y);
+    return tops;
+  };
+  // The screen file may be read half drawn: a list counts once two reads 100 ms apart agree.
+  const auto stableHeaders = [&](const std::vector<int>& previous, size_t atLeast) {
+    std::vector<int> last;
+    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+      std::this_thread::sleep_for(100ms);
+      auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+      if (!s) continue;
+      std::vector<int> now = headers(*s);
+      if (now == last && now.size() >= atLeast && now != previous) return now;
+      last = std::move(now);
+    }
+    return std::vector<int>{};
+  };
+  std::vector<int> tops;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) {
+    // Each closed section moves the headers below it up: the next click waits for that.
+    // Six headers show at first on this page, five on the lighting page.
+    tops = stableHeaders(tops, i == 0 ? 6 : size_t(i) + 1);
+    ASSERT_GT(tops.size(), size_t(i)) << "header " << i;
+    pointer.Click(contentX + 40, tops[size_t(i)] + 5);
+    pointer.Move(1590, 990);
+  }
+  // The preset rows: buttons starting at the content edge below the tenth header; no warning yet.
+  std::vector<int> rows;
+  ASSERT_TRUE(WaitFor([&](const Screen& s) {
+    const std::vector<int> tops = headers(s);
+    if (tops.size() < 10) return false;
+    rows.clear();
+    for (int y : RowsWithRun(s, contentX, columnR, tops[9] + 10, 990, hi, int(70 * u), int(280 * u)))
+      if (rows.empty() || y > rows.back() + 3) rows.push_back(y);
+    return rows.size() > size_t(lift.row);
+  })) << "preset rows";
+  const auto warned = [&](const Screen& s) {
+    int n = 0;
+    for (int y = rows[0]; y < 990; ++y)
+      for (int x = contentX; x < columnR; ++x) {
+        const uint32_t p = s.At(x, y);
+        int d = 0;
+        for (int sh : {0, 8, 16}) d += std::abs(int((p >> sh) & 0xff) - int((warn >> sh) & 0xff));
+        n += d < 60;
+      }
+    return n;
+  };
+  // The automatic specks' outlines: the only pixels of the grey picture with more green and
+  // blue than red.
+  const int viewerR = int(1600 - 8 - 380 * u - 10);
+  const auto outlines = [&](const Screen& s) {
+    int n = 0;
+    for (int y = 100; y < 950; ++y)
+      for (int x = columnR + 10; x < viewerR; ++x) {
+        const uint32_t p = s.At(x, y);
+        const int r = int(p >> 16), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+        n += g > r + 40 && b > r + 40;
+      }
+    return n;
+  };
+  auto before = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  ASSERT_TRUE(before);
+  EXPECT_LT(warned(*before), 5);
+  EXPECT_GT(outlines(*before), 20);
+  pointer.Click(int(contentX + lift.x + lift.w / 2), rows[size_t(lift.row)] + 6);
+  pointer.Move(1590, 990);
+  EXPECT_TRUE(WaitFor([&](const Screen& s) { return warned(s) > 40 && outlines(s) == 0; }));
   Stop(c);
 }
 
