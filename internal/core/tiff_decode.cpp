@@ -230,7 +230,8 @@ std::string ReadViaRgba(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, GrayImage
 
 }  // namespace
 
-std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels) {
+std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels, int64_t want_width,
+                       int64_t want_height) {
   MemFile m{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), kMaxSingleAlloc);
@@ -242,6 +243,12 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   uint32_t w = 0, h = 0;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+  if (want_width > 0 && (w == 0 || h == 0 || w != want_width || h != want_height)) {
+    out = GrayImage();
+    out.Width = w;
+    out.Height = h;
+    return "";
+  }
   if (w == 0 || h == 0) return "ReadTiffGray: empty image";
   if (uint64_t{w} * h > static_cast<uint64_t>(max_pixels)) {
     return "ReadTiffGray: image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
