@@ -137,9 +137,9 @@ TEST_F(DefectTest, ModelLoadedLeavesOnlyTheAutomaticSpecksOfTheNewModel) {
   EXPECT_GT(p.renderRev, rev);
   EXPECT_EQ(p.learned, (std::array<bool, 3>{}));
   EXPECT_FALSE(p.relearn || p.inspectNow || p.um.active);
-  EXPECT_FALSE(p.user.image);
+  EXPECT_FALSE(p.user.img);
   EXPECT_EQ(p.user.path, "");
-  EXPECT_EQ(p.user.folder, "/x");
+  EXPECT_EQ(p.user.dir, "/x");
   EXPECT_EQ(p.imgMsg.key, "");
   EXPECT_EQ(p.inspectParams[1], p.freshParams());
   EXPECT_EQ(p.productOpts, s.Product);

@@ -2,6 +2,7 @@
 #include "app/defect/defect_texts.hpp"
 
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
 #include "app/text_rows.hpp"
 
 namespace quev::app::defect {
@@ -674,6 +675,8 @@ void MergeTexts() {
   MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
+  MergeRows(manualTexts());
+  MergeRows(sessionTexts());
 }
 
 }  // namespace quev::app::defect

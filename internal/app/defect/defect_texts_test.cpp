@@ -1,6 +1,7 @@
 // Every text of the defect page in three languages with the same placeholders.
 #include "app/defect/defect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
 
 #include <regex>
 #include <set>
@@ -29,7 +30,9 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"explanation", explainTexts(), 13, "alignx."},
                 {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
-                {"columns", columnTexts(), 24, "defect."}};
+                {"columns", columnTexts(), 24, "defect."},
+                {"manual", manualTexts(), 16, "defect."},
+                {"session", sessionTexts(), 10, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;

@@ -107,4 +107,8 @@ class studioServices {
 // Records a temporary work folder as the page's own (once) and makes it the current one.
 void ownDir(snapSource& src, const std::string& dir);
 
+// Leaves a live scene the capture source shows: source off, its description and frames and the
+// page's good and test images dropped, one render revision more. Otherwise nothing.
+void leaveLive(DefectPanel& p);
+
 }  // namespace quev::app::defect
