@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/defect/defect_panel.hpp"
+#include "app/defect/session_files.hpp"
 
 namespace quev::app::defect {
 
@@ -17,6 +18,8 @@ common::Result<snapFetchResult> studioServices::snapFetch(const std::string&, co
                                                           const std::string&, int, bool, int64_t, int64_t) {
   return common::Fail(common::Error(kErrNoFolders));
 }
+
+std::string studioServices::findCameraExe() { return defect::findCameraExe(); }
 
 void ownDir(snapSource& src, const std::string& dir) {
   if (std::find(src.owned.begin(), src.owned.end(), dir) == src.owned.end()) src.owned.push_back(dir);
