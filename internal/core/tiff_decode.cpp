@@ -142,6 +142,24 @@ std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const Nati
   if (line <= 0 || static_cast<uint64_t>(line) < uint64_t{w} * bytes_per) {
     return (DecodeError(m, "bad scanline size"));
   }
+  // Uncompressed 8-bit grey: the file holds every byte the image claims, so the image is taken
+  // at once and its strips are read straight into it.
+  uint16_t compression = COMPRESSION_NONE;
+  uint32_t rows = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+  if (l.bps == 8 && l.spp == 1 && compression == COMPRESSION_NONE && line == static_cast<tmsize_t>(w) && rows > 0 &&
+      uint64_t{w} * h <= m.data.size()) {
+    rows = std::min(rows, h);
+    out.Data.resize(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0, s = 0; y < h; y += rows, ++s) {
+      const tmsize_t want = static_cast<tmsize_t>(std::min(rows, h - y)) * w;
+      if (TIFFReadEncodedStrip(tif, s, out.Data.data() + static_cast<size_t>(y) * w, want) != want) {
+        return (DecodeError(m, "read strip"));
+      }
+    }
+    return "";
+  }
   std::vector<uint8_t> buf(static_cast<size_t>(line));
   for (uint32_t y = 0; y < h; ++y) {
     if (TIFFReadScanline(tif, buf.data(), y, 0) < 0) return (DecodeError(m, "read scanline"));
