@@ -34,7 +34,8 @@ std::string PngOf(int format, uint32_t w, uint32_t h, const std::vector<uint8_t>
   return out;
 }
 
-// One component (grey) or three (RGB), top row first.
+// One component (grey), three (RGB) or four (CMYK, stored inverted as Adobe files are), top
+// row first.
 std::string JpegOf(int components, int w, int h, const std::vector<uint8_t>& pix, bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
@@ -46,7 +47,7 @@ std::string JpegOf(int components, int w, int h, const std::vector<uint8_t>& pix
   c.image_width = static_cast<JDIMENSION>(w);
   c.image_height = static_cast<JDIMENSION>(h);
   c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
   if (progressive) jpeg_simple_progression(&c);
@@ -177,6 +178,12 @@ TEST_F(GrayRead, EveryFormatAndLayoutBecomesGrey) {
          for (int i = 0; i < 16 * 8; ++i) red.insert(red.end(), {255, 0, 0});
          return red;
        }()), 16, 8, std::vector<uint8_t>(16 * 8, 76), 2},
+      // Magenta ink alone leaves red and blue: (255, 0, 255).
+      {"cmyk.jpg", JpegOf(4, 16, 8, [] {
+         std::vector<uint8_t> magenta;
+         for (int i = 0; i < 16 * 8; ++i) magenta.insert(magenta.end(), {255, 0, 255, 255});
+         return magenta;
+       }()), 16, 8, std::vector<uint8_t>(16 * 8, 105), 2},
   };
   for (const auto& c : cases) {
     auto got = readGrayImage(Write(c.name, c.bytes), c.w, c.h);
