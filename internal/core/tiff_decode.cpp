@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "common/parallel.hpp"
+
 
 namespace quev::core::detail {
 namespace {
@@ -143,7 +145,7 @@ std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const Nati
     return (DecodeError(m, "bad scanline size"));
   }
   // Uncompressed 8-bit grey: the file holds every byte the image claims, so the image is taken
-  // at once and its strips are read straight into it.
+  // at once and the strips, checked against the file, are copied into it side by side.
   uint16_t compression = COMPRESSION_NONE;
   uint32_t rows = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -151,13 +153,23 @@ std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const Nati
   if (l.bps == 8 && l.spp == 1 && compression == COMPRESSION_NONE && line == static_cast<tmsize_t>(w) && rows > 0 &&
       uint64_t{w} * h <= m.data.size()) {
     rows = std::min(rows, h);
-    out.Data.resize(static_cast<size_t>(w) * h);
-    for (uint32_t y = 0, s = 0; y < h; y += rows, ++s) {
-      const tmsize_t want = static_cast<tmsize_t>(std::min(rows, h - y)) * w;
-      if (TIFFReadEncodedStrip(tif, s, out.Data.data() + static_cast<size_t>(y) * w, want) != want) {
+    const uint32_t strips = (h + rows - 1) / rows;
+    if (TIFFNumberOfStrips(tif) < strips) return (DecodeError(m, "missing strips"));
+    std::vector<uint64_t> from(strips);
+    for (uint32_t s = 0; s < strips; ++s) {
+      const uint64_t want = uint64_t{std::min(rows, h - s * rows)} * w;
+      from[s] = TIFFGetStrileOffset(tif, s);
+      if (TIFFGetStrileByteCount(tif, s) < want || from[s] > m.data.size() || m.data.size() - from[s] < want) {
         return (DecodeError(m, "read strip"));
       }
     }
+    out.Data.resize(static_cast<size_t>(w) * h);
+    common::ParallelRows(strips, [&](int64_t s0, int64_t s1) {
+      for (auto s = static_cast<uint32_t>(s0); s < s1; ++s) {
+        const size_t at = static_cast<size_t>(s) * rows * w;
+        std::memcpy(out.Data.data() + at, m.data.data() + from[s], std::min<size_t>(size_t{rows} * w, out.Data.size() - at));
+      }
+    });
     return "";
   }
   std::vector<uint8_t> buf(static_cast<size_t>(line));
