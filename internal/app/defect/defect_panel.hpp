@@ -164,6 +164,8 @@ class DefectPanel : public Panel,
   void clearUserImage();
   void setManual(bool on);
   void drawManualSection();
+  // "Loaded image: name (WxH)" of the image in use; empty without one.
+  std::string loadedNote() const;
 
   // The session: the parameter file alone (load: true when taken) and job "session-save".
   void saveParamsFile();

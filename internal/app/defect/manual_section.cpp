@@ -13,6 +13,12 @@
 
 namespace quev::app::defect {
 
+std::string DefectPanel::loadedNote() const {
+  if (!user.img) return {};
+  const std::string name = std::filesystem::path(user.path).filename().string();
+  return T("defect.manual.srcImage", "name", fmt::format("{} ({}x{})", name, user.img->Width, user.img->Height));
+}
+
 void DefectPanel::drawManualSection() {
   if (!ui::Section(T("defect.section.manual"), "defect-manual")) return;
   bool on = manual;
@@ -27,8 +33,7 @@ void DefectPanel::drawManualSection() {
                       a.Scene && !a.Jobs.Busy("defect")))
     requestInspect();
   if (user.img) {
-    const std::string name = std::filesystem::path(user.path).filename().string();
-    ui::Note(T("defect.manual.srcImage", "name", fmt::format("{} ({}x{})", name, user.img->Width, user.img->Height)));
+    ui::Note(loadedNote());
     if (ui::Button(T("defect.manual.clear"), "manual-clear")) clearUserImage();
     ui::Note(T("defect.manual.learnNote"));
     if (viewKind != "test") ui::Note(T("defect.manual.noGolden"));

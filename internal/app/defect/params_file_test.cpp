@@ -98,6 +98,10 @@ TEST_F(ParamsFileTest, AMissingOrBadFileChangesNothing) {
       {"broken", "{\"format\": ", "Bad inspection parameter file: 检出参数文件："},
       {"wrong format", "{\"format\": \"x\", \"version\": 1}", "Bad inspection parameter file: 检出参数文件：format="},
       {"oversized", std::string(inspect::kMaxParamsFileBytes + 1, ' '), "Bad inspection parameter file: read "},
+      {"learn factor not a number", R"({"format": "quev-inspect", "version": 1, "learnK": NaN, "channels": {}})",
+       "Bad inspection parameter file: 检出参数文件：json: "},
+      {"learn factor overflowing", R"({"format": "quev-inspect", "version": 1, "learnK": 1e999, "channels": {}})",
+       "Bad inspection parameter file: 检出参数文件：json: "},
   };
   for (const auto& c : cases) {
     fs::remove(File());

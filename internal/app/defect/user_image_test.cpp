@@ -59,6 +59,7 @@ TEST_F(UserImageTest, AGoodImageReplacesTheSourceAndEverythingMadeFromTheOld) {
   EXPECT_EQ(p.user.path, path);
   EXPECT_EQ(p.user.dir, dir_.path().string());
   EXPECT_EQ(Line(p.imgMsg), "Image loaded: board.png");
+  EXPECT_EQ(p.loadedNote(), "Loaded image: board.png (100x100)");
   EXPECT_FALSE(p.imgMsg.err);
   EXPECT_FALSE(p.liveFollow || p.snapSrc.on);
   EXPECT_FALSE(p.golden || p.test || p.alignData.raw || p.alignData.alignOut || p.alignData.aligned);
@@ -156,6 +157,7 @@ TEST_F(UserImageTest, UseSimulationDropsTheImageAndKeepsItsFolder) {
   const uint64_t rev = p.renderRev;
   p.clearUserImage();
   EXPECT_FALSE(p.user.img);
+  EXPECT_EQ(p.loadedNote(), "");
   EXPECT_EQ(p.user.path, "");
   EXPECT_EQ(p.user.dir, "/pics");
   EXPECT_FALSE(p.golden || p.test);
