@@ -180,9 +180,4 @@ void RegisterDefectPanels() {
   registerPanel(1, [](App& a) { return newDefectPanel(a, defectModeSynth); }, {Profile(kStudio)});
 }
 
-void RegisterOpInspectPanel() {
-  registerPanelFor(4, [](App& a) { return std::make_unique<OpInspectPanel>(a); }, {Profile(kTeach)},
-                   {access::Role::Operator});
-}
-
 }  // namespace quev::app::defect
