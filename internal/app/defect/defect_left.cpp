@@ -105,6 +105,7 @@ void DefectPanel::DrawLeft() {
   }
   if (inspecting) {
     drawAlignStatus();
+    drawManualSection();
     svc->drawLiveSection(*this);
     run = svc->drawSnapSection(*this) || run;
   }
