@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/grey.hpp"
 #include "common/parallel.hpp"
 
 
@@ -71,9 +72,7 @@ std::string DecodeError(const MemFile& m, std::string_view what) {
   return "tiff: " + (m.error.empty() ? std::string(what) : m.error);
 }
 
-inline uint8_t GreyOf16(uint32_t r, uint32_t g, uint32_t b) {
-  return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24);
-}
+using common::GreyOf16;
 
 // How one pixel of a natively read file becomes grey: its samples (one grey or three colour
 // ones, then an optional alpha), 8 or 16 bits each.

@@ -68,7 +68,7 @@ std::string decodeBmpGray(std::string_view bytes, int64_t want_width, int64_t wa
       g = g * a / 0xffffu;
       b = b * a / 0xffffu;
     }
-    out.Data[i] = grayOf16(r, g, b);
+    out.Data[i] = GreyOf16(r, g, b);
   }
   return "";
 }

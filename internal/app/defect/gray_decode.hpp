@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/grey.hpp"
 #include "core/gray.hpp"
 
 namespace quev::app::defect {
@@ -25,11 +26,8 @@ grayFormat sniffGray(std::string_view bytes);
 std::string decodeGray(std::string_view bytes, int64_t want_width, int64_t want_height, int64_t max_pixels,
                        core::GrayImage& out);
 
-// Grey of one colour with 16-bit channels (alpha already applied): the BT.601 luma weights in
-// 16-bit fixed point, shifted down to 8 bits.
-inline uint8_t grayOf16(uint32_t r, uint32_t g, uint32_t b) {
-  return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24);
-}
+// Grey of one colour with 16-bit channels (alpha already applied).
+using common::GreyOf16;
 
 namespace detail {
 // The header check every reader makes before it takes pixel memory: true when the size is empty

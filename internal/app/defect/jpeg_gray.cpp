@@ -38,13 +38,13 @@ void rowToGray(const uint8_t* src, size_t n, J_COLOR_SPACE space, bool adobe, ui
     return;
   }
   if (space == JCS_RGB) {
-    for (size_t x = 0; x < n; ++x, src += 3) dst[x] = grayOf16(src[0] * 0x101u, src[1] * 0x101u, src[2] * 0x101u);
+    for (size_t x = 0; x < n; ++x, src += 3) dst[x] = GreyOf16(src[0] * 0x101u, src[1] * 0x101u, src[2] * 0x101u);
     return;
   }
   for (size_t x = 0; x < n; ++x, src += 4) {
     auto keep = [adobe](uint8_t v) { return (adobe ? v : 255u - v) * 0x101u; };  // 0xffff: no ink
     const uint32_t k = keep(src[3]);
-    dst[x] = grayOf16(keep(src[0]) * k / 0xffffu, keep(src[1]) * k / 0xffffu, keep(src[2]) * k / 0xffffu);
+    dst[x] = GreyOf16(keep(src[0]) * k / 0xffffu, keep(src[1]) * k / 0xffffu, keep(src[2]) * k / 0xffffu);
   }
 }
 
