@@ -106,6 +106,7 @@ void DefectPanel::DrawLeft() {
   if (!inspecting) run = drawVirtualSection() || run;
   if (inspecting) {
     drawAlignStatus();
+    drawManualSection();
     svc->drawLiveSection(*this);
     run = svc->drawSnapSection(*this) || run;
   }

@@ -63,7 +63,7 @@ void DefectPanel::ModelLoaded() {
   if (sel.frame) sel.frame->Reset();
   learned = {};
   relearn = false;
-  user.image.reset();
+  user.img.reset();
   user.path.clear();
   imgMsg.clear();
   inspectNow = false;

@@ -196,6 +196,24 @@ class DefectPanel : public Panel,
   // The folder a session and its parameter file go to.
   std::string sessionDir() const;
 
+  // The hand-loaded image: job "load-image" for a path, the file dialog and what it gave,
+  // "Use simulation", the manual switch (off runs at once) and the section.
+  void requestLoadImage(const std::string& path);
+  void pickAndLoadImage();
+  void loadPicked(const common::Result<std::string>& picked);
+  void clearUserImage();
+  void setManual(bool on);
+  void drawManualSection();
+  // "Loaded image: name (WxH)" of the image in use; empty without one.
+  std::string loadedNote() const;
+
+  // The session: the parameter file alone (load: true when taken) and job "session-save".
+  void saveParamsFile();
+  bool loadParamsFile();
+  void requestSaveSession();
+  // The description of the current capture state, without images; needs a model.
+  snap::Meta snapMeta() const;
+
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;
   bool InspectBlocked() const;

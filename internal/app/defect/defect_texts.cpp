@@ -3,6 +3,7 @@
 
 #include "app/defect/op_inspect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
 #include "app/defect/user_mask_texts.hpp"
 #include "app/text_rows.hpp"
 
@@ -681,6 +682,8 @@ void MergeTexts() {
   MergeRows(virtualTexts());
   MergeRows(userMaskTexts());
   MergeRows(opInspectTexts());
+  MergeRows(manualTexts());
+  MergeRows(sessionTexts());
 }
 
 }  // namespace quev::app::defect

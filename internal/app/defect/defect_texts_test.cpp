@@ -3,6 +3,7 @@
 #include "app/defect/defect_texts.hpp"
 #include "app/defect/op_inspect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
 #include "app/defect/user_mask_texts.hpp"
 #include "app/golden/golden_texts.hpp"
 
@@ -39,7 +40,9 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"virtual product", virtualTexts(), 14, "defect."},
                 {"exclusion regions", userMaskTexts(), 14, "defect.usermask."},
                 {"operator inspection", opInspectTexts(), 25, ""},
-                {"golden page", golden::goldenTexts(), 76, ""}};
+                {"golden page", golden::goldenTexts(), 76, ""},
+                {"manual", manualTexts(), 16, "defect."},
+                {"session", sessionTexts(), 10, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;

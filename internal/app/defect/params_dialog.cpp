@@ -32,15 +32,6 @@ bool sliderInt64(std::string_view label, std::string_view id, int64_t& v, int lo
 
 std::string wid(std::string_view base, int m) { return std::string(base) + "-" + std::to_string(m); }
 
-void drawStatus(const statusMsg& msg) {
-  if (msg.key.empty()) return;
-  const std::string text = T(msg.key, "msg", msg.text);
-  if (msg.err)
-    ui::Warn(text);
-  else
-    ui::Note(text);
-}
-
 bool drawRule(inspect::TileRule& r, std::string_view title, std::string_view id, double brightMax, double darkMax) {
   bool changed = false;
   ImGui::TextUnformatted(title.data(), title.data() + title.size());
@@ -100,12 +91,11 @@ bool drawParamsBody(DefectPanel& pg) {
     marked = true;
   }
   ui::Note(T("defect.insp.learnNote"));
-  // The parameter file buttons come with the session files.
-  ui::Button(T("defect.insp.saveFile"), "insp-save");
+  if (ui::Button(T("defect.insp.saveFile"), "insp-save")) pg.saveParamsFile();
   ImGui::SameLine();
-  ui::Button(T("defect.insp.loadFile"), "insp-load");
+  if (ui::Button(T("defect.insp.loadFile"), "insp-load") && pg.loadParamsFile()) marked = true;
   ui::Note(T("defect.insp.fileNote", "path", (std::filesystem::path(pg.sessionDir()) / "inspect.json").string()));
-  drawStatus(pg.inspMsg);
+  pg.inspMsg.draw();
 
   int64_t margin = P.EdgeMargin;
   if (sliderInt64(T("defect.insp.edgeMargin"), "insp-edge", margin, 0, 64)) {
