@@ -179,7 +179,7 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
 
   // Every test pixel is rewritten from its unrounded value; painted pixels are redone from
   // their painted values afterwards within the same range.
-  out.Test = GrayImage(w, h);
+  out.Test = GrayImage(w, h, common::kNoFill);
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
   detail::GaussianPass(noiseSeed, out.Test.Data.size(), [&](size_t begin, size_t end, const double* g) {

@@ -31,8 +31,9 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
   if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
-  out.Image = GrayImage(W, H);
-  out.Valid.assign(static_cast<size_t>(W * H), 0);
+  // Every pixel of both is written below.
+  out.Image = GrayImage(W, H, common::kNoFill);
+  out.Valid.resize(static_cast<size_t>(W * H), common::kNoFill);
 
   std::vector<Box> boxes;
   for (const Rect& e : excluded) {
@@ -90,6 +91,8 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
         for (int64_t col = from; col < to; ++col) {
           const Point p = position(static_cast<double>(col), rs, rc);
           const double sx = p.X, sy = p.Y;
+          dst[col] = 0;
+          valid[col] = 0;
           // Also false for a position that is not a number.
           if (!(sx >= 0 && sy >= 0 && sx <= maxX && sy <= maxY)) continue;
           bool skip = false;

@@ -13,7 +13,7 @@ namespace quev::core {
 // (invalid pixels hold 0).
 struct Realigned {
   GrayImage Image;
-  std::vector<uint8_t> Valid;
+  common::Bytes Valid;
 };
 
 // Output pixel (col, row) samples the input bilinearly at fit(col, row). Source positions in an

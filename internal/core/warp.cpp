@@ -185,8 +185,8 @@ double warpSample(const GrayImage& image, const WarpParams& p, int64_t x, int64_
 
 GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseSeed) {
   const int64_t w = std::max<int64_t>(image.Width, 0), h = std::max<int64_t>(image.Height, 0);
-  GrayImage out(w, h);
-  if (w == 0 || h == 0 || image.Data.size() != static_cast<size_t>(w * h)) return out;
+  if (w == 0 || h == 0 || image.Data.size() != static_cast<size_t>(w * h)) return GrayImage(w, h);
+  GrayImage out(w, h, common::kNoFill);  // each branch below writes every pixel
   const Unwarper uw(p, w, h);
   const double cx = uw.cx;
 
