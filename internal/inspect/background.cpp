@@ -35,16 +35,20 @@ LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_
   const int64_t w = img.Width, h = img.Height, r = std::max<int64_t>(radius, 0);
   const size_t n = static_cast<size_t>(w * h);
   LocalBackground bg;
-  bg.resid.assign(n, 0);
+  // Zeroed on the workers: most pixels keep the 0.
+  bg.resid.resize(n, common::kNoFill);
+  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    std::fill(bg.resid.begin() + y0 * w, bg.resid.begin() + y1 * w, int16_t{0});
+  });
   bg.minD.fill(32767);
   bg.maxD.fill(-32768);
   bg.use = use;
-  std::vector<uint16_t> code;
+  common::Buffer<uint16_t> code;
   std::vector<uint8_t> rowHas;
   for (int m = 0; m < kMaterials; ++m) {
     if (!use[m]) continue;
     // Pixel codes for this pass: the grey value when eligible, else the spare bin.
-    code.resize(n);
+    code.resize(n, common::kNoFill);  // every pixel is written below
     rowHas.assign(static_cast<size_t>(h), 0);
     common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
       for (int64_t y = y0; y < y1; ++y) {
