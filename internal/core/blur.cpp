@@ -8,6 +8,7 @@
 #include "common/parallel.hpp"
 #include "core/blur_rows.hpp"
 #include "core/pixel_round.hpp"
+#include "core/row_tasks.hpp"
 
 #ifndef QUEV_BLUR_STRIP
 #define QUEV_BLUR_STRIP 1024
@@ -78,13 +79,16 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h, common::kNoFill);
 
-  // Row ranges go to the workers; each range and each strip of columns keeps the ring of
+  // Row batches go to the workers; each batch and each strip of columns keeps the ring of
   // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
   // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
   constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
   const int64_t sw_max = std::min(w, kStrip);
-  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+  // Batches of rows are claimed as workers come free, so a held-up worker delays only its own;
+  // each batch first fills its ring (2r rows), so batches stay several rings long.
+  const int64_t batch = std::max<int64_t>(8 * taps, (h + 4 * common::Workers() - 1) / (4 * common::Workers()));
+  detail::RowBatches(h, batch, [&](int64_t y0, int64_t y1) {
 #if defined(__x86_64__)
     if (common::UseAvx2() && taps <= detail::kBlurFloatMaxTaps) {
       detail::BlurRowsAvx2(img.Data.data(), w, h, k.data(), taps, y0, y1, kStrip, out.Data.data());
