@@ -8,7 +8,6 @@
 #include "common/parallel.hpp"
 #include "core/blur_rows.hpp"
 #include "core/pixel_round.hpp"
-#include "core/row_tasks.hpp"
 
 #ifndef QUEV_BLUR_STRIP
 #define QUEV_BLUR_STRIP 1024
@@ -88,7 +87,7 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   // Batches of rows are claimed as workers come free, so a held-up worker delays only its own;
   // each batch first fills its ring (2r rows), so batches stay several rings long.
   const int64_t batch = std::max<int64_t>(8 * taps, (h + 4 * common::Workers() - 1) / (4 * common::Workers()));
-  detail::RowBatches(h, batch, [&](int64_t y0, int64_t y1) {
+  common::ParallelBatches(h, batch, [&](int64_t y0, int64_t y1) {
 #if defined(__x86_64__)
     if (common::UseAvx2() && taps <= detail::kBlurFloatMaxTaps) {
       detail::BlurRowsAvx2(img.Data.data(), w, h, k.data(), taps, y0, y1, kStrip, out.Data.data());

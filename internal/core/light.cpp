@@ -8,7 +8,6 @@
 #include "common/parallel.hpp"
 #include "core/pixel_round.hpp"
 #include "core/render_row.hpp"
-#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -80,7 +79,7 @@ GrayImage RenderChannel(const LightScene& scene, const LightSetting& light, int 
   if (scene.Material.size() != n || scene.Texture.size() != n) return GrayImage(w, h);
   GrayImage out(w, h, common::kNoFill);
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  detail::RowBatches(h, 64, [&](int64_t y0, int64_t y1) {
+  common::ParallelBatches(h, 64, [&](int64_t y0, int64_t y1) {
     size_t at = static_cast<size_t>(y0 * w);
     RenderRow(scene.Material.data() + at, scene.Texture.data() + at, (y1 - y0) * w, t.Gain.data(),
               t.TextureStrength, t.Offset, out.Data.data() + at);

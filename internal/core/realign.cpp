@@ -12,7 +12,6 @@
 #include "core/bilinear.hpp"
 #include "core/realign_rows.hpp"
 #include "core/realign_span.hpp"
-#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -67,7 +66,7 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   // The gathers index with 32-bit offsets.
   const bool vectorOk = common::UseAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
   // Rows in small batches claimed as workers come free: a held-up worker delays only its own.
-  detail::RowBatches(H, kRowBatch, [&](int64_t r0, int64_t r1) {
+  common::ParallelBatches(H, kRowBatch, [&](int64_t r0, int64_t r1) {
     for (int64_t row = r0; row < r1; ++row) {
       uint8_t* dst = out.Image.Data.data() + row * W;
       uint8_t* valid = out.Valid.data() + row * W;

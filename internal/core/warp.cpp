@@ -10,7 +10,6 @@
 #include "core/gaussian_pass.hpp"
 #include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
-#include "core/row_tasks.hpp"
 #include "core/warp_sample.hpp"
 
 namespace quev::core {
@@ -236,7 +235,7 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
   if (uw.ok && w * h < (int64_t{1} << 31)) {
     std::vector<double> ucol(static_cast<size_t>(w));
     for (int64_t x = 0; x < w; ++x) ucol[x] = (static_cast<double>(x) - uw.cx) - uw.tx;
-    detail::RowBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
+    common::ParallelBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
       // Source points are made and used in short pieces of a row so they stay in cache.
       double sx[kPiece], sy[kPiece], yrow[kPiece];
       for (int64_t y = y0; y < y1; ++y) {
