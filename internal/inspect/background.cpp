@@ -13,6 +13,8 @@ namespace {
 // Bin for pixels that do not take part; it keeps the column updates free of branches.
 constexpr uint16_t kOut = 256;
 
+constexpr int64_t kBatchRows = 8;
+
 struct Partial {
   int64_t count = 0, sumV = 0, sumD = 0, sumDD = 0;
   int minD = 32767, maxD = -32768;
@@ -78,7 +80,9 @@ LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_
 
     Partial total;
     std::mutex mu;
-    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    // Rows are independent: small batches claimed as workers come free balance the rows'
+    // uneven costs and a held-up worker.
+    common::ParallelBatches(h, kBatchRows, [&](int64_t y0, int64_t y1) {
       Partial part;
       // Two interleaved histograms (even and odd window rows) halve the chains of updates to one bin.
       std::array<int32_t, 2 * 257> hist;

@@ -168,7 +168,8 @@ Mask buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity po
   const RowFn row = pickRow(bright, onResid, exs != nullptr, useTiles);
   const bool useAbs = rules.abs, usePct = rules.pct;
   const double absOff = rules.absOff, pctMul = rules.pctMul;
-  common::ParallelRows(h, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
+  // Batches claimed as workers come free: the rows' costs differ with their materials.
+  common::ParallelBatches(h, 32, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
                            pctMul](int64_t y0, int64_t y1) {
     const int64_t W = w;
     const uint8_t M = static_cast<uint8_t>(m);
