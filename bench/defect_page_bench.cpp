@@ -13,6 +13,7 @@
 #include "common/parallel.hpp"
 #include "imgui.h"
 #include "pair.hpp"
+#include "teach_page.hpp"
 #include "ui/headless.hpp"
 #include "ui/rgba_pool.hpp"
 #include "ui/tabs.hpp"
@@ -23,18 +24,9 @@ namespace quev::bench {
 namespace {
 
 void FrameOfThePage(benchmark::State& st) {
-  app::initPackage();
-  app::defect::MergeTexts();
-  app::SetLang("en");
-  ui::HeadlessContext ctx(1600, 1000);
-  ui::uiFontSize = 13;
-  ui::ApplyTheme("light");
-  auto a = app::NewApp(std::nullopt, "", "light", "teach", app::Jobs::Mode::Synchronous);
-  auto scene = std::make_shared<model::Scene>();
-  scene->W = 512;
-  scene->H = 384;
-  scene->Material.assign(512 * 384, core::kMaterialMetal);
-  a->Scene = scene;
+  TeachPage tp(512, 384);
+  auto& a = tp.a;
+  auto& ctx = tp.ctx;
   app::defect::DefectPanel page(*a, app::defect::defectModeInspect);
   auto rep = std::make_shared<inspect::Report>();
   rep->Defects.resize(5000);

@@ -1,5 +1,6 @@
 // Both window programs as processes on the tests' X server: they start on the sample machine,
 // draw their frame and end by themselves; start-up failures end them before any window.
+#include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -25,6 +26,8 @@
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
 #include "ui/testhelper/xwd.hpp"
+#include "ui/fonts.hpp"
+#include "ui/units.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -194,6 +197,160 @@ TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
       }
     }
     return true;
+  })) << why;
+  Stop(c);
+}
+
+// Real pointer input on the test server through its XTEST extension, loaded at run time.
+class FakePointer {
+ public:
+  FakePointer() {
+    lib_ = ::dlopen("libXtst.so.6", RTLD_NOW);
+    x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
+    if (!lib_ || !x11_) return;
+    open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
+    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
+    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
+    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(::dlsym(lib_, "XTestFakeMotionEvent"));
+    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(lib_, "XTestFakeButtonEvent"));
+    if (open_ && close_ && flush_ && motion_ && button_) d_ = open_(nullptr);
+  }
+  ~FakePointer() {
+    if (d_) close_(d_);
+    if (lib_) ::dlclose(lib_);
+    if (x11_) ::dlclose(x11_);
+  }
+  bool Ready() const { return d_ != nullptr; }
+  // Moves there, waits a little, presses and releases the left button.
+  void Click(int x, int y) {
+    motion_(d_, -1, x, y, 0);
+    flush_(d_);
+    std::this_thread::sleep_for(150ms);
+    button_(d_, 1, 1, 0);
+    flush_(d_);
+    std::this_thread::sleep_for(150ms);
+    button_(d_, 1, 0, 0);
+    flush_(d_);
+  }
+
+ private:
+  void *lib_ = nullptr, *x11_ = nullptr, *d_ = nullptr;
+  void* (*open_)(const char*) = nullptr;
+  int (*close_)(void*) = nullptr;
+  int (*flush_)(void*) = nullptr;
+  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// The screen centre of the second page tab of the teach program in English without a caption,
+// laid out as the shell does: tabs from x 10 below the menu bar and the tool bar.
+ImVec2 SecondTabCentre(const char* first, const char* second) {
+  quev::ui::HeadlessContext ctx(1600, 1000, [&] {
+    const std::vector<std::string> texts = {first, second};
+    quev::ui::setupFonts(texts);
+  });
+  quev::ui::ApplyTheme("light");
+  ctx.NewFrame();
+  const float fh = ImGui::GetFrameHeight();
+  const float w0 = ImGui::CalcTextSize(first).x, w1 = ImGui::CalcTextSize(second).x;
+  ctx.Render();
+  const float tabsTop = fh + quev::ui::sc(34) + 4;
+  const float x1 = 10 + w0 + quev::ui::sc(24) + 2;
+  return ImVec2(x1 + (w1 + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
+}
+
+// The longest run of exactly one colour along a row between two columns.
+int RunOf(const Screen& s, int y, int from, int to, uint32_t col, int* start) {
+  int best = 0, run = 0;
+  for (int x = from; x < to; ++x) {
+    run = s.At(x, y) == col ? run + 1 : 0;
+    if (run > best) {
+      best = run;
+      *start = x - run + 1;
+    }
+  }
+  return best;
+}
+
+TEST_F(ProgramTest, AlignBenchShowsItsVerdictBannerAndTheLegendInTheViewersCorner) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-bench");
+  const std::filesystem::path exe = dir.path() / "dorvane", pw = dir.path() / "quev-passwords";
+  std::filesystem::copy_file(QUEV_DORVANE_EXE, exe);
+  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("bench-test") << "\n";
+  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace);
+  const ImVec2 tab = SecondTabCentre("Align", "Align bench");
+  const auto pal = theme("light");
+  const uint32_t bg = rgbOf(pal.viewerBg);
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:bench-test", "-exitafter", "60s",
+                               "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
+  // The first page is up once the viewer shows its background.
+  // The first page is up once the model's picture shows in the viewer.
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face) && s.At(800, 600) != bg; }));
+  pointer.Click(int(tab.x), int(tab.y));
+  const float u = quev::ui::sc(1);
+  const int right0 = int(1600 - 8 - 380 * u);
+  struct Banner {
+    uint32_t fill, ink;
+  };
+  const Banner banners[] = {{0x00c000, 0x000000}, {0xffd800, 0x000000}, {0xff0000, 0xffffff}};
+  std::string why;
+  EXPECT_TRUE(WaitFor([&](const Screen& s) {
+    // A banner across the right column, its text in the colour of its level.
+    bool banner = false;
+    for (int y = 100; y < 500 && !banner; ++y)
+      for (const Banner& b : banners) {
+        int start = 0;
+        if (RunOf(s, y, right0, 1600, b.fill, &start) < int(300 * u)) continue;
+        // Glyph pixels near the text colour: the enlarged glyphs are smoothed.
+        int ink = 0;
+        for (int yy = y; yy < y + int(20 * u); ++yy)
+          for (int x = start; x < start + int(300 * u); ++x) {
+            const uint32_t p = s.At(x, yy);
+            int d = 0;
+            for (int sh : {0, 8, 16}) d += std::abs(int((p >> sh) & 0xff) - int((b.ink >> sh) & 0xff));
+            ink += d < 90;
+          }
+        if (ink < 40) {
+          why = "banner text";
+          return false;
+        }
+        banner = true;
+        break;
+      }
+    if (!banner) {
+      why = "no banner";
+      return false;
+    }
+    // The legend: a darkened box whose lower right corner lies 8u inside the canvas's. The
+    // canvas's last row and column are found inside that margin, where only background shows.
+    const uint32_t dark = [&] {
+      uint32_t out = 0;
+      for (int sh : {0, 8, 16}) out |= (((bg >> sh) & 0xff) * 105 / 255) << sh;
+      return out;
+    }();
+    auto near = [](uint32_t a, uint32_t b) {
+      for (int sh : {0, 8, 16})
+        if (std::abs(int((a >> sh) & 0xff) - int((b >> sh) & 0xff)) > 3) return false;
+      return true;
+    };
+    // The frame's shadow line has the background's grey too: the canvas ends where two
+    // background pixels meet the frame.
+    int edgeX = -1, edgeY = -1;
+    for (int x = right0 - 1; x > 800 && edgeX < 0; --x)
+      if (s.At(x, 700) == bg && s.At(x - 1, 700) == bg && s.At(x + 1, 700) != bg) edgeX = x;
+    for (int y = 995; y > 700 && edgeY < 0; --y)
+      if (s.At(edgeX - 3, y) == bg && s.At(edgeX - 3, y - 1) == bg && s.At(edgeX - 3, y + 1) != bg) edgeY = y;
+    if (edgeX < 0 || edgeY < 0 || s.At(edgeX - 3, edgeY - 3) != bg) {
+      why = "no canvas corner";
+      return false;
+    }
+    const int m = int(8 * u + 0.5), cx = edgeX - m, cy = edgeY - m;
+    if (near(s.At(cx - 2, cy - 2), dark) && s.At(cx + 2, cy - 2) == bg && s.At(cx - 2, cy + 2) == bg) return true;
+    why = "no legend";
+    return false;
   })) << why;
   Stop(c);
 }

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
+
+#include "common/parallel.hpp"
 
 namespace quev::common {
 namespace fs = std::filesystem;
@@ -40,6 +44,10 @@ std::string RandomPart() {
 
 namespace {
 
+// Files from this size on are read in blocks of kReadBlock bytes side by side.
+constexpr size_t kParallelReadBytes = size_t{8} << 20;
+constexpr size_t kReadBlock = size_t{1} << 20;
+
 Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes, int flags,
                                const std::function<Status(const struct stat&)>* check) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
@@ -53,8 +61,35 @@ Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes, int fla
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     return Fail(Errorf("read {}: file too large ({} bytes, limit {})", path.string(), st.st_size, max_bytes));
   }
+  // The size the file has now is read straight into the result, a large file in blocks side by
+  // side (one thread copies from the page cache at a fraction of the memory's speed); a file
+  // that grows meanwhile goes on through the buffer below.
   std::string out;
-  out.reserve(static_cast<size_t>(st.st_size));
+  std::atomic<int> err = 0;
+  std::atomic<bool> shortRead = false;
+  const size_t size = static_cast<size_t>(st.st_size);
+  out.resize_and_overwrite(size, [&](char* p, size_t n) {
+    const int64_t blocks = n >= kParallelReadBytes ? static_cast<int64_t>((n + kReadBlock - 1) / kReadBlock) : 1;
+    ParallelRows(blocks, [&](int64_t b0, int64_t b1) {
+      const size_t from = static_cast<size_t>(b0) * kReadBlock;
+      const size_t to = blocks == 1 ? n : std::min(n, static_cast<size_t>(b1) * kReadBlock);
+      for (size_t got = from; got < to;) {
+        const ssize_t r = ::pread(fd.get(), p + got, to - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) err = errno;
+        if (r <= 0) {
+          shortRead = true;
+          return;
+        }
+        got += static_cast<size_t>(r);
+      }
+    });
+    return shortRead ? size_t{0} : n;
+  });
+  if (err != 0) return Fail(SystemError("read", path.string(), err));
+  // It shrank meanwhile: read it again from its start, as it now is.
+  if (size > 0 && ::lseek(fd.get(), shortRead ? 0 : static_cast<off_t>(size), SEEK_SET) < 0)
+    return Fail(SystemError("seek", path.string(), errno));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buf, sizeof buf);

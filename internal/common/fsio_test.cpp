@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "common/parallel.hpp"
+
 namespace quev::common {
 namespace {
 namespace fs = std::filesystem;
@@ -51,6 +53,22 @@ TEST_F(FsioTest, ReadRefusesMissingAndOversizedFiles) {
   ASSERT_TRUE(WriteFileAtomic(dir_ / "big", std::string(11, 'x')));
   EXPECT_FALSE(ReadFile(dir_ / "big", 10));
   EXPECT_TRUE(ReadFile(dir_ / "big", 11));
+}
+
+TEST_F(FsioTest, ReadGivesEveryByteWhateverTheSizeAndTheWorkers) {
+  ASSERT_TRUE(MakeDirs(dir_));
+  // Around the size from which blocks are read side by side, and odd tails of a block.
+  for (size_t size : {size_t{0}, size_t{1}, (size_t{8} << 20) - 1, (size_t{9} << 20) + 12345}) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 4099) & 0xff);
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "f", data));
+    for (int workers : {1, 3, 16}) {
+      ScopedWorkers w(workers);
+      auto got = ReadFile(dir_ / "f", size_t{1} << 30);
+      ASSERT_TRUE(got) << size;
+      EXPECT_TRUE(*got == data) << size << " bytes, " << workers << " workers";
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/grey.hpp"
+
 namespace quev::common::detail {
 namespace {
 
@@ -140,7 +142,7 @@ std::string Failed(const Io& io, const char* what) {
   return std::string("png: ") + (io.msg[0] ? io.msg : what);
 }
 
-inline uint32_t Grey16(uint32_t r, uint32_t g, uint32_t b) { return (19595u * r + 38470u * g + 7471u * b + 32768u) >> 24; }
+inline uint32_t Grey16(uint32_t r, uint32_t g, uint32_t b) { return common::GreyOf16(r, g, b); }
 
 // One decoded row of n pixels to grey: channels widened to 16 bits (v * 0x101 for 8-bit data)
 // and premultiplied by alpha.

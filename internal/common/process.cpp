@@ -2,11 +2,13 @@
 #include "common/process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <utility>
@@ -58,7 +60,7 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdoutFd) {
+Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdoutFd, bool withStderr = false) {
   if (argv.empty() || argv[0].empty()) return Fail(Error("empty command line"));
   SpawnSetup s;
   // The child starts with no blocked signals and SIGPIPE at its default, whatever this process
@@ -76,6 +78,7 @@ Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdou
   }
   posix_spawnattr_setflags(&s.attr, flags);
   if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&s.actions, stdoutFd, 1);
+  if (stdoutFd >= 0 && withStderr) posix_spawn_file_actions_adddup2(&s.actions, stdoutFd, 2);
 
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -111,11 +114,32 @@ void Child::Release() {
   pid_ = -1;
 }
 
-Result<ExitStatus> Child::Wait() {
+Result<ExitStatus> Child::Wait() { return Wait(std::chrono::milliseconds::max()); }
+
+Result<ExitStatus> Child::Wait(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return Fail(Error("no process to wait for"));
+  using clock = std::chrono::steady_clock;
+  const bool bounded = limit != std::chrono::milliseconds::max();
+  const clock::time_point end = bounded ? clock::now() + limit : clock::time_point::max();
+  bool killed = false;
+  // The process is not reaped before the kill, so its id cannot belong to another one yet.
+  auto expire = [&] {
+    if (killed || !bounded || clock::now() < end) return false;
+    ::kill(pid_, SIGKILL);
+    killed = true;
+    return true;
+  };
   if (out_ >= 0) {
     char buf[65536];
     for (;;) {
+      if (bounded) {
+        if (expire()) break;  // what it still writes is not waited for
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        pollfd p{out_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::clamp<int64_t>(left, 1, 1000)));
+        if (r < 0 && errno != EINTR) break;
+        if (r <= 0) continue;
+      }
       ssize_t n = ::read(out_, buf, sizeof buf);
       if (n > 0) {
         output_.append(buf, size_t(n));
@@ -126,14 +150,28 @@ Result<ExitStatus> Child::Wait() {
     ::close(out_);
     out_ = -1;
   }
+  if (bounded) {
+    int status = 0;
+    for (;;) {
+      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        ExitStatus e = Decode(status);
+        e.TimedOut = killed;
+        return e;
+      }
+      if (r < 0 && errno != EINTR) return Fail(SystemError("waitpid", std::to_string(std::exchange(pid_, -1)), errno));
+      if (!expire()) std::this_thread::sleep_for(std::chrono::milliseconds(killed ? 1 : 10));
+    }
+  }
   pid_t pid = std::exchange(pid_, -1);
   return WaitPid(pid);
 }
 
-Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout) {
+Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout, bool withStderr) {
   int pipefd[2] = {-1, -1};
   if (captureStdout && ::pipe2(pipefd, O_CLOEXEC) != 0) return Fail(SystemError("pipe", "stdout", errno));
-  auto pid = Start(argv, false, pipefd[1]);
+  auto pid = Start(argv, false, pipefd[1], withStderr);
   if (pipefd[1] >= 0) ::close(pipefd[1]);
   if (!pid) {
     if (pipefd[0] >= 0) ::close(pipefd[0]);

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace quev::common {
 struct ExitStatus {
   int Code = -1;   // the exit code; -1 when a signal ended the process
   int Signal = 0;  // the signal that ended it; 0 when it exited
+  bool TimedOut = false;  // killed by Wait when its time was up
 };
 
 // A started child that is not detached. Destroying it without Wait leaves no zombie: a
@@ -29,6 +31,8 @@ class Child {
   pid_t Pid() const { return pid_; }
   // Reads captured standard output to its end, then waits for the process to end. Once.
   Result<ExitStatus> Wait();
+  // The same, killing the process (SIGKILL) once limit has passed.
+  Result<ExitStatus> Wait(std::chrono::milliseconds limit);
   // Standard output as read by Wait (when it was captured).
   const std::string& Output() const { return output_; }
 
@@ -42,8 +46,9 @@ class Child {
 
 // argv[0] is the program: a path, or a name looked up in PATH when it holds no slash. The error
 // is the bare cause ("no such file or directory"); callers put the program in front of it.
-// With captureStdout, standard output goes into a pipe that Wait reads.
-Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout = false);
+// With captureStdout, standard output goes into a pipe that Wait reads; withStderr sends
+// standard error into the same pipe.
+Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout = false, bool withStderr = false);
 
 // Starts the program in a session of its own with standard input from /dev/null and returns its
 // process id. A background thread collects its exit and then calls onExit, when given.

@@ -68,6 +68,43 @@ TEST(Process, ExitStatusIsReported) {
   }
 }
 
+TEST(Process, StandardErrorJoinsTheOutputOnRequest) {
+  for (bool both : {false, true}) {
+    auto child = Spawn({kHelper, "both"}, true, both);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->Wait());
+    EXPECT_EQ(child->Output(), both ? "out\nerr\n" : "out\n");
+  }
+}
+
+TEST(Process, AWaitWithALimitKillsTheChildWhenItIsUp) {
+  struct Case {
+    std::vector<std::string> args;
+    bool timedOut;
+    int code, signal;
+  } cases[] = {
+      {{"sleep", "30"}, true, -1, SIGKILL},
+      {{"exit", "4"}, false, 4, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {kHelper};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    for (bool captured : {true, false}) {
+      auto child = Spawn(argv, captured);
+      ASSERT_TRUE(child);
+      const pid_t pid = child->Pid();
+      const auto start = std::chrono::steady_clock::now();
+      auto st = child->Wait(std::chrono::milliseconds(300));
+      ASSERT_TRUE(st) << st.error().Message();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.args[0];
+      EXPECT_EQ(st->TimedOut, c.timedOut) << c.args[0];
+      EXPECT_EQ(st->Code, c.code) << c.args[0];
+      EXPECT_EQ(st->Signal, c.signal) << c.args[0];
+      EXPECT_TRUE(GoneWithin(pid, std::chrono::seconds(5))) << "reaped";
+    }
+  }
+}
+
 TEST(Process, StartFailuresAreTheBareCause) {
   TempDir dir;
   fs::path plain = dir.path() / "not-executable";

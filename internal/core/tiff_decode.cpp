@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "common/grey.hpp"
+#include "common/parallel.hpp"
+
 
 namespace quev::core::detail {
 namespace {
@@ -69,9 +72,7 @@ std::string DecodeError(const MemFile& m, std::string_view what) {
   return "tiff: " + (m.error.empty() ? std::string(what) : m.error);
 }
 
-inline uint8_t GreyOf16(uint32_t r, uint32_t g, uint32_t b) {
-  return static_cast<uint8_t>((19595u * r + 38470u * g + 7471u * b + 32768u) >> 24);
-}
+using common::GreyOf16;
 
 // How one pixel of a natively read file becomes grey: its samples (one grey or three colour
 // ones, then an optional alpha), 8 or 16 bits each.
@@ -141,6 +142,34 @@ std::string ReadNative(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, const Nati
   tmsize_t line = TIFFScanlineSize(tif);
   if (line <= 0 || static_cast<uint64_t>(line) < uint64_t{w} * bytes_per) {
     return (DecodeError(m, "bad scanline size"));
+  }
+  // Uncompressed 8-bit grey: the file holds every byte the image claims, so the image is taken
+  // at once and the strips, checked against the file, are copied into it side by side.
+  uint16_t compression = COMPRESSION_NONE;
+  uint32_t rows = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+  if (l.bps == 8 && l.spp == 1 && compression == COMPRESSION_NONE && line == static_cast<tmsize_t>(w) && rows > 0 &&
+      uint64_t{w} * h <= m.data.size()) {
+    rows = std::min(rows, h);
+    const uint32_t strips = (h + rows - 1) / rows;
+    if (TIFFNumberOfStrips(tif) < strips) return (DecodeError(m, "missing strips"));
+    std::vector<uint64_t> from(strips);
+    for (uint32_t s = 0; s < strips; ++s) {
+      const uint64_t want = uint64_t{std::min(rows, h - s * rows)} * w;
+      from[s] = TIFFGetStrileOffset(tif, s);
+      if (TIFFGetStrileByteCount(tif, s) < want || from[s] > m.data.size() || m.data.size() - from[s] < want) {
+        return (DecodeError(m, "read strip"));
+      }
+    }
+    out.Data.resize(static_cast<size_t>(w) * h);
+    common::ParallelRows(strips, [&](int64_t s0, int64_t s1) {
+      for (auto s = static_cast<uint32_t>(s0); s < s1; ++s) {
+        const size_t at = static_cast<size_t>(s) * rows * w;
+        std::memcpy(out.Data.data() + at, m.data.data() + from[s], std::min<size_t>(size_t{rows} * w, out.Data.size() - at));
+      }
+    });
+    return "";
   }
   std::vector<uint8_t> buf(static_cast<size_t>(line));
   for (uint32_t y = 0; y < h; ++y) {
@@ -230,7 +259,8 @@ std::string ReadViaRgba(TIFF* tif, MemFile& m, uint32_t w, uint32_t h, GrayImage
 
 }  // namespace
 
-std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels) {
+std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixels, int64_t want_width,
+                       int64_t want_height) {
   MemFile m{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), kMaxSingleAlloc);
@@ -242,6 +272,12 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   uint32_t w = 0, h = 0;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+  if (want_width > 0 && (w == 0 || h == 0 || w != want_width || h != want_height)) {
+    out = GrayImage();
+    out.Width = w;
+    out.Height = h;
+    return "";
+  }
   if (w == 0 || h == 0) return "ReadTiffGray: empty image";
   if (uint64_t{w} * h > static_cast<uint64_t>(max_pixels)) {
     return "ReadTiffGray: image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";

@@ -179,6 +179,33 @@ TEST(ReadTiffGray, EmptyAndAbsurdSizesAreRefused) {
   }
 }
 
+// An uncompressed 4x4 grey file of one strip at the offset and byte count given, followed by
+// the 16 pixel bytes 0..15 (the first at byte 74).
+std::string OneStrip(uint32_t offset, uint32_t count) {
+  std::string t = HeaderOnly(4, 4);
+  std::memcpy(t.data() + 10 + 3 * 12 + 8, &offset, 4);
+  std::memcpy(t.data() + 10 + 4 * 12 + 8, &count, 4);
+  for (char c = 0; c < 16; ++c) t.push_back(c);
+  return t;
+}
+
+TEST(ReadTiffGray, UncompressedStripsAreTakenOnlyFromInsideTheFile) {
+  struct Case { const char* name; uint32_t offset, count; bool ok; } cases[] = {
+      {"in place", 74, 16, true},
+      {"past the end", 0xFFFFFF00u, 16, false},
+      {"one byte short of the end", 75, 16, false},
+      {"byte count too small, which the library recomputes", 74, 8, true},
+  };
+  for (const auto& c : cases) {
+    const std::string file = OneStrip(c.offset, c.count);
+    ASSERT_EQ(file.size(), 90u);
+    auto img = DecodeTiffGray(file);
+    ASSERT_EQ(bool(img), c.ok) << c.name << ": " << (img ? "" : img.error().Message());
+    if (!img) continue;
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(img->Data[i], i) << c.name;
+  }
+}
+
 // A 2x63998 file whose tile tags claim a tile of gigabytes is refused; the decoder no longer
 // sizes a tile buffer from such tags (the fuzzer's memory limit guards that, with this file in
 // its seed corpus).

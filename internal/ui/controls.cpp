@@ -47,7 +47,10 @@ bool Check(std::string_view caption, std::string_view id, bool& value) {
   return changed;
 }
 
-bool Combo(std::string_view label, std::string_view id, int& index, std::span<const std::string> items) {
+namespace {
+
+bool comboList(std::string_view label, std::string_view id, int& index, std::span<const std::string> items,
+               bool sameCounts) {
   labelColumn(label);
   const bool inRange = index >= 0 && size_t(index) < items.size();
   const char* preview = inRange ? items[size_t(index)].c_str() : "";
@@ -58,7 +61,8 @@ bool Combo(std::string_view label, std::string_view id, int& index, std::span<co
   if (ImGui::BeginCombo(join(ids::kField, id).c_str(), preview)) {
     for (size_t i = 0; i < items.size(); ++i) {
       const bool current = int(i) == index;
-      if (ImGui::Selectable(join(items[i], ids::kField, std::to_string(i)).c_str(), current) && !current) {
+      if (ImGui::Selectable(join(items[i], ids::kField, std::to_string(i)).c_str(), current) &&
+          (sameCounts || !current)) {
         index = int(i);
         changed = true;
       }
@@ -68,6 +72,16 @@ bool Combo(std::string_view label, std::string_view id, int& index, std::span<co
   }
   DrawEdge(ImGui::GetWindowDrawList(), at, end, kEdgeSunken);
   return changed;
+}
+
+}  // namespace
+
+bool Combo(std::string_view label, std::string_view id, int& index, std::span<const std::string> items) {
+  return comboList(label, id, index, items, false);
+}
+
+bool ComboPick(std::string_view label, std::string_view id, int& index, std::span<const std::string> items) {
+  return comboList(label, id, index, items, true);
 }
 
 bool InputText(std::string_view label, std::string_view id, std::string& text, std::string_view hint) {

@@ -264,5 +264,28 @@ TEST_F(GlfwLayer, PacesToTheTargetRateWithoutVerticalSync) {
   EXPECT_GE(ms, 5 * 20.0) << "six frames at 50 per second take at least five periods";
 }
 
+TEST_F(GlfwLayer, OneDrawListBeyond65536VerticesStillRendersItsLastShape) {
+  GlfwBackend& w = Open({640, 480, "large mesh", false});
+  w.SetClearColor(0, 0, 0);
+  w.SetSwapInterval(0);
+  bool vtxOffset = false;
+  std::expected<RGBFrame, common::Error> read = std::unexpected(common::Error("not read"));
+  w.SetAfterRenderHook([&] {
+    read = w.ReadBackBuffer();
+    w.RequestClose();
+  });
+  w.Run([&] {
+    vtxOffset = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    // 20,000 quads of 4 vertices each: the green one lies past what 16-bit indices reach.
+    for (int i = 0; i < 20000; ++i) dl->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(200, 30, 60, 255));
+    dl->AddRectFilled(ImVec2(300, 200), ImVec2(340, 240), IM_COL32(0, 220, 0, 255));
+  });
+  EXPECT_TRUE(vtxOffset);
+  ASSERT_TRUE(read) << read.error().Message();
+  const uint8_t* p = read->Pix.data() + (size_t(220) * 640 + 320) * 3;
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0, 220, 0}));
+}
+
 }  // namespace
 }  // namespace quev::ui

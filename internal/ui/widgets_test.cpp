@@ -333,6 +333,30 @@ TEST_F(WidgetTest, ComboShowsTheCurrentItemAndSetsAnother) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST_F(WidgetTest, ChoosingTheShownItemCountsOnlyForComboPick) {
+  const std::vector<std::string> items = {"one", "two", "three"};
+  struct Case {
+    const char* name;
+    bool (*combo)(std::string_view, std::string_view, int&, std::span<const std::string>);
+    int changes;
+  } cases[] = {{"Combo", Combo, 0}, {"ComboPick", ComboPick, 1}};
+  for (const auto& c : cases) {
+    int i = 0, changes = 0;
+    auto body = [&] { changes += c.combo("Pick", "pick", i, items); };
+    Run(body);
+    Click(labelWidth() + 10, 10, body);  // opens the list
+    ImDrawData* dd = Run(body);
+    float first = 1e9f;
+    for (const auto& q : TextQuads(*dd))
+      if (q.Min.y > 6 + ImGui::GetFrameHeight()) first = std::min(first, q.Min.y);
+    ASSERT_LT(first, 1e9f) << c.name;
+    Click(labelWidth() + 10, first + 3, body);  // the row of "one", the shown item
+    Run(body);
+    EXPECT_EQ(i, 0) << c.name;
+    EXPECT_EQ(changes, c.changes) << c.name;
+  }
+}
+
 TEST_F(WidgetTest, SectionsKeepTheirStateWhenTheCaptionChanges) {
   const char* caption = "Light";
   bool open = false, closedOpen = true;

@@ -68,7 +68,9 @@ TEST_F(FlowDrawTest, BothFacesDrawInEveryStateThemeAndLanguage) {
     for (int st = 0; st < 4; ++st) {
       app->align->Disarm();
       dp->alignData.alignOut.reset();
-      if (st > 0) ASSERT_TRUE(app->align->Arm());
+      if (st > 0) {
+        ASSERT_TRUE(app->align->Arm());
+      }
       if (st >= 2) {
         auto o = std::make_shared<defect::AlignOutcome>();
         o->Rev = app->align->Rev;

@@ -8,6 +8,8 @@
 #include "app/app.hpp"
 #include "app/defect/align_explain.hpp"
 #include "app/defect/defect_panel.hpp"
+#include "app/defect/synth_sections.hpp"
+#include "app/defect/user_mask.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/widgets.hpp"
@@ -88,8 +90,8 @@ bool DefectPanel::chooseView(int index) {
 
 void DefectPanel::DrawLeft() {
   handleKeys();
-  // The selection keys of the synthesis page come with its selection tools.
   const bool inspecting = mode == defectModeInspect;
+  if (!inspecting) handleSelectKeys();
   bool run = false;
 
   if (ui::Section(T("defect.section.channel"), "defect-sec-channel")) {
@@ -103,13 +105,17 @@ void DefectPanel::DrawLeft() {
   }
   if (inspecting) {
     drawAlignStatus();
+    drawManualSection();
     svc->drawLiveSection(*this);
     run = svc->drawSnapSection(*this) || run;
   }
+  if (!inspecting) run = drawBrushSections(*this) || run;
   if (inspecting && ui::Section(T("defect.section.params"), "defect-sec-params")) {
     if (ui::Button(T("defect.params.open"), "defect-params-open")) paramsOpen = true;
     ui::Note(T("defect.params.f1hint"));
   }
+  if (inspecting) drawUserMaskSection(*this);
+  if (!inspecting) run = drawBatchSections(*this) || run;
   if (ui::Section(T("defect.section.tools"), "defect-sec-tools")) {
     if (inspecting && ui::ToolButton(T("defect.tool.probe"), "defect-probe", tool == toolProbe)) {
       tool = toolProbe;

@@ -63,7 +63,7 @@ void DefectPanel::ModelLoaded() {
   if (sel.frame) sel.frame->Reset();
   learned = {};
   relearn = false;
-  user.image.reset();
+  user.img.reset();
   user.path.clear();
   imgMsg.clear();
   inspectNow = false;
@@ -178,11 +178,6 @@ void userMaskStop(DefectPanel& p) {
 void RegisterDefectPanels() {
   registerPanel(4, [](App& a) { return newDefectPanel(a, defectModeInspect); }, {Profile(kTeach)});
   registerPanel(1, [](App& a) { return newDefectPanel(a, defectModeSynth); }, {Profile(kStudio)});
-}
-
-void RegisterOpInspectPanel() {
-  registerPanelFor(4, [](App& a) { return std::make_unique<OpInspectPanel>(a); }, {Profile(kTeach)},
-                   {access::Role::Operator});
 }
 
 }  // namespace quev::app::defect

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,12 +84,12 @@ class DefectPanel : public Panel,
   void Deactivate() override;
   void DrawLeft() override;
   void DrawRight() override;
-  std::string Hover(int, int) override { return {}; }
+  std::string Hover(int x, int y) override;
   std::string ID() const override { return kPageID; }
   void LightChanged() override;
   void ModelLoaded() override;
-  void Overlay(ui::Overlay&) override {}
-  bool Pointer(const ui::PointerEvent&) override { return false; }
+  void Overlay(ui::Overlay& o) override;
+  bool Pointer(const ui::PointerEvent& e) override;
   void Selftest() override;
   std::string Title() override;
 
@@ -97,9 +98,9 @@ class DefectPanel : public Panel,
   void SelectSubTab(int i) override;
   std::string SubTabNote() override;
   SubTabList SubTabs() override;
-  bool PaletteSupports(ui::PaletteTool) override { return false; }
-  ui::PaletteTool PaletteTool() override { return ui::PaletteNone; }
-  void SetPaletteTool(ui::PaletteTool) override {}
+  bool PaletteSupports(ui::PaletteTool t) override;
+  ui::PaletteTool PaletteTool() override;
+  void SetPaletteTool(ui::PaletteTool t) override;
   void Tick() override { svc->Tick(*this); }
   void Close() override { svc->Close(*this); }
 
@@ -111,12 +112,39 @@ class DefectPanel : public Panel,
   // A copy of the light, the channel, noise, warp and enabled strokes of the synthetic render.
   synthInputs synthSnapshot() const;
   srPoint findSrPoint() const;
+  // The geometry of warp is not the identity: drawing and selecting on the view are off.
+  bool warped() const;
   // The inspection defaults with edge margin 0 in the teach profile, which works on the golden
   // board's inspection masks instead of the model's material edges.
   inspect::Params freshParams() const;
   void addAutoDefects();
   void removeAutoDefects();
   void generateRandom(uint32_t seed, int64_t count);
+
+  // Placement: one new stroke from the brush settings for the current tool, then one render.
+  void placeSpot(double x, double y, double r);
+  void placeLine(double x0, double y0, double x1, double y1);
+  void placeRect(double x0, double y0, double x1, double y1);
+  void placeFrame(ui::FrameKind kind, const std::vector<core::Point>& points, double x0, double y0, double x1,
+                  double y1);
+  // The probe report of the right column.
+  void drawProbe();
+
+  // Selection of defect strokes by the palette tools, and its floating editor.
+  bool selectPointer(const ui::PointerEvent& e);
+  void pickAt(bool ctrl, double x, double y);
+  void selectByFrame(ui::FrameKind kind, const std::vector<core::Point>& points, bool ctrl, double x0, double y0,
+                     double x1, double y1);
+  void applyToSelection(const std::function<void(core::DefectStroke&)>& edit);
+  void deleteSelected();
+  bool strokeDetected(const core::DefectStroke& s) const;
+  void handleSelectKeys();
+  void drawSelectionOverlay(ui::Overlay& o);
+  void drawSelectionEditor();
+  void clearSelection() { sel.set.clear(); }
+  void pruneSelection();
+  // The selected defect strokes in list order.
+  std::vector<std::shared_ptr<core::DefectStroke>> selectedStrokes() const;
 
   // The jobs: the inspection run (the studio's render in synthesis mode) on key "defect", the
   // view re-pack on "defect-view", the probe of a box in image pixels on "defect-probe".
@@ -155,6 +183,24 @@ class DefectPanel : public Panel,
   void requestInspect();
   // The folder a session and its parameter file go to.
   std::string sessionDir() const;
+
+  // The hand-loaded image: job "load-image" for a path, the file dialog and what it gave,
+  // "Use simulation", the manual switch (off runs at once) and the section.
+  void requestLoadImage(const std::string& path);
+  void pickAndLoadImage();
+  void loadPicked(const common::Result<std::string>& picked);
+  void clearUserImage();
+  void setManual(bool on);
+  void drawManualSection();
+  // "Loaded image: name (WxH)" of the image in use; empty without one.
+  std::string loadedNote() const;
+
+  // The session: the parameter file alone (load: true when taken) and job "session-save".
+  void saveParamsFile();
+  bool loadParamsFile();
+  void requestSaveSession();
+  // The description of the current capture state, without images; needs a model.
+  snap::Meta snapMeta() const;
 
   // The alignment gate and the accessors other pages use.
   alignState AlignState() const;
@@ -258,12 +304,6 @@ DefectPanel* defectPanelOf(App* app);
 
 // Ends the exclusion-region tool: off, its frame dropped, double-click fitting back on.
 void userMaskStop(DefectPanel& p);
-
-class OpInspectPanel : public StubPanel, public PaletteHider {
- public:
-  explicit OpInspectPanel(App& app) : StubPanel(app, "op-inspect", "tab.opInspect") {}
-  bool HidePalette() override { return true; }
-};
 
 // Inspection mode (order 4, teach), then synthesis mode (order 1, studio); administrators.
 void RegisterDefectPanels();

@@ -1,6 +1,8 @@
 // The defect page's defaults, life cycle, self-test hook and small operations.
 #include "app/defect/defect_panel.hpp"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "app/defect/defect_fixture_test.hpp"
@@ -137,9 +139,9 @@ TEST_F(DefectTest, ModelLoadedLeavesOnlyTheAutomaticSpecksOfTheNewModel) {
   EXPECT_GT(p.renderRev, rev);
   EXPECT_EQ(p.learned, (std::array<bool, 3>{}));
   EXPECT_FALSE(p.relearn || p.inspectNow || p.um.active);
-  EXPECT_FALSE(p.user.image);
+  EXPECT_FALSE(p.user.img);
   EXPECT_EQ(p.user.path, "");
-  EXPECT_EQ(p.user.folder, "/x");
+  EXPECT_EQ(p.user.dir, "/x");
   EXPECT_EQ(p.imgMsg.key, "");
   EXPECT_EQ(p.inspectParams[1], p.freshParams());
   EXPECT_EQ(p.productOpts, s.Product);
@@ -381,7 +383,14 @@ TEST_F(DefectTest, TheStudioSeamGetsTheTickAndTheCloseAndItsDefaultDoesNothing) 
   auto fetched = stub.liveFetch(nullptr, 1, {}, 0, true, true, 10, 10);
   ASSERT_FALSE(fetched);
   EXPECT_EQ(fetched.error().Message(), "not connected to the camera studio");
-  EXPECT_EQ(stub.findCameraExe(), "");
+  {
+    // The default looks the program up: none named, none beside the tests, none on this path.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::unsetenv("QUEV_CAMERA_EXE");
+    ::setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(stub.findCameraExe(), "");
+    ::setenv("PATH", path.c_str(), 1);
+  }
   EXPECT_FALSE(stub.drawSnapSection(p));
 }
 

@@ -126,8 +126,7 @@ void DefectPanel::DrawRight() {
       if (const std::string note = defectListNote(rows.size()); !note.empty()) ui::Note(note);
     }
   }
-  // The probe report comes with the probe display.
-  ui::Section(T("defect.section.probe"), "defect-sec-probe");
+  if (ui::Section(T("defect.section.probe"), "defect-sec-probe")) drawProbe();
 }
 
 }  // namespace quev::app::defect

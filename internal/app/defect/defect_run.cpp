@@ -174,7 +174,7 @@ void applyRun(DefectPanel& p, runResult& r) {
   // 1. Stale: another model, another hand-loaded image, or a live scene that moved on.
   const bool liveMoved =
       r.liveSrc && (!p.snapSrc.live || p.snapSrc.liveSess != r.liveSess || p.snapSrc.liveRev != r.liveRev);
-  if (a.Scene != r.scene || p.user.image != r.user || liveMoved) {
+  if (a.Scene != r.scene || p.user.img != r.user || liveMoved) {
     ui::PutRGBA(std::move(r.rgba));
     return;
   }
@@ -391,7 +391,7 @@ void DefectPanel::requestRun() {
   const bool now = inspectNow;
   inspectNow = false;
   in->doInspect = manual ? now : true;
-  in->user = user.image;
+  in->user = user.img;
   in->raw = alignData.raw;
   in->outcome = alignData.alignOut;
   in->aligned = alignData.aligned;
@@ -423,8 +423,8 @@ void DefectPanel::requestRun() {
   in->viewKind = viewKind;
   in->golden = golden;
   const bool described = snapSrc.meta.has_value();
-  in->liveSrc = !user.image && snapSrc.live && described;
-  in->folderSrc = !user.image && snapSrc.on && !snapSrc.live && described;
+  in->liveSrc = !user.img && snapSrc.live && described;
+  in->folderSrc = !user.img && snapSrc.on && !snapSrc.live && described;
   in->liveSess = snapSrc.liveSess;
   in->liveRev = snapSrc.liveRev;
   in->client = liveSt.client;

@@ -141,8 +141,8 @@ TEST_F(RunTest, StaleResultsAreDroppedAndTheirBuffersGoBack) {
       {"model replaced", "teach", nullptr,
        [&](DefectPanel&) { app->Scene = std::make_shared<model::Scene>(*app->Scene); }, false, {"defect"}},
       {"hand-loaded image replaced", "teach",
-       [&](DefectPanel& p) { p.user.image = Capture(core::DefaultCaptureWarp()); },
-       [&](DefectPanel& p) { p.user.image = Capture(core::DefaultCaptureWarp(), 2); }, false, {"defect"}},
+       [&](DefectPanel& p) { p.user.img = Capture(core::DefaultCaptureWarp()); },
+       [&](DefectPanel& p) { p.user.img = Capture(core::DefaultCaptureWarp(), 2); }, false, {"defect"}},
       {"live revision moved", "teach",
        [&](DefectPanel& p) {
          p.snapSrc = testing::LiveSource("s", 3);
@@ -264,7 +264,7 @@ TEST_F(RunTest, AHandLoadedImageInTheGoldenViewRunsOnce) {
   p.requestRun();
   Poll();
   ASSERT_EQ(p.focusTintKey().on, true);
-  p.user.image = Capture(core::DefaultCaptureWarp(), 5);
+  p.user.img = Capture(core::DefaultCaptureWarp(), 5);
   p.viewKind = "golden";
   p.focus.target = quev::golden::Target::SR;
   engine->tinted = 0;
@@ -286,14 +286,14 @@ TEST_F(RunTest, AHandLoadedImageIsLearnedInTheFrameItIsInspectedIn) {
   for (const auto& c : cases) {
     DefectPanel& p = Make(c.arm ? "teach" : "studio", c.arm);
     if (!c.arm) p.mode = defectModeInspect;
-    p.user.image = Capture(core::DefaultCaptureWarp());
+    p.user.img = Capture(core::DefaultCaptureWarp());
     p.requestRun();
     Poll();
     ASSERT_TRUE(p.lastReport) << c.name;
     const Calls n = engine->Take();
     EXPECT_EQ(n.learn, 1) << c.name;
     EXPECT_EQ(n.good, 0) << c.name;
-    EXPECT_EQ(engine->learnPix, (c.fromAligned ? p.alignData.aligned : p.user.image)->Data.data()) << c.name;
+    EXPECT_EQ(engine->learnPix, (c.fromAligned ? p.alignData.aligned : p.user.img)->Data.data()) << c.name;
     EXPECT_EQ(engine->learnSkip > 0, c.fromAligned) << c.name;
   }
 }
@@ -321,7 +321,7 @@ TEST_F(RunTest, CapturesOfAnotherSizeAreRefusedWithoutAReadOutside) {
   for (const auto& c : cases) {
     DefectPanel& p = Make(c.arm ? "teach" : "studio", c.arm);
     if (!c.arm) p.mode = defectModeInspect;
-    p.user.image = std::make_shared<const core::GrayImage>(300, 200);
+    p.user.img = std::make_shared<const core::GrayImage>(300, 200);
     p.requestRun();
     Poll();
     EXPECT_FALSE(p.lastReport) << c.name;

@@ -1,7 +1,10 @@
 // The defect page's texts in Chinese, English and Korean.
 #include "app/defect/defect_texts.hpp"
 
+#include "app/defect/op_inspect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
+#include "app/defect/user_mask_texts.hpp"
 #include "app/text_rows.hpp"
 
 namespace quev::app::defect {
@@ -674,6 +677,12 @@ void MergeTexts() {
   MergeRows(kCapture);
   MergeRows(ruleTexts());
   MergeRows(columnTexts());
+  MergeRows(selectionTexts());
+  MergeRows(warpTexts());
+  MergeRows(userMaskTexts());
+  MergeRows(opInspectTexts());
+  MergeRows(manualTexts());
+  MergeRows(sessionTexts());
 }
 
 }  // namespace quev::app::defect

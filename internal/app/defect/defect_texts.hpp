@@ -12,6 +12,9 @@ std::span<const ui::TextRow> explainTexts();
 // The capture source's messages that the page's jobs set.
 std::span<const ui::TextRow> captureTexts();
 
+// The misalignment section's, its presets' and the capture summary's texts.
+std::span<const ui::TextRow> warpTexts();
+
 // Merges the tables into the shell's; start-up only.
 void MergeTexts();
 

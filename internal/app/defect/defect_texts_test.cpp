@@ -1,6 +1,11 @@
-// Every text of the defect page in three languages with the same placeholders.
+// Every text of the defect page, the operator inspection page and the golden page in three
+// languages with the same placeholders.
 #include "app/defect/defect_texts.hpp"
+#include "app/defect/op_inspect_texts.hpp"
 #include "app/defect/rules_texts.hpp"
+#include "app/defect/session_texts.hpp"
+#include "app/defect/user_mask_texts.hpp"
+#include "app/golden/golden_texts.hpp"
 
 #include <regex>
 #include <set>
@@ -29,7 +34,14 @@ TEST(DefectTexts, EveryKeyHasThreeLanguagesWithTheSamePlaceholders) {
                 {"explanation", explainTexts(), 13, "alignx."},
                 {"capture", captureTexts(), 1, "defect."},
                 {"rules", ruleTexts(), 18, "defect."},
-                {"columns", columnTexts(), 24, "defect."}};
+                {"columns", columnTexts(), 24, "defect."},
+                {"selection", selectionTexts(), 23, "defect."},
+                {"misalignment", warpTexts(), 16, ""},
+                {"exclusion regions", userMaskTexts(), 14, "defect.usermask."},
+                {"operator inspection", opInspectTexts(), 25, ""},
+                {"golden page", golden::goldenTexts(), 76, ""},
+                {"manual", manualTexts(), 16, "defect."},
+                {"session", sessionTexts(), 10, "defect."}};
   std::set<std::string_view> keys;
   for (const auto& t : tables) {
     EXPECT_EQ(t.rows.size(), t.count) << t.name;

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
+#include "app/defect/dialog_frame.hpp"
 #include "app/defect/params_dialog.hpp"
 #include "app/defect/params_edit.hpp"
 #include "app/text.hpp"
@@ -30,15 +31,6 @@ bool sliderInt64(std::string_view label, std::string_view id, int64_t& v, int lo
 }
 
 std::string wid(std::string_view base, int m) { return std::string(base) + "-" + std::to_string(m); }
-
-void drawStatus(const statusMsg& msg) {
-  if (msg.key.empty()) return;
-  const std::string text = T(msg.key, "msg", msg.text);
-  if (msg.err)
-    ui::Warn(text);
-  else
-    ui::Note(text);
-}
 
 bool drawRule(inspect::TileRule& r, std::string_view title, std::string_view id, double brightMax, double darkMax) {
   bool changed = false;
@@ -99,12 +91,11 @@ bool drawParamsBody(DefectPanel& pg) {
     marked = true;
   }
   ui::Note(T("defect.insp.learnNote"));
-  // The parameter file buttons come with the session files.
-  ui::Button(T("defect.insp.saveFile"), "insp-save");
+  if (ui::Button(T("defect.insp.saveFile"), "insp-save")) pg.saveParamsFile();
   ImGui::SameLine();
-  ui::Button(T("defect.insp.loadFile"), "insp-load");
+  if (ui::Button(T("defect.insp.loadFile"), "insp-load") && pg.loadParamsFile()) marked = true;
   ui::Note(T("defect.insp.fileNote", "path", (std::filesystem::path(pg.sessionDir()) / "inspect.json").string()));
-  drawStatus(pg.inspMsg);
+  pg.inspMsg.draw();
 
   int64_t margin = P.EdgeMargin;
   if (sliderInt64(T("defect.insp.edgeMargin"), "insp-edge", margin, 0, 64)) {
@@ -167,8 +158,8 @@ bool drawParamsBody(DefectPanel& pg) {
 }  // namespace
 
 void DefectPanel::DrawDialogs() {
-  // The selection editor of the synthesis page comes with the selection tools.
   if (mode == defectModeInspect) drawParamsDialog();
+  else drawSelectionEditor();
 }
 
 void DefectPanel::drawParamsDialog() {
@@ -180,25 +171,11 @@ void DefectPanel::drawParamsDialog() {
   const ImVec2 vp = ImGui::GetMainViewport()->Pos;
   ImGui::SetNextWindowPos(ImVec2(vp.x + 356, vp.y + 120), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(ui::sc(480), ui::sc(640)), ImGuiCond_FirstUseEver);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 0));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar |
-                                 ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
-                                 ImGuiWindowFlags_NoSavedSettings;
-  const bool shown = ImGui::Begin("##defect-params", nullptr, flags);
-  ImGui::PopStyleVar();
+  const dialogFrame f = beginDialog("##defect-params", T("defect.params.title"), "defect-params-close");
   bool marked = false;
-  if (shown) {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    ui::DrawEdge(dl, pos, ImVec2(pos.x + size.x, pos.y + size.y), ui::kEdgePanel);
-    const float capRight = pos.x + size.x - 3;
-    ui::Caption(dl, ImVec2(pos.x + 3, pos.y + 3), ImVec2(capRight, pos.y + 3 + ui::sc(20)), T("defect.params.title"),
-                true);
-    ImGui::SetCursorScreenPos(ImVec2(capRight - ui::sc(18), pos.y + 6));
-    if (ui::ButtonSized("x", "defect-params-close", ImVec2(ui::sc(16), ui::sc(14)), true)) paramsOpen = false;
-    ImGui::SetCursorScreenPos(ImVec2(pos.x + ui::sc(10), pos.y + ui::sc(30)));
-    if (ImGui::BeginChild("defect-params-body", ImVec2(size.x - ui::sc(20), size.y - ui::sc(40)), false))
-      marked = drawParamsBody(*this);
+  if (f.shown) {
+    if (f.closed) paramsOpen = false;
+    if (beginDialogBody("defect-params-body")) marked = drawParamsBody(*this);
     ImGui::EndChild();
   }
   ImGui::End();

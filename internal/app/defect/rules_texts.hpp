@@ -9,5 +9,6 @@ namespace quev::app::defect {
 
 std::span<const ui::TextRow> ruleTexts();
 std::span<const ui::TextRow> columnTexts();
+std::span<const ui::TextRow> selectionTexts();
 
 }  // namespace quev::app::defect

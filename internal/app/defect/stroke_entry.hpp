@@ -33,13 +33,17 @@ struct statusMsg {
   std::string text;
   bool err = false;
   void clear() { *this = statusMsg{}; }
+  // Nothing for an empty key, else the line wrapped, dim or as a warning.
+  void draw() const;
+  bool operator==(const statusMsg&) const = default;
 };
 
-// An image loaded by hand, with its path and the folder the next dialog starts in.
+// An image loaded by hand, with its path and the folder the next dialog starts in (kept when
+// the image is dropped).
 struct userImage {
-  std::shared_ptr<const core::GrayImage> image;
+  std::shared_ptr<const core::GrayImage> img;
   std::string path;
-  std::string folder;
+  std::string dir;
 };
 
 // The palette selection of defect strokes.

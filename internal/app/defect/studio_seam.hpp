@@ -71,7 +71,8 @@ inline constexpr const char* kSnapErrorKey = "defect.snap.error";
 inline constexpr const char* kErrNoFolders = "snap: capture folders are not available";
 
 // The page's calls into the live link and the capture studio. This default does nothing: no
-// tick, no close, no sections, no camera program, and a live fetch fails as unconnected.
+// tick, no close, no sections, and a live fetch fails as unconnected; the camera program is
+// looked up as findCameraExe does.
 class studioServices {
  public:
   virtual ~studioServices() = default;
@@ -101,10 +102,14 @@ class studioServices {
   virtual void liveFetchFailed(DefectPanel&, const std::string& /*liveSess*/, uint64_t /*liveRev*/,
                                const common::Error& /*err*/) {}
   // The camera program's path, or empty when there is none.
-  virtual std::string findCameraExe() { return {}; }
+  virtual std::string findCameraExe();
 };
 
 // Records a temporary work folder as the page's own (once) and makes it the current one.
 void ownDir(snapSource& src, const std::string& dir);
+
+// Leaves a live scene the capture source shows: source off, its description and frames and the
+// page's good and test images dropped, one render revision more. Otherwise nothing.
+void leaveLive(DefectPanel& p);
 
 }  // namespace quev::app::defect

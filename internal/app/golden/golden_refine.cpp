@@ -16,7 +16,6 @@ namespace {
 
 namespace g = quev::golden;
 
-constexpr int64_t kWorkScale = 2;
 constexpr int kCoreErode = 8;
 constexpr int64_t kMinCore = 100;
 constexpr double kMinHalfWidth = 6;
@@ -50,7 +49,7 @@ common::Result<GeometryPtr> goldenBuildGeometry(const ScenePtr& scene, const Ima
   if (picture->Width != scene->W || picture->Height != scene->H)
     return common::Fail(common::Errorf("golden: reference size {}x{} does not match design {}x{}", picture->Width,
                                        picture->Height, scene->W, scene->H));
-  auto design = core::DesignTemplate(scene->Material, *picture, kWorkScale);
+  auto design = core::DesignTemplate(scene->Material, *picture, kGoldenWorkScale);
   if (!design) return common::Fail(design.error());
 
   auto geo = std::make_shared<goldenGeometry>();
@@ -59,7 +58,7 @@ common::Result<GeometryPtr> goldenBuildGeometry(const ScenePtr& scene, const Ima
   if (design->Info.Registered) {
     geo->registered = true;
     geo->fit = design->Info.Fit;
-    warped = core::WarpMaterialToReference(scene->Material, scene->W, scene->H, kWorkScale, geo->fit);
+    warped = core::WarpMaterialToReference(scene->Material, scene->W, scene->H, kGoldenWorkScale, geo->fit);
   }
   geo->reg = warped ? std::make_shared<const std::vector<uint8_t>>(std::move(*warped))
                     : std::shared_ptr<const std::vector<uint8_t>>(scene, &scene->Material);

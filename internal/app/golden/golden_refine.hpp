@@ -10,12 +10,15 @@
 
 namespace quev::app::golden {
 
+// The design is registered to the picture at this working scale.
+inline constexpr int64_t kGoldenWorkScale = 2;
+
 // A defect-free good unit of the model in the channel with the good-sample noise; none without
 // a model.
 ImagePtr goldenSourceImage(const ScenePtr& scene, int channel, const core::LightSetting& light,
                            const core::SensorNoise& noise);
 
-// The design registered to the picture at working scale 2, with its design masks.
+// The design registered to the picture at the working scale, with its design masks.
 common::Result<GeometryPtr> goldenBuildGeometry(const ScenePtr& scene, const ImagePtr& picture);
 
 struct autoMetal {

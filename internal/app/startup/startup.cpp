@@ -5,6 +5,7 @@
 #include "app/defect/defect_panel.hpp"
 #include "app/defect/defect_texts.hpp"
 #include "app/golden/golden_board.hpp"
+#include "app/golden/golden_texts.hpp"
 #include "app/light/light_panel.hpp"
 #include "app/light/light_texts.hpp"
 #include "app/package.hpp"
@@ -17,6 +18,7 @@ void StartUp() {
   initPackage();  // includes the shell's texts, which come first
   align::MergeTexts();
   defect::MergeTexts();
+  golden::MergeTexts();
 
   // Registration order decides the order of pages with equal order numbers.
   MergeRows(ui::paletteTexts);

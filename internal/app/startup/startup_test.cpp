@@ -75,8 +75,8 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
     bool palette, hides, ticks;
   } cases[] = {
       {"align", "Align bench", true, false, false},  {"roi", "Align", false, true, true},
-      {"golden", "tab.golden", false, true, false},  {"defect", "Defect Detection", true, false, true},
-      {"op-inspect", "tab.opInspect", false, true, false}, {"op-align", "Align", false, true, true},
+      {"golden", "Golden Board", false, true, false},  {"defect", "Defect Detection", true, false, true},
+      {"op-inspect", "Inspect", false, true, false}, {"op-align", "Align", false, true, true},
   };
   for (const auto& c : cases) {
     Panel* p = a->panelByID(c.id);
@@ -95,6 +95,9 @@ TEST_F(StartUpTest, PagesKeepTheirTitlesAndExtensions) {
   EXPECT_EQ(T("palette.unsupported"), "Not supported on this page");  // the palette's table is merged
   SetLang("ko");
   EXPECT_EQ(a->panelByID("align")->Title(), "정렬 시험대");
+  EXPECT_EQ(a->panelByID("golden")->Title(), "골든 보드");
+  SetLang("zh");
+  EXPECT_EQ(a->panelByID("golden")->Title(), "金板");
 }
 
 TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {

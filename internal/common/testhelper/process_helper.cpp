@@ -15,6 +15,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+  if (mode == "both") {  // a line on each output stream
+    std::fputs("out\n", stdout);
+    std::fflush(stdout);
+    std::fputs("err\n", stderr);
+    return 0;
+  }
+  if (mode == "sleep" && argc > 2) {
+    ::sleep(static_cast<unsigned>(std::atoi(argv[2])));
+    return 0;
+  }
   if (mode == "signal") {
     ::signal(SIGTERM, SIG_DFL);
     ::raise(SIGTERM);

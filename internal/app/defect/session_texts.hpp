@@ -1,0 +1,13 @@
+// The texts of the hand-loaded image section and of the session files.
+#pragma once
+
+#include <span>
+
+#include "ui/palette.hpp"
+
+namespace quev::app::defect {
+
+std::span<const ui::TextRow> manualTexts();
+std::span<const ui::TextRow> sessionTexts();
+
+}  // namespace quev::app::defect

@@ -1,0 +1,12 @@
+// The exclusion-region section's text table.
+#pragma once
+
+#include <span>
+
+#include "ui/palette.hpp"
+
+namespace quev::app::defect {
+
+std::span<const ui::TextRow> userMaskTexts();
+
+}  // namespace quev::app::defect
