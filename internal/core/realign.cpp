@@ -33,9 +33,9 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
   if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
-  // Every pixel of both is written below.
+  // Every pixel of the image is written below.
   out.Image = GrayImage(W, H, common::kNoFill);
-  out.Valid.resize(static_cast<size_t>(W * H), common::kNoFill);
+  out.Valid.assign(static_cast<size_t>(W * H), 0);
 
   std::vector<Box> boxes;
   for (const Rect& e : excluded) {
