@@ -1,6 +1,7 @@
 // Inspection steps against OpenCV: median background, components and the whole inspection.
 #ifdef QUEV_BENCH_HAS_inspect
 #include <algorithm>
+#include <span>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace quev::inspect;
 
-cv::Mat AsMat(const std::vector<uint8_t>& v, int64_t w, int64_t h) {
+cv::Mat AsMat(std::span<const uint8_t> v, int64_t w, int64_t h) {
   return cv::Mat(static_cast<int>(h), static_cast<int>(w), CV_8UC1, const_cast<uint8_t*>(v.data()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +50,30 @@ TEST(ParallelRows, SingleWorkerRunsOnCallingThread) {
   std::thread::id ran;
   Ranges(7, 1, &ran);
   EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+// Every batch exactly once, whatever the worker count; the last one short.
+TEST(ParallelBatches, EachBatchOnceForAnyWorkerCount) {
+  for (int workers : {1, 3, 16}) {
+    for (auto [rows, batch] : {std::pair<int64_t, int64_t>{10, 3}, {9, 3}, {1, 5}, {5, 0}, {0, 4}}) {
+      ScopedWorkers sw(workers);
+      std::mutex mu;
+      std::vector<Range> got;
+      ParallelBatches(rows, batch, [&](int64_t b, int64_t e) {
+        std::lock_guard lock(mu);
+        got.push_back({b, e});
+      });
+      std::sort(got.begin(), got.end());
+      int64_t at = 0;
+      for (const Range& r : got) {
+        EXPECT_EQ(r.b, at) << rows << "/" << batch << " workers " << workers;
+        EXPECT_GT(r.e, r.b);
+        if (workers > 1) EXPECT_LE(r.e - r.b, std::max<int64_t>(batch, 1));
+        at = r.e;
+      }
+      EXPECT_EQ(at, rows) << rows << "/" << batch << " workers " << workers;
+    }
+  }
 }
 
 TEST(Processors, HonoursAffinityAndIsPositive) { EXPECT_GE(Processors(), 1); }

@@ -34,7 +34,7 @@ std::vector<double> gaussianKernel(double sigma) {
 namespace {
 
 // Each output column accumulates its taps in order, one multiply and one add per tap (never a
-// fused multiply-add), so the vector paths compute every sum exactly as the scalar loop does.
+// fused multiply-add): the definition the vector path's bytes must equal.
 
 void HorizontalScalar(const double* padded, int64_t x, int64_t width, const double* k, int64_t taps, double* out) {
   for (; x < width; ++x) {
@@ -53,35 +53,21 @@ void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const d
   }
 }
 
-void ToDoublesScalar(const uint8_t* src, int64_t n, double* dst, int64_t i) {
-  for (; i < n; ++i) dst[i] = src[i];
-}
-
-void ToDoubles(const uint8_t* src, int64_t n, double* dst) {
-  int64_t i = 0;
-#if defined(__x86_64__)
-  if (common::UseAvx2()) i = detail::ToDoublesAvx2(src, n, dst);
-#endif
-  ToDoublesScalar(src, n, dst, i);
-}
-
-void HorizontalRow(const double* padded, int64_t width, const double* k, int64_t taps, double* out) {
-  int64_t x = 0;
-#if defined(__x86_64__)
-  if (common::UseAvx2()) x = detail::HorizontalAvx2(padded, width, k, taps, out);
-#endif
-  HorizontalScalar(padded, x, width, k, taps, out);
-}
-
-void VerticalRow(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out) {
-  int64_t x = 0;
-#if defined(__x86_64__)
-  if (common::UseAvx2()) x = detail::VerticalAvx2(rows, width, k, taps, out);
-#endif
-  VerticalScalar(rows, x, width, k, taps, out);
-}
-
 }  // namespace
+
+uint8_t detail::BlurPixelExact(const uint8_t* src, int64_t w, int64_t h, int64_t x, int64_t y, const double* k,
+                               int64_t taps) {
+  const int64_t r = taps / 2;
+  auto horizontal = [&](int64_t row) {
+    const uint8_t* s = src + std::clamp<int64_t>(row, 0, h - 1) * w;
+    double a = s[std::clamp<int64_t>(x - r, 0, w - 1)] * k[0];
+    for (int64_t i = 1; i < taps; ++i) a += s[std::clamp<int64_t>(x + i - r, 0, w - 1)] * k[i];
+    return a;
+  };
+  double a = horizontal(y - r) * k[0];
+  for (int64_t i = 1; i < taps; ++i) a += horizontal(y + i - r) * k[i];
+  return detail::RoundUnit(a);
+}
 
 GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   if (!(sigma > 0) || img.Empty()) return img.Clone();
@@ -90,15 +76,24 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const auto taps = static_cast<int64_t>(k.size());
   const int64_t r = taps / 2;
   const int64_t w = img.Width, h = img.Height;
-  GrayImage out(w, h);
+  GrayImage out(w, h, common::kNoFill);
 
-  // Row ranges go to the workers; each range and each strip of columns keeps the ring of
+  // Row batches go to the workers; each batch and each strip of columns keeps the ring of
   // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
   // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
   constexpr int64_t kStrip = QUEV_BLUR_STRIP;
   const int64_t ring = std::min(taps, h);
   const int64_t sw_max = std::min(w, kStrip);
-  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+  // Batches of rows are claimed as workers come free, so a held-up worker delays only its own;
+  // each batch first fills its ring (2r rows), so batches stay several rings long.
+  const int64_t batch = std::max<int64_t>(8 * taps, (h + 4 * common::Workers() - 1) / (4 * common::Workers()));
+  common::ParallelBatches(h, batch, [&](int64_t y0, int64_t y1) {
+#if defined(__x86_64__)
+    if (common::UseAvx2() && taps <= detail::kBlurFloatMaxTaps) {
+      detail::BlurRowsAvx2(img.Data.data(), w, h, k.data(), taps, y0, y1, kStrip, out.Data.data());
+      return;
+    }
+#endif
     std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
     std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
     std::vector<const double*> rows(static_cast<size_t>(taps));
@@ -112,9 +107,9 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
         const int64_t in0 = std::max<int64_t>(lo, 0), in1 = std::min<int64_t>(hi, w);
         double* p = padded.data();  // p[c - lo] holds column c
         for (int64_t c = lo; c < in0; ++c) p[c - lo] = src[0];
-        ToDoubles(src + in0, in1 - in0, p + (in0 - lo));
+        std::copy(src + in0, src + in1, p + (in0 - lo));
         for (int64_t c = in1; c < hi; ++c) p[c - lo] = src[w - 1];
-        HorizontalRow(padded.data(), sw, k.data(), taps, row_slot(y));
+        HorizontalScalar(padded.data(), 0, sw, k.data(), taps, row_slot(y));
       };
       // Rows first..done-1 have their horizontal pass in this strip.
       const int64_t first = std::max<int64_t>(0, y0 - r);
@@ -126,7 +121,7 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
           const int64_t sy = std::clamp<int64_t>(y + i - r, 0, h - 1);
           rows[static_cast<size_t>(i)] = row_slot(sy);
         }
-        VerticalRow(rows.data(), sw, k.data(), taps, out.Data.data() + y * w + c0);
+        VerticalScalar(rows.data(), 0, sw, k.data(), taps, out.Data.data() + y * w + c0);
       }
     }
   });

@@ -1,15 +1,21 @@
-// The blur's AVX2 rows. Each returns the first column it left to the plain loop.
+// The blur's row ranges: the AVX2 form and the exact pixel it falls back on.
 #pragma once
 
 #include <cstdint>
 
 namespace quev::core::detail {
 
-// out[x] = sum of padded[x + i] * k[i] over the taps, in tap order, one multiply and one add each.
-int64_t HorizontalAvx2(const double* padded, int64_t width, const double* k, int64_t taps, double* out);
-// out[x] = RoundUnit(sum of rows[i][x] * k[i]), in tap order.
-int64_t VerticalAvx2(const double* const* rows, int64_t width, const double* k, int64_t taps, uint8_t* out);
-// dst[i] = src[i].
-int64_t ToDoublesAvx2(const uint8_t* src, int64_t n, double* dst);
+// Output pixel (x, y) by the plain definition: horizontal sums of the edge-repeated rows, then
+// the vertical sum, each tap in order with one multiply and one add, then RoundUnit.
+uint8_t BlurPixelExact(const uint8_t* src, int64_t w, int64_t h, int64_t x, int64_t y, const double* k, int64_t taps);
+
+// Beyond this many taps so many pixels would lie near a rounding step that the plain passes win.
+inline constexpr int64_t kBlurFloatMaxTaps = 64;
+
+// Output rows y0..y1-1 of the blur, equal byte for byte to the plain passes. Both passes run in
+// single precision; a pixel whose single-precision value lies too near a rounding step to be
+// sure of its byte is redone with BlurPixelExact. strip: columns per strip.
+void BlurRowsAvx2(const uint8_t* src, int64_t w, int64_t h, const double* k, int64_t taps, int64_t y0, int64_t y1,
+                  int64_t strip, uint8_t* out);
 
 }  // namespace quev::core::detail

@@ -19,7 +19,7 @@ struct CaptureAlignment {
   bool Usable = false;                        // a fit whose level is not "ng"
   Similarity FullFit;                         // the fit at full resolution; identity when not usable
   std::optional<GrayImage> Image;             // the capture in the template's frame, gaps filled
-  std::optional<std::vector<uint8_t>> NoData; // 1 where not capture data or within the border
+  std::optional<std::vector<uint8_t>> NoData;  // 1 where not capture data or within the border
   int64_t Factor = 1;
   double ElapsedMs = 0;
 };

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "common/parallel.hpp"
 #include "core/gaussian_pass.hpp"
 #include "core/pixel_round.hpp"
-#include "core/row_tasks.hpp"
 #include "core/stroke_weight.hpp"
 
 namespace quev::core {
@@ -80,7 +80,7 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
       for (int64_t y = win.Y0; y < win.Y1; y += kWeightRows) tasks.push_back({last, y, std::min(win.Y1, y + kWeightRows), {}});
     }
     // A weight depends on its stroke only, so all rows of the group are weighed in parallel.
-    detail::RowBatches(static_cast<int64_t>(tasks.size()), 1, [&](int64_t t0, int64_t t1) {
+    common::ParallelBatches(static_cast<int64_t>(tasks.size()), 1, [&](int64_t t0, int64_t t1) {
       for (int64_t ti = t0; ti < t1; ++ti) {
         WeightRows& task = tasks[static_cast<size_t>(ti)];
         const DefectStroke& s = strokes[task.stroke];
@@ -107,7 +107,7 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
       top = std::min(top, task.y0);
       bottom = std::max(bottom, task.y1);
     }
-    detail::RowBatches(bottom - top, kWeightRows, [&](int64_t b0, int64_t b1) {
+    common::ParallelBatches(bottom - top, kWeightRows, [&](int64_t b0, int64_t b1) {
       const int64_t r0 = top + b0, r1 = top + b1;
       for (const WeightRows& task : tasks) {
         const int64_t y0 = std::max(task.y0, r0), y1 = std::min(task.y1, r1);
@@ -170,7 +170,7 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
   if (!(readSigma > 0) && !(shotGain > 0)) {
     out.Test = RenderChannel(painted, light, channel);
     uint8_t* px = out.Test.Data.data();
-    detail::RowBatches(h, kWeightRows, [&](int64_t y0, int64_t y1) {
+    common::ParallelBatches(h, kWeightRows, [&](int64_t y0, int64_t y1) {
       for (int64_t y = y0; y < y1; ++y)
         ForPainted(values, w, y, 0, w, [&](int64_t i, double v) { px[i] = ClampByte(v); });
     });
@@ -179,7 +179,7 @@ DefectPair RenderPair(const LightScene& scene, const LightSetting& light, int ch
 
   // Every test pixel is rewritten from its unrounded value; painted pixels are redone from
   // their painted values afterwards within the same range.
-  out.Test = GrayImage(w, h);
+  out.Test = GrayImage(w, h, common::kNoFill);
   uint8_t* px = out.Test.Data.data();
   const double read2 = readSigma * readSigma, shot = shotGain;
   detail::GaussianPass(noiseSeed, out.Test.Data.size(), [&](size_t begin, size_t end, const double* g) {

@@ -14,7 +14,7 @@ common::Result<GrayImage> DownsampleArea(const GrayImage& img, int64_t f) {
   if (f == 1 || img.Empty()) return img.Clone();
   const int64_t ow = std::max<int64_t>(1, img.Width / f);
   const int64_t oh = std::max<int64_t>(1, img.Height / f);
-  GrayImage out(ow, oh);
+  GrayImage out(ow, oh, common::kNoFill);
   const int64_t w = img.Width;
   const int64_t bw = std::min(f, img.Width), bh = std::min(f, img.Height);
   const double recip = 1.0 / static_cast<double>(bw * bh);

@@ -6,17 +6,22 @@
 #include <utility>
 #include <vector>
 
+#include "common/buffer.hpp"
+
 namespace quev::core {
 
 // Pixel (x, y) is Data[y * Width + x]; Data holds exactly Width * Height bytes.
 struct GrayImage {
   int64_t Width = 0;
   int64_t Height = 0;
-  std::vector<uint8_t> Data;
+  common::Bytes Data;
 
   GrayImage() = default;
+  // All pixels 0.
   GrayImage(int64_t w, int64_t h) : Width(w), Height(h), Data(static_cast<size_t>(w * h)) {}
-  GrayImage(int64_t w, int64_t h, std::vector<uint8_t> data) : Width(w), Height(h), Data(std::move(data)) {}
+  // Pixels unwritten: for an operation that writes every one of them.
+  GrayImage(int64_t w, int64_t h, common::NoFill) : Width(w), Height(h), Data(static_cast<size_t>(w * h), common::kNoFill) {}
+  GrayImage(int64_t w, int64_t h, common::Bytes data) : Width(w), Height(h), Data(std::move(data)) {}
 
   GrayImage Clone() const { return *this; }
   uint8_t GetPixel(int64_t x, int64_t y) const { return Data[static_cast<size_t>(y * Width + x)]; }

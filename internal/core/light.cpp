@@ -8,7 +8,6 @@
 #include "common/parallel.hpp"
 #include "core/pixel_round.hpp"
 #include "core/render_row.hpp"
-#include "core/row_tasks.hpp"
 
 namespace quev::core {
 namespace {
@@ -75,12 +74,12 @@ ChannelTransfer NewChannelTransfer(const LightSetting& light, int channel) {
 
 GrayImage RenderChannel(const LightScene& scene, const LightSetting& light, int channel) {
   const int64_t w = std::max<int64_t>(scene.Width, 0), h = std::max<int64_t>(scene.Height, 0);
-  GrayImage out(w, h);
   const size_t n = static_cast<size_t>(w * h);
   // A scene whose arrays do not match its size renders black rather than reading past them.
-  if (scene.Material.size() != n || scene.Texture.size() != n) return out;
+  if (scene.Material.size() != n || scene.Texture.size() != n) return GrayImage(w, h);
+  GrayImage out(w, h, common::kNoFill);
   const ChannelTransfer t = NewChannelTransfer(light, channel);
-  detail::RowBatches(h, 64, [&](int64_t y0, int64_t y1) {
+  common::ParallelBatches(h, 64, [&](int64_t y0, int64_t y1) {
     size_t at = static_cast<size_t>(y0 * w);
     RenderRow(scene.Material.data() + at, scene.Texture.data() + at, (y1 - y0) * w, t.Gain.data(),
               t.TextureStrength, t.Offset, out.Data.data() + at);

@@ -11,8 +11,8 @@ namespace quev::core {
 
 GrayImage AddSensorNoise(const GrayImage& image, const SensorNoise& n) {
   if (n.ReadSigma <= 0 && n.ShotGain <= 0) return image.Clone();
-  GrayImage out(image.Width, image.Height);
-  out.Data.resize(image.Data.size());  // the pass writes every pixel the input has
+  // The pass writes every pixel the input has.
+  GrayImage out(image.Width, image.Height, common::Bytes(image.Data.size(), common::kNoFill));
   const double read2 = n.ReadSigma * n.ReadSigma;
   const double shot = n.ShotGain;
   const uint8_t* in = image.Data.data();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/row_tasks.hpp"
+#include "common/parallel.hpp"
 
 namespace quev::core {
 namespace {
@@ -87,7 +87,7 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       }
     }
   }
-  detail::RowBatches(scene.Height, 16, [&](int64_t y0, int64_t y1) {
+  common::ParallelBatches(scene.Height, 16, [&](int64_t y0, int64_t y1) {
     // valueNoise taken apart: per row the y terms of each material's three octaves, and per
     // octave the corner values of the current lattice cell, hashed again only when the pixel
     // enters a new cell. Every expression is the one valueNoise evaluates.

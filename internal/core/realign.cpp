@@ -20,6 +20,8 @@ struct Box {
   double l, t, r, b;
 };
 
+constexpr int64_t kRowBatch = 16;
+
 }  // namespace
 
 Realigned RealignInput(const GrayImage& input, const std::vector<Rect>& excluded, const Similarity& fit) {
@@ -31,7 +33,8 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
   if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
-  out.Image = GrayImage(W, H);
+  // Every pixel of the image is written below.
+  out.Image = GrayImage(W, H, common::kNoFill);
   out.Valid.assign(static_cast<size_t>(W * H), 0);
 
   std::vector<Box> boxes;
@@ -62,7 +65,8 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   };
   // The gathers index with 32-bit offsets.
   const bool vectorOk = common::UseAvx2() && W * H < (int64_t{1} << 31) - 4 * W;
-  common::ParallelRows(H, [&](int64_t r0, int64_t r1) {
+  // Rows in small batches claimed as workers come free: a held-up worker delays only its own.
+  common::ParallelBatches(H, kRowBatch, [&](int64_t r0, int64_t r1) {
     for (int64_t row = r0; row < r1; ++row) {
       uint8_t* dst = out.Image.Data.data() + row * W;
       uint8_t* valid = out.Valid.data() + row * W;
@@ -90,6 +94,8 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
         for (int64_t col = from; col < to; ++col) {
           const Point p = position(static_cast<double>(col), rs, rc);
           const double sx = p.X, sy = p.Y;
+          dst[col] = 0;
+          valid[col] = 0;
           // Also false for a position that is not a number.
           if (!(sx >= 0 && sy >= 0 && sx <= maxX && sy <= maxY)) continue;
           bool skip = false;

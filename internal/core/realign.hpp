@@ -13,7 +13,7 @@ namespace quev::core {
 // (invalid pixels hold 0).
 struct Realigned {
   GrayImage Image;
-  std::vector<uint8_t> Valid;
+  std::vector<uint8_t> Valid;  // a plain vector: callers pass its address as a plain mask
 };
 
 // Output pixel (col, row) samples the input bilinearly at fit(col, row). Source positions in an

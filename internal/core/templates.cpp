@@ -30,9 +30,10 @@ common::Result<GrayImage> DesignImage(const std::vector<uint8_t>& material, cons
     if (!std::isfinite(mean)) continue;
     grey[m] = static_cast<uint8_t>(std::clamp(std::floor(mean + 0.5), 0.0, 255.0));
   }
-  GrayImage out(median.Width, median.Height);
+  GrayImage out(median.Width, median.Height, common::kNoFill);
   const size_t n = std::min(out.Data.size(), material.size());
   for (size_t i = 0; i < n; ++i) out.Data[i] = grey[material[i]];
+  std::fill(out.Data.begin() + static_cast<std::ptrdiff_t>(n), out.Data.end(), 0);
   return out;
 }
 

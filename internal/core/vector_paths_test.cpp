@@ -49,6 +49,27 @@ TEST(VectorPaths, BlurEqualsPlain) {
   }
 }
 
+// Two-level pictures blur to values at or next to a rounding step, where the vector path must
+// take the plain sums: stripes of 0 and 1 give almost exactly one half everywhere.
+TEST(VectorPaths, BlurNearRoundingStepsEqualsPlain) {
+  const auto twoLevel = [](Size s, int kind) {
+    GrayImage img(s.w, s.h);
+    for (int64_t y = 0; y < s.h; ++y)
+      for (int64_t x = 0; x < s.w; ++x) {
+        const int64_t i = y * s.w + x;
+        const bool on = kind == 0 ? x % 2 == 1 : kind == 1 ? (x + y) % 2 == 1 : (i * 2654435761u >> 7) % 3 == 0;
+        img.Data[i] = static_cast<uint8_t>(on ? 101 : 100);
+      }
+    return img;
+  };
+  for (int kind : {0, 1, 2}) {
+    for (double sigma : {0.7, 2.0}) {
+      SameAtEveryLevel("two-level blur " + std::to_string(kind),
+                       [&](Size s) { return GaussianBlur(twoLevel(s, kind), sigma); });
+    }
+  }
+}
+
 TEST(VectorPaths, RealignEqualsPlain) {
   for (const Similarity& fit : {Similarity{3.25, -2.5, 0.4, 1.01}, Similarity{-0.5, 0.75, -1.5, 0.97}}) {
     SameAtEveryLevel("realign", [&](Size s) {

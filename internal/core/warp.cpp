@@ -10,7 +10,6 @@
 #include "core/gaussian_pass.hpp"
 #include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
-#include "core/row_tasks.hpp"
 #include "core/warp_sample.hpp"
 
 namespace quev::core {
@@ -83,18 +82,25 @@ struct Unwarper {
 
 // Source coordinates of one output row. u[x] is the column's (x - cx) - Tx and yrow[x] the
 // row's y less the column's bend; each case is plain arithmetic over the row, so it vectorises.
-// A point beyond the tilt horizon gets the source column -1, which lies outside.
-QUEV_HOT_LOOP
-void SourceRow(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow, double yconst,
-               int64_t w, double* __restrict sx, double* __restrict sy) {
+// A point beyond the tilt horizon gets the source column -1, which lies outside. Rows: whether
+// yrow is given, as a template argument so no loop holds a branch.
+template <bool Rows>
+QUEV_HOT_LOOP void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow,
+                               double yconst, int64_t w, double* __restrict sx, double* __restrict sy) {
   const double c = uw.c, s = uw.s, inv = uw.inv, cx = uw.cx, cy = uw.cy, ty = uw.ty;
   const double shx = uw.shx, shy = uw.shy, det = uw.det, kx = uw.kx, ky = uw.ky;
   const double vconst = (yconst - cy) - ty;
+  auto v0 = [&](int64_t x) {
+    if constexpr (Rows) {
+      return (yrow[x] - cy) - ty;
+    } else {
+      return vconst;
+    }
+  };
   if (uw.tilt) {
     for (int64_t x = 0; x < w; ++x) {
-      double v0 = yrow ? (yrow[x] - cy) - ty : vconst;
-      double m = 1 - (ky * v0 + kx * u[x]);
-      double uu = u[x] / m, v = v0 / m;
+      double m = 1 - (ky * v0(x) + kx * u[x]);
+      double uu = u[x] / m, v = v0(x) / m;
       double a = (s * v + uu * c) * inv;
       double b = (c * v + (-s) * uu) * inv;
       double px = (a - shx * b) / det + cx;
@@ -103,7 +109,7 @@ void SourceRow(const Unwarper& uw, const double* __restrict u, const double* __r
     }
   } else if (det != 1) {
     for (int64_t x = 0; x < w; ++x) {
-      double v = yrow ? (yrow[x] - cy) - ty : vconst;
+      double v = v0(x);
       double a = (s * v + u[x] * c) * inv;
       double b = (c * v + (-s) * u[x]) * inv;
       sx[x] = (a - shx * b) / det + cx;
@@ -112,12 +118,21 @@ void SourceRow(const Unwarper& uw, const double* __restrict u, const double* __r
   } else {
     // Dividing by a determinant of exactly 1 changes nothing.
     for (int64_t x = 0; x < w; ++x) {
-      double v = yrow ? (yrow[x] - cy) - ty : vconst;
+      double v = v0(x);
       double a = (s * v + u[x] * c) * inv;
       double b = (c * v + (-s) * u[x]) * inv;
       sx[x] = (a - shx * b) + cx;
       sy[x] = (b - shy * a) + cy;
     }
+  }
+}
+
+void SourceRow(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w, double* sx,
+               double* sy) {
+  if (yrow != nullptr) {
+    SourceRowOf<true>(uw, u, yrow, yconst, w, sx, sy);
+  } else {
+    SourceRowOf<false>(uw, u, nullptr, yconst, w, sx, sy);
   }
 }
 
@@ -185,8 +200,8 @@ double warpSample(const GrayImage& image, const WarpParams& p, int64_t x, int64_
 
 GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseSeed) {
   const int64_t w = std::max<int64_t>(image.Width, 0), h = std::max<int64_t>(image.Height, 0);
-  GrayImage out(w, h);
-  if (w == 0 || h == 0 || image.Data.size() != static_cast<size_t>(w * h)) return out;
+  if (w == 0 || h == 0 || image.Data.size() != static_cast<size_t>(w * h)) return GrayImage(w, h);
+  GrayImage out(w, h, common::kNoFill);  // each branch below writes every pixel
   const Unwarper uw(p, w, h);
   const double cx = uw.cx;
 
@@ -220,7 +235,7 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
   if (uw.ok && w * h < (int64_t{1} << 31)) {
     std::vector<double> ucol(static_cast<size_t>(w));
     for (int64_t x = 0; x < w; ++x) ucol[x] = (static_cast<double>(x) - uw.cx) - uw.tx;
-    detail::RowBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
+    common::ParallelBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
       // Source points are made and used in short pieces of a row so they stay in cache.
       double sx[kPiece], sy[kPiece], yrow[kPiece];
       for (int64_t y = y0; y < y1; ++y) {

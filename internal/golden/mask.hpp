@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "common/buffer.hpp"
+
 namespace quev::golden {
 
 // One byte per pixel, row-major (index y * W + x). Writers store 0 and 1; readers take any
@@ -13,7 +15,7 @@ namespace quev::golden {
 struct Mask {
   int64_t W = 0;
   int64_t H = 0;
-  std::vector<uint8_t> Pix;
+  common::Bytes Pix;
 
   bool Valid() const;
   int64_t Count() const;

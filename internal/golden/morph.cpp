@@ -191,7 +191,7 @@ Mask Morph1(const Mask& m, bool dilate) {
   Mask out;
   out.W = m.W;
   out.H = m.H;
-  out.Pix.resize(m.Pix.size());
+  out.Pix.resize(m.Pix.size(), common::kNoFill);  // every row is written
   const int64_t w = m.W, h = m.H;
   const uint8_t* in = m.Pix.data();
   common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
@@ -212,7 +212,7 @@ Mask Morph(const Mask& m, int radius, bool dilate) {
   Mask out;
   out.W = m.W;
   out.H = m.H;
-  out.Pix.resize(m.Pix.size());
+  out.Pix.resize(m.Pix.size(), common::kNoFill);  // every strip row is written
   uint8_t* o = out.Pix.data();
   const int64_t strips = (m.W + kStrip - 1) / kStrip;
   common::ParallelRows(strips, [&](int64_t s0, int64_t s1) {

@@ -13,6 +13,8 @@ namespace {
 // Bin for pixels that do not take part; it keeps the column updates free of branches.
 constexpr uint16_t kOut = 256;
 
+constexpr int64_t kBatchRows = 8;
+
 struct Partial {
   int64_t count = 0, sumV = 0, sumD = 0, sumDD = 0;
   int minD = 32767, maxD = -32768;
@@ -35,16 +37,20 @@ LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_
   const int64_t w = img.Width, h = img.Height, r = std::max<int64_t>(radius, 0);
   const size_t n = static_cast<size_t>(w * h);
   LocalBackground bg;
-  bg.resid.assign(n, 0);
+  // Zeroed on the workers: most pixels keep the 0.
+  bg.resid.resize(n, common::kNoFill);
+  common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    std::fill(bg.resid.begin() + y0 * w, bg.resid.begin() + y1 * w, int16_t{0});
+  });
   bg.minD.fill(32767);
   bg.maxD.fill(-32768);
   bg.use = use;
-  std::vector<uint16_t> code;
+  common::Buffer<uint16_t> code;
   std::vector<uint8_t> rowHas;
   for (int m = 0; m < kMaterials; ++m) {
     if (!use[m]) continue;
     // Pixel codes for this pass: the grey value when eligible, else the spare bin.
-    code.resize(n);
+    code.resize(n, common::kNoFill);  // every pixel is written below
     rowHas.assign(static_cast<size_t>(h), 0);
     common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
       for (int64_t y = y0; y < y1; ++y) {
@@ -74,7 +80,9 @@ LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_
 
     Partial total;
     std::mutex mu;
-    common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
+    // Rows are independent: small batches claimed as workers come free balance the rows'
+    // uneven costs and a held-up worker.
+    common::ParallelBatches(h, kBatchRows, [&](int64_t y0, int64_t y1) {
       Partial part;
       // Two interleaved histograms (even and odd window rows) halve the chains of updates to one bin.
       std::array<int32_t, 2 * 257> hist;

@@ -15,7 +15,7 @@
 namespace quev::inspect::detail {
 
 struct LocalBackground {
-  std::vector<int16_t> resid;  // grey value minus local median; 0 where no residual was taken
+  common::Buffer<int16_t> resid;  // grey value minus local median; 0 where no residual was taken
   std::array<bool, kMaterials> use{};
   std::array<double, kMaterials> anchor{};  // mean of the local medians of the material
   std::array<int64_t, kMaterials> count{};

@@ -77,7 +77,7 @@ void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector
 
 // Row ranges find their runs in parallel; concatenated in row order the table is the same as
 // from one scan.
-RunTable extractRunsBit(const std::vector<uint8_t>& flags, uint8_t mask, int64_t w, int64_t h) {
+RunTable extractRunsBit(std::span<const uint8_t> flags, uint8_t mask, int64_t w, int64_t h) {
   RunTable t;
   t.rowStart.assign(static_cast<size_t>(h + 1), 0);
   const int64_t parts = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
@@ -190,9 +190,9 @@ std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components) {
   return label;
 }
 
-Accepted acceptRules(const std::vector<uint8_t>& flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need) {
+Accepted acceptRules(std::span<const uint8_t> flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need) {
   Accepted out;
-  out.mask.assign(flags.size(), 0);
+  out.mask = flags.size() == static_cast<size_t>(w * h) ? clearMask(w, h) : Mask(flags.size());
   for (int i = 0; i < 3; ++i) {
     if (need[i] == 0) continue;
     const uint8_t bit = static_cast<uint8_t>(1u << i);
@@ -239,7 +239,7 @@ struct GroupAcc {
 };
 }  // namespace
 
-std::vector<Defect> analyzeAccepted(const ImageView& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
+std::vector<Defect> analyzeAccepted(const ImageView& img, std::span<const uint8_t> accepted, int m, Polarity pol,
                                     const MaterialParams& mp, const PolRules& rules, const LocalBackground* bg,
                                     const TileRef* tiles) {
   const int64_t w = img.Width, h = img.Height;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "inspect/flags.hpp"
@@ -20,20 +21,20 @@ struct RunTable {
 };
 
 // Runs of the pixels whose byte has a bit of mask set (255: every non-zero pixel).
-RunTable extractRunsBit(const std::vector<uint8_t>& flags, uint8_t mask, int64_t w, int64_t h);
+RunTable extractRunsBit(std::span<const uint8_t> flags, uint8_t mask, int64_t w, int64_t h);
 
 // Component number of every run, numbered in order of first run; and the count.
 std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components);
 
 struct Accepted {
-  std::vector<uint8_t> mask;  // rule bits of the accepted components per pixel
+  Mask mask;                  // rule bits of the accepted components per pixel
   int64_t dropped = 0;        // flagged groups with no accepted pixel
 };
 
-Accepted acceptRules(const std::vector<uint8_t>& flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need);
+Accepted acceptRules(std::span<const uint8_t> flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need);
 
 // Defects of the accepted mask in label order; bg and tiles may be null.
-std::vector<Defect> analyzeAccepted(const ImageView& img, const std::vector<uint8_t>& accepted, int m, Polarity pol,
+std::vector<Defect> analyzeAccepted(const ImageView& img, std::span<const uint8_t> accepted, int m, Polarity pol,
                                     const MaterialParams& mp, const PolRules& rules, const LocalBackground* bg,
                                     const TileRef* tiles);
 

@@ -96,12 +96,19 @@ constexpr int64_t kShiftedMaxRadius = 8;
 
 }  // namespace
 
+Mask clearMask(int64_t w, int64_t h) {
+  Mask m(static_cast<size_t>(std::max<int64_t>(w, 0) * std::max<int64_t>(h, 0)), common::kNoFill);
+  uint8_t* p = m.data();
+  common::ParallelRows(h, [p, w](int64_t y0, int64_t y1) { std::fill(p + y0 * w, p + y1 * w, uint8_t{0}); });
+  return m;
+}
+
 // Both ways give the same square dilation; rows split over workers in the first pass and
 // columns in the second, which changes no pixel.
 Mask grow(const Mask& mask, int64_t width, int64_t height, int64_t radius) {
   if (radius < 1) return mask;
   const size_t n = static_cast<size_t>(width * height);
-  Mask mid(n), out(n);
+  Mask mid(n, common::kNoFill), out(n, common::kNoFill);  // both passes write every pixel
   if (radius <= kShiftedMaxRadius) growShifted(mask, width, height, radius, mid, out);
   else growScan(mask, width, height, radius, mid, out);
   return out;
@@ -118,7 +125,7 @@ Mask edgeExclusion(const RegionsView& reg, int64_t margin) {
     Mask keyed;
     const uint8_t* key = reg.Material.data();
     if (hasSkip) {
-      keyed.resize(n);
+      keyed.resize(n, common::kNoFill);
       common::ParallelRows(h, [&](int64_t y0, int64_t y1) {
         for (int64_t i = y0 * w; i < y1 * w; ++i) {
           keyed[i] = static_cast<uint8_t>(reg.Material[i] | (reg.Skip[i] != 0 ? 0x80 : 0));
@@ -126,7 +133,7 @@ Mask edgeExclusion(const RegionsView& reg, int64_t margin) {
       });
       key = keyed.data();
     }
-    Mask edge(n, 0);
+    Mask edge(n, common::kNoFill);  // every row is written in full
     uint8_t* edges = edge.data();
     common::ParallelRows(h, [key, edges, w, h](int64_t y0, int64_t y1) {
       const int64_t W = w, H = h;
@@ -160,7 +167,7 @@ Mask edgeExclusion(const RegionsView& reg, int64_t margin) {
     return edge;
   }
   if (hasSkip) {
-    Mask out(n);
+    Mask out(n, common::kNoFill);
     for (size_t i = 0; i < n; ++i) out[i] = reg.Skip[i] != 0;
     return out;
   }

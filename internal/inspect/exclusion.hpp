@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "inspect/input.hpp"
 
 namespace quev::inspect::detail {
 
 // One byte per pixel, 1 = excluded; empty means no pixel is excluded.
-using Mask = std::vector<uint8_t>;
+using Mask = common::Bytes;
+
+// A clear mask of n pixels in rows of w, zeroed on the workers rather than the calling thread.
+Mask clearMask(int64_t w, int64_t h);
 
 // The band of margin pixels on each side of every boundary between materials (and around the
 // skip mask's edge), plus the skipped pixels; empty when nothing is excluded.

@@ -133,11 +133,11 @@ RowFn pickRow(bool b, bool r, bool e, bool t) { return b ? pickResid<true>(r, e,
 
 }  // namespace
 
-std::vector<uint8_t> buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
-                                const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
-                                const Mask& excl, int64_t* flagged) {
+Mask buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
+                const TileRef* tiles, const MaterialParams& mp, const PolRules& rules, const Mask& excl,
+                int64_t* flagged) {
   const int64_t w = img.Width, h = img.Height;
-  std::vector<uint8_t> flags(static_cast<size_t>(w * h), 0);
+  Mask flags(static_cast<size_t>(w * h), common::kNoFill);  // every row is written in full
   const bool useTiles = tiles != nullptr && tiles->has[m] && (rules.abs || rules.pct);
   const bool bright = pol == Polarity::Bright;
   // The interval rule as a threshold on the raw value, or on the residual when the background
@@ -168,7 +168,8 @@ std::vector<uint8_t> buildFlags(const ImageView& img, const RegionsView& reg, in
   const RowFn row = pickRow(bright, onResid, exs != nullptr, useTiles);
   const bool useAbs = rules.abs, usePct = rules.pct;
   const double absOff = rules.absOff, pctMul = rules.pctMul;
-  common::ParallelRows(h, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
+  // Batches claimed as workers come free: the rows' costs differ with their materials.
+  common::ParallelBatches(h, 32, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
                            pctMul](int64_t y0, int64_t y1) {
     const int64_t W = w;
     const uint8_t M = static_cast<uint8_t>(m);

@@ -32,8 +32,8 @@ PolRules rulesFor(Polarity p, const MaterialParams& mp);
 
 // The rule bits every pixel of material m breaks for the polarity; bg and tiles may be null.
 // flagged, when given, receives the number of non-zero flags.
-std::vector<uint8_t> buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
-                                const TileRef* tiles, const MaterialParams& mp, const PolRules& rules,
-                                const Mask& excl, int64_t* flagged = nullptr);
+Mask buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity pol, const LocalBackground* bg,
+                const TileRef* tiles, const MaterialParams& mp, const PolRules& rules, const Mask& excl,
+                int64_t* flagged = nullptr);
 
 }  // namespace quev::inspect::detail

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "common/error.hpp"
 
 namespace quev::inspect {
@@ -13,7 +14,7 @@ namespace quev::inspect {
 struct Image {
   int64_t Width = 0;
   int64_t Height = 0;
-  std::vector<uint8_t> Pix;
+  common::Bytes Pix;
 };
 
 // Material holds one Material value per pixel; Skip, when not empty, one switch per pixel

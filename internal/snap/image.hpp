@@ -20,7 +20,7 @@ inline constexpr uint64_t kMaxImageFileBytes = uint64_t{1} << 30;
 struct Frame {
   int64_t Width = 0;
   int64_t Height = 0;
-  std::vector<uint8_t> Pix;
+  common::Bytes Pix;
 
   static Frame FromGray(const core::GrayImage& g) { return Frame{g.Width, g.Height, g.Data}; }
   core::GrayImage Gray() const { return core::GrayImage(Width, Height, Pix); }
