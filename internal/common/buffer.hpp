@@ -77,7 +77,8 @@ class Buffer : public std::vector<T, NoFillAllocator<T>> {
     Base::operator=(il);
     return *this;
   }
-  operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }  // NOLINT: implicit on purpose
+  // Explicit: a silent copy of a full-size picture into a temporary is a cost and a dangling-pointer trap.
+  explicit operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
 
   void resize(size_type n) {
     const size_type old = this->size();

@@ -47,7 +47,7 @@ TEST(Bytes, ConvertsToAndFromAPlainVector) {
   EXPECT_TRUE(b == plain);
   EXPECT_TRUE(plain == b);
   EXPECT_FALSE(b == std::vector<uint8_t>({1, 2}));
-  const std::vector<uint8_t> back = b;
+  const auto back = static_cast<std::vector<uint8_t>>(b);
   EXPECT_EQ(back, plain);
   b = std::vector<uint8_t>{4};
   EXPECT_EQ(b, Bytes{4});
