@@ -211,8 +211,12 @@ TEST(Menus, PerRole) {
   }
   for (const menuPlan& m : menusFor(access::Role::Admin))
     for (const menuItem& it : m.items) {
-      if (it.key == "menu.exit") EXPECT_EQ(it.shortcut, "Alt+F4");
-      if (it.key == "menu.focus") EXPECT_EQ(it.shortcut, "F11");
+      if (it.key == "menu.exit") {
+        EXPECT_EQ(it.shortcut, "Alt+F4");
+      }
+      if (it.key == "menu.focus") {
+        EXPECT_EQ(it.shortcut, "F11");
+      }
     }
 }
 

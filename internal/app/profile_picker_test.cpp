@@ -152,7 +152,9 @@ TEST_F(ProfileTest, TheRememberBoxSavesAtOnceAndIgnoresAFailedSave) {
     EXPECT_TRUE(ModalOpen("profile-pick"));
     auto text = common::ReadFile(path, 1 << 16);
     EXPECT_EQ(text.has_value(), path == In("ok/quev.toml"));
-    if (text) EXPECT_NE(text->find("remember_last = true"), std::string::npos) << *text;
+    if (text) {
+      EXPECT_NE(text->find("remember_last = true"), std::string::npos) << *text;
+    }
   }
 }
 

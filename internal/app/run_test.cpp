@@ -100,9 +100,12 @@ TEST_F(RunTest, StartUpFailures) {
     prepared p = Prepare(c.args, c.own);
     EXPECT_EQ(p.app, nullptr);
     EXPECT_EQ(p.exitCode, c.code);
-    if (!c.wantErr.empty()) EXPECT_NE(Err().find(c.wantErr + "\n"), std::string::npos) << Err();
-    if (c.code == 2 && c.args.front() != "-login" && c.args.front() != "-login=" && c.args.front() != "-link")
+    if (!c.wantErr.empty()) {
+      EXPECT_NE(Err().find(c.wantErr + "\n"), std::string::npos) << Err();
+    }
+    if (c.code == 2 && c.args.front() != "-login" && c.args.front() != "-login=" && c.args.front() != "-link") {
       EXPECT_NE(Err().find("usage:"), std::string::npos) << "a bad option shows the usage";
+    }
   }
 }
 

@@ -47,9 +47,9 @@ struct pending {
   const ImageKey* key;
   const snap::Frame* frame;
   std::string file;
-  std::string digest;
+  std::string digest{};
   common::Result<fs::path> temp = fs::path();
-  std::optional<fs::path> backup;
+  std::optional<fs::path> backup{};
   bool placed = false;
 };
 

@@ -68,7 +68,9 @@ TEST(ParallelBatches, EachBatchOnceForAnyWorkerCount) {
       for (const Range& r : got) {
         EXPECT_EQ(r.b, at) << rows << "/" << batch << " workers " << workers;
         EXPECT_GT(r.e, r.b);
-        if (workers > 1) EXPECT_LE(r.e - r.b, std::max<int64_t>(batch, 1));
+        if (workers > 1) {
+          EXPECT_LE(r.e - r.b, std::max<int64_t>(batch, 1));
+        }
         at = r.e;
       }
       EXPECT_EQ(at, rows) << rows << "/" << batch << " workers " << workers;

@@ -84,7 +84,7 @@ struct ChannelTransfer {
 
 // Grey statistics of a rectangle (the clipped rectangle actually measured in Roi).
 struct GvStats {
-  Rect Roi;
+  Rect Roi{};
   double Mean = 0;
   double Std = 0;
   int64_t Min = 0;

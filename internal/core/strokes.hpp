@@ -33,7 +33,7 @@ struct DefectStroke {
   DefectProfile Profile = ProfileLinear;
   double Grain = 0;   // 0 or less: none
   uint32_t Seed = 0;  // grain seed; 0 counts as 1
-  std::vector<Point> Points;  // polygon corners
+  std::vector<Point> Points{};  // polygon corners
   bool HasColor = false;
   std::array<double, 3> Color{};  // strength per camera channel, 0..1
 

@@ -35,7 +35,7 @@ struct WarpParams {
   double Gain = 1;
   double Offset = 0;
   double Gradient = 0;
-  std::vector<Occlusion> Occlusions;
+  std::vector<Occlusion> Occlusions{};
 
   // The photometric fields are not looked at.
   bool GeometryIdentity() const;

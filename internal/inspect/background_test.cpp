@@ -151,7 +151,9 @@ TEST(Background, SlidingMedianMatchesBruteForce) {
       }
     for (int m = 0; m < kMaterials; ++m) {
       EXPECT_EQ(bg.count[m], use[m] ? count[m] : 0) << c.name << " material " << m;
-      if (count[m] > 0 && use[m]) EXPECT_NEAR(bg.anchor[m], medianSum[m] / static_cast<double>(count[m]), 1e-9) << c.name;
+      if (count[m] > 0 && use[m]) {
+        EXPECT_NEAR(bg.anchor[m], medianSum[m] / static_cast<double>(count[m]), 1e-9) << c.name;
+      }
     }
   }
 }

@@ -118,8 +118,12 @@ TEST(RulesFor, PercentageOfZeroOrBelowIsOff) {
     const PolRules b = rulesFor(Polarity::Bright, mp), d = rulesFor(Polarity::Dark, mp);
     EXPECT_EQ(b.pct, c.brightOn) << c.bright;
     EXPECT_EQ(d.pct, c.darkOn) << c.dark;
-    if (b.pct) EXPECT_DOUBLE_EQ(b.pctMul, 1 + c.bright / 100);
-    if (d.pct) EXPECT_DOUBLE_EQ(d.pctMul, 1 - c.dark / 100);
+    if (b.pct) {
+      EXPECT_DOUBLE_EQ(b.pctMul, 1 + c.bright / 100);
+    }
+    if (d.pct) {
+      EXPECT_DOUBLE_EQ(d.pctMul, 1 - c.dark / 100);
+    }
   }
 }
 

@@ -265,7 +265,9 @@ TEST_F(ColumnsTest, TheAlignmentLineNamesTheStateAndTheReasonOfAFinishedAlignmen
     if (c.flow) {
       app->align->modelLoaded(app->Scene);
       app->align->SetRois({{"A", 10, 10, 20, 20}, {"B", 60, 60, 20, 20}});
-      if (c.armed) ASSERT_TRUE(app->align->Arm());
+      if (c.armed) {
+        ASSERT_TRUE(app->align->Arm());
+      }
     }
     if (c.outcome) {
       auto out = std::make_shared<AlignOutcome>();

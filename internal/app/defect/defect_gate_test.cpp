@@ -55,7 +55,9 @@ TEST_F(DefectTest, TheGateFollowsTheFlowTheOutcomeAndTheBoard) {
       ASSERT_TRUE(app->align) << c.name;
       app->align->modelLoaded(app->Scene);
       app->align->SetRois({{"A", 10, 10, 20, 20}, {"B", 60, 60, 20, 20}});
-      if (c.armed) ASSERT_TRUE(app->align->Arm()) << c.name;
+      if (c.armed) {
+        ASSERT_TRUE(app->align->Arm()) << c.name;
+      }
     }
     if (c.outcomeRev != -99) p.alignData.alignOut = Outcome(app->align->Rev + c.outcomeRev, c.usable, c.goldenRev);
     if (c.board != noBoard) {

@@ -85,12 +85,12 @@ struct goldenOp {
   bool out = false;
   int morph = morphOpen;
   int n = 0;
-  quev::golden::Shape shape;
+  quev::golden::Shape shape{};
   int minGV = 0;
   int64_t minArea = 0;
   bool fill = false;
   quev::golden::Target target = quev::golden::Target::Metal;
-  quev::golden::Region region;
+  quev::golden::Region region{};
   bool all = false;
 };
 
