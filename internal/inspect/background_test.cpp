@@ -158,6 +158,63 @@ TEST(Background, SlidingMedianMatchesBruteForce) {
   }
 }
 
+// The median against a plain nth_element of each window: odd sizes smaller and larger than a
+// window, holes that leave windows with one pixel or none of a material, and several worker
+// counts, so the edges of the rows a worker takes fall inside the windows.
+TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
+  struct Case {
+    const char* name;
+    int64_t w, h, radius;
+    uint32_t excludedOf16;
+    int materials;  // materials in stripes of 3x5 pixels
+  } cases[] = {
+      {"1x1", 1, 1, 2, 0, 1},         {"one row", 53, 1, 3, 2, 2},   {"one column", 1, 71, 4, 2, 2},
+      {"under a window", 5, 3, 8, 4, 3}, {"odd, r1", 31, 17, 1, 3, 4}, {"odd, r16", 41, 131, 16, 6, 2},
+      {"tall, many batches", 19, 203, 5, 1, 3}, {"mostly holes", 29, 77, 2, 15, 4},
+      {"wide", 601, 9, 7, 2, 3},
+  };
+  for (const auto& c : cases) {
+    const int64_t w = c.w, h = c.h, n = w * h;
+    Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(n))};
+    Regions reg = testing::OneMaterial(w, h, 0);
+    Mask excl(static_cast<size_t>(n), 0);
+    uint32_t state = 99;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t x = i % w, y = i / w;
+      // Values near the coarse bin edges as well as spread over the whole range.
+      img.Pix[i] = static_cast<uint8_t>(i % 3 ? next() >> 24 : 16 * (next() >> 28) + (i % 2 ? 15 : 0));
+      reg.Material[i] = static_cast<uint8_t>((x / 3 + y / 5) % c.materials);
+      excl[i] = (next() >> 28) < c.excludedOf16;
+    }
+    // A fully excluded block empties whole windows.
+    for (int64_t y = h / 3; y < std::min(h, h / 3 + 2 * c.radius + 2); ++y)
+      for (int64_t x = 0; x < std::min<int64_t>(w, 2 * c.radius + 2); ++x) excl[y * w + x] = 1;
+    std::vector<int16_t> want(static_cast<size_t>(n), 0);
+    std::array<int64_t, kMaterials> count{};
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x = 0; x < w; ++x) {
+        const int64_t i = y * w + x;
+        const int m = reg.Material[i];
+        if (excl[i]) continue;
+        std::vector<uint8_t> win;
+        for (int64_t yy = std::max<int64_t>(0, y - c.radius); yy <= std::min(h - 1, y + c.radius); ++yy)
+          for (int64_t xx = std::max<int64_t>(0, x - c.radius); xx <= std::min(w - 1, x + c.radius); ++xx)
+            if (reg.Material[yy * w + xx] == m && !excl[yy * w + xx]) win.push_back(img.Pix[yy * w + xx]);
+        std::nth_element(win.begin(), win.begin() + win.size() / 2, win.end());
+        want[i] = static_cast<int16_t>(img.Pix[i] - win[win.size() / 2]);
+        count[m]++;
+      }
+    for (int workers : {1, 2, 3, 7}) {
+      common::ScopedWorkers sw(workers);
+      const auto bg = computeBackground(img, excl, c.radius, reg, kAll);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), bg.resid.begin(), bg.resid.end()))
+          << c.name << ", " << workers << " workers";
+      EXPECT_EQ(bg.count, count) << c.name << ", " << workers << " workers";
+    }
+  }
+}
+
 TEST(Background, SameResultWithOneOrManyWorkers) {
   const int64_t w = 83, h = 71;
   Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
