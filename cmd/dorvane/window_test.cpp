@@ -150,14 +150,21 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
   return best;
 }
 
-TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
-  // A copy of the studio beside a password file of its own, so that the administrator logs in.
-  quev::common::TempDir dir("quev-studio");
-  const std::filesystem::path exe = dir.path() / "vistrel", pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(QUEV_VISTREL_EXE, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("light-test") << "\n";
+// A copy of a program beside a password file of its own (owner-only, as the programs require),
+// so that the administrator logs in with password.
+std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
+                                const char* password) {
+  const std::filesystem::path exe = dir.path() / name, pw = dir.path() / "quev-passwords";
+  std::filesystem::copy_file(program, exe);
+  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex(password) << "\n";
   std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::replace);
+  return exe;
+}
+
+TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
+  quev::common::TempDir dir("quev-studio");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "light-test");
   // The first model's red channel under the default light, and its 5 x 5 areas of one grey.
   const auto cfg = quev::config::Default(SampleMachine());
   const auto scene = quev::model::LoadScene(quev::model::ScanMachine(cfg, cfg.Machines[0]).at(0)).value();
@@ -283,17 +290,12 @@ TEST_F(ProgramTest, AlignBenchShowsItsVerdictBannerAndTheLegendInTheViewersCorne
   FakePointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
   quev::common::TempDir dir("quev-bench");
-  const std::filesystem::path exe = dir.path() / "dorvane", pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(QUEV_DORVANE_EXE, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("bench-test") << "\n";
-  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace);
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "bench-test");
   const ImVec2 tab = SecondTabCentre("Align", "Align bench");
   const auto pal = theme("light");
   const uint32_t bg = rgbOf(pal.viewerBg);
   auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:bench-test", "-exitafter", "60s",
                                "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
-  // The first page is up once the viewer shows its background.
   // The first page is up once the model's picture shows in the viewer.
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face) && s.At(800, 600) != bg; }));
   pointer.Click(int(tab.x), int(tab.y));
@@ -415,11 +417,7 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
   FakePointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
   quev::common::TempDir dir("quev-lift");
-  const std::filesystem::path exe = dir.path() / "vistrel", pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(QUEV_VISTREL_EXE, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex("lift-test") << "\n";
-  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace);
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "lift-test");
   // A small font keeps the section and the collapsed headers above it inside the column.
   const float saved = quev::ui::uiFontSize;
   quev::ui::uiFontSize = 10;
