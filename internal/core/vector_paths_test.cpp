@@ -8,6 +8,7 @@
 #include "core/blur.hpp"
 #include "core/light.hpp"
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
 #include "core/realign.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/warp.hpp"
