@@ -2,6 +2,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +80,8 @@ QUEV_AVX2 void VerticalFirst(const uint8_t* const* row, int64_t w, const float* 
   for (; x + 8 <= w; x += 8) block.template operator()<1>(x);
   for (; x < w; ++x) {
     float a = static_cast<float>(row[r][x]) * k[r];
-    for (int64_t i = 0; i < r; ++i) a += static_cast<float>(row[i][x] + row[2 * r - i][x]) * k[i];
+    // Fused as in the vector lanes: the bound counts one rounding per pair.
+    for (int64_t i = 0; i < r; ++i) a = std::fma(static_cast<float>(row[i][x] + row[2 * r - i][x]), k[i], a);
     col[x] = a;
   }
 }
