@@ -2,10 +2,17 @@
 #include "inspect/flags.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <mutex>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "common/cpu.hpp"
 #include "common/parallel.hpp"
+#include "inspect/flag_thresholds.hpp"
 
 namespace quev::inspect::detail {
 
@@ -69,24 +76,25 @@ int32_t below(double T, int32_t lo, int32_t hi) {
   return static_cast<double>(f) < T ? f : f - 1;  // ceil(T) - 1
 }
 
-// The same for grey levels 0..255, without branches.
-inline int32_t aboveByte(double T) {
-  const double c = std::min(std::max(T, -1.0), 255.0);
-  const int32_t f = static_cast<int32_t>(c) + 1;
-  return T < 0 ? 0 : f;
-}
-
-inline int32_t belowByte(double T) {
-  const double c = std::min(std::max(T, -1.0), 256.0);
-  const int32_t f = static_cast<int32_t>(c);
-  const int32_t r = static_cast<double>(f) < c ? f : f - 1;
-  return T <= 0 ? -1 : r;
-}
-
 struct Span {
   int64_t begin, end;
   int32_t t0, t1;
 };
+
+// The first k from k0 on (end at most) where mat[k] == m stops being In; sixteen bytes at a time.
+template <bool In>
+int64_t runEnd(const uint8_t* mat, int64_t k, const int64_t end, const uint8_t m) {
+#ifdef __SSE2__
+  const __m128i vm = _mm_set1_epi8(static_cast<char>(m));
+  for (; k + 16 <= end; k += 16) {
+    const auto eq = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mat + k)), vm)));
+    const uint32_t stop = In ? ~eq & 0xFFFFu : eq;
+    if (stop != 0) return k + std::countr_zero(stop);
+  }
+#endif
+  while (k < end && (mat[k] == m) == In) ++k;
+  return k;
+}
 
 constexpr int16_t kNever = 1000;  // beyond every grey level and residual
 
@@ -166,14 +174,16 @@ Mask buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity po
   std::mutex mu;
   int64_t total = 0;
   const RowFn row = pickRow(bright, onResid, exs != nullptr, useTiles);
-  const bool useAbs = rules.abs, usePct = rules.pct;
+  const ThresholdFn thresholds = useTiles ? pickThresholds(common::UseAvx2(), tiles->smooth, bright, rules.abs, rules.pct) : nullptr;
   const double absOff = rules.absOff, pctMul = rules.pctMul;
   // Batches claimed as workers come free: the rows' costs differ with their materials.
-  common::ParallelBatches(h, 32, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, useAbs, usePct, absOff,
+  common::ParallelBatches(h, 32, [&, mats, pixs, exs, res, outs, w, m, bright, ivLo, ivHi, useTiles, row, thresholds, absOff,
                            pctMul](int64_t y0, int64_t y1) {
     const int64_t W = w;
     const uint8_t M = static_cast<uint8_t>(m);
-    std::vector<int16_t> absT(static_cast<size_t>(W), kNever), pctT(static_cast<size_t>(W), kNever);
+    // A rule that is off never flags: its threshold stays beyond every grey level.
+    const int16_t never = bright ? kNever : -kNever;
+    std::vector<int16_t> absT(static_cast<size_t>(W), never), pctT(static_cast<size_t>(W), never);
     // Column spans that blend the same tiles (one tile each without smoothing).
     std::vector<Span> spans;
     if (useTiles) {
@@ -199,35 +209,21 @@ Mask buildFlags(const ImageView& img, const RegionsView& reg, int m, Polarity po
       const int16_t* __restrict rs = res ? res + y * W : nullptr;
       uint8_t* __restrict out = outs + y * W;
       // Per-pixel tile thresholds, as whole grey levels. The reference is evaluated span by span
-      // where the blended tiles stay the same, with the arithmetic of the reference's own lookup.
+      // where the blended tiles stay the same, with the arithmetic of the reference's own lookup,
+      // and only on the runs of material m: the flags of other pixels are masked off.
       if (useTiles) {
         const double* Rm = tiles->ref[m].data();
         const int64_t nx = tiles->nx;
-        int16_t* __restrict aT = absT.data();
-        int16_t* __restrict pT = pctT.data();
-        const double* __restrict wxs = tiles->xi.w.data();
         const bool smooth = tiles->smooth;
-        const int64_t y0 = smooth ? tiles->yi.i0[y] : tiles->yTile[y], y1 = smooth ? tiles->yi.i1[y] : y0;
+        const int64_t ty0 = smooth ? tiles->yi.i0[y] : tiles->yTile[y], ty1 = smooth ? tiles->yi.i1[y] : ty0;
         const double wy = smooth ? tiles->yi.w[y] : 0;
         for (const Span& sp : spans) {
-          const double a = Rm[y0 * nx + sp.t0], b = Rm[y0 * nx + sp.t1], c = Rm[y1 * nx + sp.t0],
-                       d = Rm[y1 * nx + sp.t1];
-          for (int64_t k = sp.begin; k < sp.end; ++k) {
-            if (mat[k] != M) continue;
-            double t = a;
-            if (smooth) {
-              const double wx = wxs[k];
-              const double top = a + (b - a) * wx;
-              const double bottom = c + (d - c) * wx;
-              t = top + (bottom - top) * wy;
-            }
-            if (bright) {
-              aT[k] = static_cast<int16_t>(useAbs ? aboveByte(t + absOff) : kNever);
-              pT[k] = static_cast<int16_t>(usePct ? aboveByte(t * pctMul) : kNever);
-            } else {
-              aT[k] = static_cast<int16_t>(useAbs ? belowByte(t - absOff) : -kNever);
-              pT[k] = static_cast<int16_t>(usePct ? belowByte(t * pctMul) : -kNever);
-            }
+          const Corners q{Rm[ty0 * nx + sp.t0], Rm[ty0 * nx + sp.t1], Rm[ty1 * nx + sp.t0], Rm[ty1 * nx + sp.t1], wy};
+          for (int64_t k = sp.begin; k < sp.end;) {
+            k = runEnd<false>(mat, k, sp.end, M);
+            const int64_t k0 = k;
+            k = runEnd<true>(mat, k, sp.end, M);
+            if (k > k0) thresholds(q, tiles->xi.w.data(), k0, k, absOff, pctMul, absT.data(), pctT.data());
           }
         }
       }
