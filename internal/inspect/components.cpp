@@ -43,8 +43,20 @@ void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector
   int64_t x = 0;
 #ifdef __SSE2__
   const __m128i vm = _mm_set1_epi8(static_cast<char>(mask)), zero = _mm_setzero_si128();
+  const auto load = [&](int64_t at) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), vm);
+  };
   for (; x + 16 <= w; x += 16) {
-    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), vm);
+    // Flags are sparse: outside a run, 64 clear pixels hold no edge and are passed over at once.
+    if (!inRun) {
+      while (x + 64 <= w) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(x), load(x + 16)), _mm_or_si128(load(x + 32), load(x + 48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+        x += 64;
+      }
+      if (x + 16 > w) break;
+    }
+    const __m128i v = load(x);
     const uint32_t set = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xFFFFu;
     // Bit i: pixel x + i differs from the one before it.
     uint32_t edges = (set ^ ((set << 1) | (inRun ? 1u : 0u))) & 0xFFFFu;

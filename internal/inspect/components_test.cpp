@@ -91,7 +91,9 @@ TEST(Components, MatchesTheLibraryLabellingOnNoise) {
 TEST(Components, RunsMatchAPlainScan) {
   struct Case { int64_t w, h; uint32_t below; uint8_t mask; } cases[] = {
       {1, 1, 128, 255}, {7, 3, 128, 255}, {15, 5, 200, 255}, {16, 4, 128, 255}, {17, 4, 240, 255},
-      {31, 17, 128, 255}, {1000, 1, 250, 255}, {1, 1000, 128, 255}, {1023, 9, 128, 4}, {1023, 9, 30, 255}};
+      {31, 17, 128, 255}, {1000, 1, 250, 255}, {1, 1000, 128, 255}, {1023, 9, 128, 4}, {1023, 9, 30, 255},
+      // Sparse: long clear stretches, runs next to them and at the row's end.
+      {1023, 9, 1, 255}, {64, 40, 1, 255}, {65, 40, 2, 255}, {130, 50, 3, 2}};
   for (const auto& c : cases) {
     std::vector<uint8_t> img(static_cast<size_t>(c.w * c.h));
     uint32_t s = 17;
