@@ -1,6 +1,7 @@
 // Checks of the inspection inputs before any buffer is read.
 #include "inspect/input.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quev::inspect::detail {
@@ -28,10 +29,19 @@ common::Status validateInputs(const ImageView& img, const RegionsView& reg) {
   if (!reg.Skip.empty() && reg.Skip.size() != n) {
     return Fail(Errorf("Skip 掩码元素数 {} 与尺寸 {}x{} 不匹配", reg.Skip.size(), reg.Width, reg.Height));
   }
+  // Each block's largest value first, a loop without an exit that vectorises; only a block that
+  // holds a bad value is searched for its first one.
   const uint8_t* m = reg.Material.data();
-  for (uint64_t i = 0; i < n; ++i) {
-    if (m[i] > kMaxMaterialValue) {
-      return Fail(Errorf("像素 {} 的材质值 {} 非法（必须 <= {}）", i, m[i], kMaxMaterialValue));
+  constexpr uint64_t kBlock = 4096;
+  for (uint64_t b = 0; b < n; b += kBlock) {
+    const uint64_t e = std::min(n, b + kBlock);
+    uint8_t top = 0;
+    for (uint64_t i = b; i < e; ++i) top = std::max(top, m[i]);
+    if (top <= kMaxMaterialValue) continue;
+    for (uint64_t i = b; i < e; ++i) {
+      if (m[i] > kMaxMaterialValue) {
+        return Fail(Errorf("像素 {} 的材质值 {} 非法（必须 <= {}）", i, m[i], kMaxMaterialValue));
+      }
     }
   }
   return {};

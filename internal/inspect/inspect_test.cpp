@@ -37,6 +37,15 @@ TEST(Inspect, RefusesMismatchedInputs) {
          return r;
        }(),
        "像素 17 的材质值 4 非法（必须 <= 3）"},
+      {"material value past the first block", Flat(100, 100, 0),
+       [] {
+         Regions r = OneMaterial(100, 100, 3);
+         r.Material[5000] = 7;
+         r.Material[5001] = 4;
+         r.Material[9999] = 255;
+         return r;
+       }(),
+       "像素 5000 的材质值 7 非法（必须 <= 3）"},
   };
   for (const auto& c : cases) {
     auto r = Inspect(c.img, c.reg, DefaultParams());
