@@ -11,6 +11,40 @@ namespace quev::inspect::detail {
 namespace {
 // A tile mean needs this many pixels before it is trusted.
 constexpr int64_t kMinTilePixels = 64;
+// Sums and counts per material of the kept pixels x0..x1 of a row. One select per material and
+// pixel instead of an indexed add, so the loop has no branches and vectorises; the sums are
+// whole numbers, so their order changes nothing. Chunks keep the 32-bit sums from overflowing.
+template <bool Excl>
+void segmentSums(const uint8_t* __restrict mat, const uint8_t* __restrict pix, const uint8_t* __restrict ex,
+                 int64_t x0, int64_t x1, std::array<int64_t, kMaterials>& s, std::array<int32_t, kMaterials>& c) {
+  static_assert(kMaterials == 4);
+  constexpr int64_t kChunk = int64_t{1} << 22;  // 255 * kChunk < 2^32
+  for (int64_t b = x0; b < x1; b += kChunk) {
+    const int64_t e = std::min(x1, b + kChunk);
+    uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    for (int64_t x = b; x < e; ++x) {
+      const uint32_t keep = Excl ? ex[x] == 0 : 1, m = mat[x], v = pix[x];
+      const uint32_t k0 = keep & (m == 0), k1 = keep & (m == 1), k2 = keep & (m == 2), k3 = keep & (m == 3);
+      s0 += v & (0u - k0);
+      s1 += v & (0u - k1);
+      s2 += v & (0u - k2);
+      s3 += v & (0u - k3);
+      c0 += k0;
+      c1 += k1;
+      c2 += k2;
+      c3 += k3;
+    }
+    s[0] += s0;
+    s[1] += s1;
+    s[2] += s2;
+    s[3] += s3;
+    c[0] += static_cast<int32_t>(c0);
+    c[1] += static_cast<int32_t>(c1);
+    c[2] += static_cast<int32_t>(c2);
+    c[3] += static_cast<int32_t>(c3);
+  }
+}
+
 }  // namespace
 
 std::vector<int64_t> tileAxis(int64_t len, int64_t tile) {
@@ -78,11 +112,8 @@ TileRef buildTileRef(const ImageView& img, const Mask& excl, int64_t tileSize, c
       for (int64_t tx = 0; tx < t.nx; ++tx) {
         std::array<int64_t, kMaterials> s{};
         std::array<int32_t, kMaterials> c{};
-        for (int64_t x = bx[tx]; x < bx[tx + 1]; ++x) {
-          if (ex && ex[x]) continue;
-          s[mat[x]] += pix[x];
-          c[mat[x]] += 1;
-        }
+        if (ex) segmentSums<true>(mat, pix, ex, bx[tx], bx[tx + 1], s, c);
+        else segmentSums<false>(mat, pix, ex, bx[tx], bx[tx + 1], s, c);
         for (int m = 0; m < kMaterials; ++m) {
           ps[m * nt + rowTile + tx] += s[m];
           pc[m * nt + rowTile + tx] += c[m];

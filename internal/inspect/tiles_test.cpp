@@ -51,6 +51,63 @@ TEST(TileRef, SmallTilesFallBackToNeighboursThenTheWholeImage) {
   EXPECT_FALSE(buildTileRef(img, excl, 10, reg, false).has[2]);
 }
 
+// Tile means of four mixed materials, with and without exclusion, equal the means taken pixel by
+// pixel, on odd sizes and for any worker count.
+TEST(TileRef, MeansEqualDirectSumsForEveryMaterial) {
+  struct Case {
+    int64_t w, h, tile;
+  } cases[] = {{1, 1, 16}, {7, 3, 16}, {1000, 1, 64}, {1, 1000, 64}, {1023, 37, 100}};
+  for (const Case& c : cases) {
+    const int64_t w = c.w, h = c.h;
+    Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+    Regions reg{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h)), {}};
+    Mask excl(static_cast<size_t>(w * h), 0);
+    uint32_t s = 9;
+    for (int64_t i = 0; i < w * h; ++i) {
+      s = s * 1664525u + 1013904223u;
+      img.Pix[i] = static_cast<uint8_t>(s >> 24);
+      reg.Material[i] = static_cast<uint8_t>((s >> 12) % 4);
+      excl[i] = (s >> 5) % 7 == 0;
+    }
+    for (bool useExcl : {false, true}) {
+      const Mask none;
+      const Mask& ex = useExcl ? excl : none;
+      const TileRef want = [&] {
+        common::ScopedWorkers one(1);
+        return buildTileRef(img, ex, c.tile, reg, false);
+      }();
+      // Own means where a tile has enough pixels, straight from the pixels.
+      std::vector<int64_t> sum(static_cast<size_t>(4 * want.nx * want.ny)), cnt(sum.size());
+      for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+          const int64_t i = y * w + x;
+          if (useExcl && excl[i]) continue;
+          const int64_t k = reg.Material[i] * want.nx * want.ny + want.yTile[y] * want.nx + want.xTile[x];
+          sum[k] += img.Pix[i];
+          cnt[k]++;
+        }
+      for (int m = 0; m < 4; ++m) {
+        int64_t tiles = 0;
+        for (int64_t k = 0; k < want.nx * want.ny; ++k) {
+          const int64_t j = m * want.nx * want.ny + k;
+          tiles += cnt[j] > 0;
+          if (cnt[j] >= 64) {
+            EXPECT_EQ(want.ref[m][k], static_cast<double>(sum[j]) / static_cast<double>(cnt[j]))
+                << w << "x" << h << " material " << m << " tile " << k;
+          }
+        }
+        EXPECT_EQ(want.tiles[m], tiles) << w << "x" << h << " material " << m;
+      }
+      for (int workers : {3, 8}) {
+        common::ScopedWorkers sw(workers);
+        const TileRef t = buildTileRef(img, ex, c.tile, reg, false);
+        EXPECT_EQ(t.ref, want.ref) << w << "x" << h << " workers " << workers;
+        EXPECT_EQ(t.tiles, want.tiles);
+      }
+    }
+  }
+}
+
 TEST(TileRef, SmoothingBlendsBetweenTileCentres) {
   // Tile size 17 over 51 columns: centres 8, 25, 42; tile references 10, 44, 78.
   const int64_t w = 51, h = 4;
