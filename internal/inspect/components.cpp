@@ -88,33 +88,47 @@ void rowRuns(const uint8_t* row, int64_t w, int32_t y, uint8_t mask, std::vector
 }  // namespace
 
 // Row ranges find their runs in parallel; concatenated in row order the table is the same as
-// from one scan.
-RunTable extractRunsBit(std::span<const uint8_t> flags, uint8_t mask, int64_t w, int64_t h) {
-  RunTable t;
-  t.rowStart.assign(static_cast<size_t>(h + 1), 0);
+// from one scan. Each row is scanned for every mask while it is in cache, so the flags are read
+// from memory once however many masks there are.
+std::vector<RunTable> extractRunsBits(std::span<const uint8_t> flags, std::span<const uint8_t> masks, int64_t w,
+                                      int64_t h) {
+  const size_t nm = masks.size();
+  std::vector<RunTable> tables(nm);
+  for (RunTable& t : tables) t.rowStart.assign(static_cast<size_t>(h + 1), 0);
   const int64_t parts = std::clamp<int64_t>(common::Workers(), 1, std::max<int64_t>(h, 1));
   const int64_t chunk = (h + parts - 1) / std::max<int64_t>(parts, 1);
-  std::vector<std::vector<Run>> pieces(static_cast<size_t>(parts));
+  // Piece of mask i and part p at i * parts + p.
+  std::vector<std::vector<Run>> pieces(nm * static_cast<size_t>(parts));
   common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
     for (int64_t p = p0; p < p1; ++p) {
-      auto& runs = pieces[p];
       for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) {
-        t.rowStart[y] = static_cast<int32_t>(runs.size());  // local for now
-        rowRuns(flags.data() + y * w, w, static_cast<int32_t>(y), mask, runs);
+        for (size_t i = 0; i < nm; ++i) {
+          auto& runs = pieces[i * parts + p];
+          tables[i].rowStart[y] = static_cast<int32_t>(runs.size());  // local for now
+          rowRuns(flags.data() + y * w, w, static_cast<int32_t>(y), masks[i], runs);
+        }
       }
     }
   });
-  std::vector<size_t> offset(static_cast<size_t>(parts) + 1, 0);
-  for (int64_t p = 0; p < parts; ++p) offset[p + 1] = offset[p] + pieces[p].size();
-  t.runs.resize(offset.back());
-  common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
-    for (int64_t p = p0; p < p1; ++p) {
-      std::copy(pieces[p].begin(), pieces[p].end(), t.runs.begin() + static_cast<std::ptrdiff_t>(offset[p]));
-      for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) t.rowStart[y] += static_cast<int32_t>(offset[p]);
-    }
-  });
-  t.rowStart[h] = static_cast<int32_t>(t.runs.size());
-  return t;
+  for (size_t i = 0; i < nm; ++i) {
+    RunTable& t = tables[i];
+    const auto* piece = pieces.data() + i * parts;
+    std::vector<size_t> offset(static_cast<size_t>(parts) + 1, 0);
+    for (int64_t p = 0; p < parts; ++p) offset[p + 1] = offset[p] + piece[p].size();
+    t.runs.resize(offset.back());
+    common::ParallelRows(parts, [&](int64_t p0, int64_t p1) {
+      for (int64_t p = p0; p < p1; ++p) {
+        std::copy(piece[p].begin(), piece[p].end(), t.runs.begin() + static_cast<std::ptrdiff_t>(offset[p]));
+        for (int64_t y = p * chunk; y < std::min(h, (p + 1) * chunk); ++y) t.rowStart[y] += static_cast<int32_t>(offset[p]);
+      }
+    });
+    t.rowStart[h] = static_cast<int32_t>(t.runs.size());
+  }
+  return tables;
+}
+
+RunTable extractRunsBit(std::span<const uint8_t> flags, uint8_t mask, int64_t w, int64_t h) {
+  return std::move(extractRunsBits(flags, std::span<const uint8_t>(&mask, 1), w, h).front());
 }
 
 namespace {
@@ -205,10 +219,16 @@ std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components) {
 Accepted acceptRules(std::span<const uint8_t> flags, int64_t w, int64_t h, const std::array<int64_t, 3>& need) {
   Accepted out;
   out.mask = flags.size() == static_cast<size_t>(w * h) ? clearMask(w, h) : Mask(flags.size());
-  for (int i = 0; i < 3; ++i) {
-    if (need[i] == 0) continue;
-    const uint8_t bit = static_cast<uint8_t>(1u << i);
-    const RunTable t = extractRunsBit(flags, bit, w, h);
+  // The runs of each rule bit taking part and of all flags, in one pass over the flags.
+  std::vector<uint8_t> masks;
+  for (int i = 0; i < 3; ++i)
+    if (need[i] != 0) masks.push_back(static_cast<uint8_t>(1u << i));
+  masks.push_back(255);
+  const std::vector<RunTable> tables = extractRunsBits(flags, masks, w, h);
+  for (size_t b = 0; b + 1 < masks.size(); ++b) {
+    const uint8_t bit = masks[b];
+    const int i = std::countr_zero(bit);
+    const RunTable& t = tables[b];
     int32_t nc = 0;
     const auto label = labelRuns(t, nc);
     std::vector<int64_t> area(static_cast<size_t>(nc), 0);
@@ -220,7 +240,7 @@ Accepted acceptRules(std::span<const uint8_t> flags, int64_t w, int64_t h, const
       for (int32_t x = run.x0; x <= run.x1; ++x) p[x] |= bit;
     }
   }
-  const RunTable all = extractRunsBit(flags, 255, w, h);
+  const RunTable& all = tables.back();
   int32_t groups = 0;
   const auto label = labelRuns(all, groups);
   std::vector<uint8_t> survives(static_cast<size_t>(groups), 0);

@@ -23,6 +23,10 @@ struct RunTable {
 // Runs of the pixels whose byte has a bit of mask set (255: every non-zero pixel).
 RunTable extractRunsBit(std::span<const uint8_t> flags, uint8_t mask, int64_t w, int64_t h);
 
+// The same for several masks in one pass over the flags: one table per mask, in their order.
+std::vector<RunTable> extractRunsBits(std::span<const uint8_t> flags, std::span<const uint8_t> masks, int64_t w,
+                                      int64_t h);
+
 // Component number of every run, numbered in order of first run; and the count.
 std::vector<int32_t> labelRuns(const RunTable& t, int32_t& components);
 

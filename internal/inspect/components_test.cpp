@@ -114,6 +114,18 @@ TEST(Components, RunsMatchAPlainScan) {
     std::vector<std::tuple<int32_t, int32_t, int32_t>> got;
     for (const detail::Run& r : t.runs) got.emplace_back(r.y, r.x0, r.x1);
     EXPECT_EQ(got, want) << c.w << "x" << c.h << " mask " << int{c.mask};
+    // Several masks in one pass give each mask's own table.
+    const uint8_t masks[] = {c.mask, 1, 255};
+    const std::vector<RunTable> all = extractRunsBits(img, masks, c.w, c.h);
+    ASSERT_EQ(all.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      const RunTable one = extractRunsBit(img, masks[i], c.w, c.h);
+      std::vector<std::tuple<int32_t, int32_t, int32_t>> a, b;
+      for (const detail::Run& r : all[i].runs) a.emplace_back(r.y, r.x0, r.x1);
+      for (const detail::Run& r : one.runs) b.emplace_back(r.y, r.x0, r.x1);
+      EXPECT_EQ(a, b) << c.w << "x" << c.h << " mask " << int{masks[i]};
+      EXPECT_EQ(all[i].rowStart, one.rowStart) << c.w << "x" << c.h << " mask " << int{masks[i]};
+    }
   }
 }
 
