@@ -19,10 +19,9 @@ namespace {
 
 using common::Isa;
 
-// Reals around whole grey levels, at and beyond both ends, and infinities.
+// Reals around whole grey levels and at and beyond both ends (no NaN: references are finite).
 std::vector<double> EdgeValues() {
-  std::vector<double> out = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                             -1e300, 1e300, -70000.5, 70000.5, -0.0, 0.0};
+  std::vector<double> out = {-1e300, 1e300, -70000.5, 70000.5, -0.0, 0.0};
   for (double g : {-2.0, -1.0, 0.0, 1.0, 17.0, 128.0, 254.0, 255.0, 256.0, 257.0, 400.0})
     for (double d : {-0.5, -1e-9, 0.0, 1e-9, 0.5}) {
       out.push_back(g + d);
@@ -33,7 +32,10 @@ std::vector<double> EdgeValues() {
 }
 
 TEST(ByteThresholds, EqualTheStrictComparisons) {
-  for (double T : EdgeValues()) {
+  std::vector<double> values = EdgeValues();
+  values.push_back(-std::numeric_limits<double>::infinity());
+  values.push_back(std::numeric_limits<double>::infinity());
+  for (double T : values) {
     for (int v = 0; v < 256; ++v) {
       EXPECT_EQ(v > T, v >= aboveByte(T)) << "above " << T << " grey " << v;
       EXPECT_EQ(v < T, v <= belowByte(T)) << "below " << T << " grey " << v;
