@@ -5,24 +5,16 @@ namespace quev::inspect::detail {
 
 namespace {
 
-template <bool S, bool B, bool A>
-ThresholdFn pickPct(bool p) {
-  return p ? &spanThresholds<S, B, A, true> : &spanThresholds<S, B, A, false>;
-}
-template <bool S, bool B>
-ThresholdFn pickAbs(bool a, bool p) {
-  return a ? pickPct<S, B, true>(p) : pickPct<S, B, false>(p);
-}
-template <bool S>
-ThresholdFn pickBright(bool b, bool a, bool p) {
-  return b ? pickAbs<S, true>(a, p) : pickAbs<S, false>(a, p);
-}
+template <bool S, bool B, bool A, bool P>
+struct PlainKernel {
+  static constexpr ThresholdFn run = &spanThresholds<S, B, A, P>;
+};
 
 }  // namespace
 
 ThresholdFn pickThresholds(bool avx2, bool smooth, bool bright, bool abs, bool pct) {
   if (avx2) return pickThresholdsAvx2(smooth, bright, abs, pct);
-  return smooth ? pickBright<true>(bright, abs, pct) : pickBright<false>(bright, abs, pct);
+  return pickKernel<PlainKernel>(smooth, bright, abs, pct);
 }
 
 }  // namespace quev::inspect::detail

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace quev::inspect::detail {
 
@@ -46,6 +49,18 @@ void spanThresholds(const Corners& q, const double* __restrict wxs, int64_t k0, 
     if constexpr (Abs) aT[k] = static_cast<int16_t>(Bright ? aboveByte(t + absOff) : belowByte(t - absOff));
     if constexpr (Pct) pT[k] = static_cast<int16_t>(Bright ? aboveByte(t * pctMul) : belowByte(t * pctMul));
   }
+}
+
+// The instance of a kernel family K (K<Smooth, Bright, Abs, Pct>::run) for run-time switches.
+template <template <bool, bool, bool, bool> class K, size_t... I>
+constexpr std::array<ThresholdFn, sizeof...(I)> kernelTable(std::index_sequence<I...>) {
+  return {K<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>::run...};
+}
+
+template <template <bool, bool, bool, bool> class K>
+ThresholdFn pickKernel(bool smooth, bool bright, bool abs, bool pct) {
+  static constexpr auto table = kernelTable<K>(std::make_index_sequence<16>{});
+  return table[smooth * 8 + bright * 4 + abs * 2 + pct];
 }
 
 // The kernel for the switches: the plain one, or the AVX2 one (same results) when avx2.

@@ -60,23 +60,15 @@ __attribute__((target("avx2"))) void spanThresholdsAvx2(const Corners& q, const 
   spanThresholds<Smooth, Bright, Abs, Pct>(q, wxs, k, k1, absOff, pctMul, aT, pT);
 }
 
-template <bool S, bool B, bool A>
-ThresholdFn pickPct(bool p) {
-  return p ? &spanThresholdsAvx2<S, B, A, true> : &spanThresholdsAvx2<S, B, A, false>;
-}
-template <bool S, bool B>
-ThresholdFn pickAbs(bool a, bool p) {
-  return a ? pickPct<S, B, true>(p) : pickPct<S, B, false>(p);
-}
-template <bool S>
-ThresholdFn pickBright(bool b, bool a, bool p) {
-  return b ? pickAbs<S, true>(a, p) : pickAbs<S, false>(a, p);
-}
+template <bool S, bool B, bool A, bool P>
+struct Avx2Kernel {
+  static constexpr ThresholdFn run = &spanThresholdsAvx2<S, B, A, P>;
+};
 
 }  // namespace
 
 ThresholdFn pickThresholdsAvx2(bool smooth, bool bright, bool abs, bool pct) {
-  return smooth ? pickBright<true>(bright, abs, pct) : pickBright<false>(bright, abs, pct);
+  return pickKernel<Avx2Kernel>(smooth, bright, abs, pct);
 }
 
 }  // namespace quev::inspect::detail
