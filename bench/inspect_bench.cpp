@@ -77,19 +77,23 @@ Registrar reg([] {
   const std::string size = "/5860x4020";
   auto in = MakeInput(w, h);
   const int radius = 8;
-  AddPair("median-background" + size,
-          [in, radius](benchmark::State& st) {
-            const std::array<bool, kMaterials> use{true, false, false, false};
-            for (auto _ : st) benchmark::DoNotOptimize(detail::computeBackground(in->img, {}, radius, in->one, use));
-          },
-          [in, w, h, radius](benchmark::State& st) {
-            cv::setNumThreads(common::Workers());
-            cv::Mat src = AsMat(in->img.Pix, w, h), dst;
-            for (auto _ : st) {
-              cv::medianBlur(src, dst, 2 * radius + 1);
-              benchmark::DoNotOptimize(dst.data);
-            }
-          });
+  // On every worker, and on one thread each: the one-thread row shows the kernel itself.
+  for (bool one : {false, true}) {
+    AddPair((one ? "median-background-1thread" : "median-background") + size,
+            [in, radius, one](benchmark::State& st) {
+              common::ScopedWorkers sw(one ? 1 : 0);
+              const std::array<bool, kMaterials> use{true, false, false, false};
+              for (auto _ : st) benchmark::DoNotOptimize(detail::computeBackground(in->img, {}, radius, in->one, use));
+            },
+            [in, w, h, radius, one](benchmark::State& st) {
+              cv::setNumThreads(one ? 1 : common::Workers());
+              cv::Mat src = AsMat(in->img.Pix, w, h), dst;
+              for (auto _ : st) {
+                cv::medianBlur(src, dst, 2 * radius + 1);
+                benchmark::DoNotOptimize(dst.data);
+              }
+            });
+  }
   AddPair("components" + size,
           [in, w, h](benchmark::State& st) {
             for (auto _ : st) {
@@ -126,41 +130,44 @@ Registrar reg([] {
           });
   // The same work with library calls: median background, interval and tile thresholds per
   // material, and components of the flags.
-  AddPair("inspect" + size,
-          [in, w, h](benchmark::State& st) {
-            const Params p = BusyParams();
-            for (auto _ : st) benchmark::DoNotOptimize(Inspect(in->img, in->four, p));
-            st.counters["mpix_per_s"] = benchmark::Counter(static_cast<double>(w * h) * 1e-6 * st.iterations(),
-                                                           benchmark::Counter::kIsRate);
-          },
-          [in, w, h, radius](benchmark::State& st) {
-            cv::setNumThreads(common::Workers());
-            cv::Mat src = AsMat(in->img.Pix, w, h), mat = AsMat(in->four.Material, w, h);
-            cv::Mat med, dil, ero, edge, bright, dark, tiles, sel, labels, stats, centroids;
-            const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-            for (auto _ : st) {
-              cv::dilate(mat, dil, k);
-              cv::erode(mat, ero, k);
-              cv::compare(dil, ero, edge, cv::CMP_NE);
-              cv::medianBlur(src, med, 2 * radius + 1);
-              cv::resize(src, tiles, cv::Size(15, 10), 0, 0, cv::INTER_AREA);
-              cv::resize(tiles, tiles, src.size(), 0, 0, cv::INTER_LINEAR);
-              for (int m = 0; m < 4; ++m) {
-                cv::compare(mat, m, sel, cv::CMP_EQ);
-                cv::compare(src, m % 2 ? 215 : 95, bright, cv::CMP_GT);
-                cv::compare(src, tiles + 30, dark, cv::CMP_GT);
-                cv::bitwise_or(bright, dark, bright);
-                cv::bitwise_and(bright, sel, bright, ~edge);
-                cv::connectedComponentsWithStats(bright, labels, stats, centroids, 8, CV_32S);
-                cv::compare(src, m % 2 ? 165 : 45, dark, cv::CMP_LT);
-                cv::bitwise_and(dark, sel, dark, ~edge);
-                cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+  for (bool one : {false, true}) {
+    AddPair((one ? "inspect-1thread" : "inspect") + size,
+            [in, w, h, one](benchmark::State& st) {
+              common::ScopedWorkers sw(one ? 1 : 0);
+              const Params p = BusyParams();
+              for (auto _ : st) benchmark::DoNotOptimize(Inspect(in->img, in->four, p));
+              st.counters["mpix_per_s"] = benchmark::Counter(static_cast<double>(w * h) * 1e-6 * st.iterations(),
+                                                             benchmark::Counter::kIsRate);
+            },
+            [in, w, h, radius, one](benchmark::State& st) {
+              cv::setNumThreads(one ? 1 : common::Workers());
+              cv::Mat src = AsMat(in->img.Pix, w, h), mat = AsMat(in->four.Material, w, h);
+              cv::Mat med, dil, ero, edge, bright, dark, tiles, sel, labels, stats, centroids;
+              const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
+              for (auto _ : st) {
+                cv::dilate(mat, dil, k);
+                cv::erode(mat, ero, k);
+                cv::compare(dil, ero, edge, cv::CMP_NE);
+                cv::medianBlur(src, med, 2 * radius + 1);
+                cv::resize(src, tiles, cv::Size(15, 10), 0, 0, cv::INTER_AREA);
+                cv::resize(tiles, tiles, src.size(), 0, 0, cv::INTER_LINEAR);
+                for (int m = 0; m < 4; ++m) {
+                  cv::compare(mat, m, sel, cv::CMP_EQ);
+                  cv::compare(src, m % 2 ? 215 : 95, bright, cv::CMP_GT);
+                  cv::compare(src, tiles + 30, dark, cv::CMP_GT);
+                  cv::bitwise_or(bright, dark, bright);
+                  cv::bitwise_and(bright, sel, bright, ~edge);
+                  cv::connectedComponentsWithStats(bright, labels, stats, centroids, 8, CV_32S);
+                  cv::compare(src, m % 2 ? 165 : 45, dark, cv::CMP_LT);
+                  cv::bitwise_and(dark, sel, dark, ~edge);
+                  cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+                }
+                benchmark::DoNotOptimize(labels.data);
               }
-              benchmark::DoNotOptimize(labels.data);
-            }
-            st.counters["mpix_per_s"] = benchmark::Counter(static_cast<double>(w * h) * 1e-6 * st.iterations(),
-                                                           benchmark::Counter::kIsRate);
-          });
+              st.counters["mpix_per_s"] = benchmark::Counter(static_cast<double>(w * h) * 1e-6 * st.iterations(),
+                                                             benchmark::Counter::kIsRate);
+            });
+  }
 });
 
 }  // namespace

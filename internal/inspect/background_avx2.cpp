@@ -1,0 +1,314 @@
+// The AVX2 median background: column histograms moved down the rows, window counts moved along them.
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "common/buffer.hpp"
+#include "inspect/background_rows.hpp"
+
+namespace quev::inspect::detail {
+namespace {
+
+#define QUEV_AVX2 __attribute__((target("avx2")))
+#define QUEV_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Output columns handled together: their column histograms (about 300 KB at radius 8) stay in
+// the second-level cache while the band walks down its rows.
+constexpr int64_t kBand = 512;
+
+// Counts come in 16 lanes of 16 bits, one register: per column the coarse bins (value / 16) and,
+// per coarse bin, its 16 fine bins. Lane i holds the count of values up to bin i, not of bin i
+// alone: sums of such columns are the prefix sums a median search needs, with nothing to add up
+// per pixel. Fine counts are stored by coarse bin, so one bin of consecutive columns lies together.
+constexpr int64_t kLanes = 16;
+
+// Lane i is 1 from lane `from` on: what one value adds to a column's counts. Row 16, the coarse
+// bin of kBackgroundOut, adds nothing.
+constexpr std::array<std::array<uint16_t, kLanes>, kLanes + 1> kFrom = [] {
+  std::array<std::array<uint16_t, kLanes>, kLanes + 1> t{};
+  for (int f = 0; f < kLanes; ++f)
+    for (int i = f; i < kLanes; ++i) t[f][i] = 1;
+  return t;
+}();
+alignas(32) constexpr auto kFromTable = kFrom;
+
+QUEV_AVX2_INLINE __m256i Load(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Every lane set to lane 15.
+QUEV_AVX2_INLINE __m256i LastLane(__m256i v) {
+  const __m256i q = _mm256_permute4x64_epi64(v, 0xFF);
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(q, 0xFF), 0xFF);
+}
+
+// Every lane set to the largest lane.
+QUEV_AVX2_INLINE __m256i Largest(__m256i v) {
+  const __m128i ones = _mm_set1_epi16(-1);
+  const __m128i m = _mm_max_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return _mm256_xor_si256(_mm256_broadcastw_epi16(_mm_minpos_epu16(_mm_xor_si128(m, ones))), _mm256_set1_epi16(-1));
+}
+
+// Lanes whose (growing) count reaches t.
+QUEV_AVX2_INLINE __m256i Reaching(__m256i counts, __m256i t) {
+  return _mm256_cmpeq_epi16(_mm256_max_epu16(counts, t), counts);
+}
+
+// The first lane set; the caller knows there is one.
+QUEV_AVX2_INLINE int First(__m256i mask) {
+  return __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(mask))) >> 1;
+}
+
+// The column histograms of one band of output columns [bx0, bx1) over the window rows of one
+// image row. Local column L = x - bx0 + r + 1 holds image column x; columns outside the image
+// stay empty, so windows at the image edges need no special case. Local column 0 is always empty.
+class Band {
+ public:
+  explicit Band(const BackgroundPass& p) : p_(p), r_(p.r), ringRows_(2 * p.r + 2) {
+    const int64_t cols = kBand + 2 * r_ + 1;
+    store_.resize(static_cast<size_t>((kLanes + 1) * cols * kLanes + kLanes), common::kNoFill);
+    uint16_t* base = store_.data();
+    base += (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32 / sizeof(uint16_t);  // aligned registers
+    coarse_ = base;
+    fine_ = base + cols * kLanes;
+    ring_.resize(static_cast<size_t>(ringRows_ * (kBand + 2 * r_)), common::kNoFill);
+    med_.resize(kBand, 0);
+  }
+
+  void select(int64_t bx0, int64_t bx1) {
+    bx0_ = bx0;
+    n_ = bx1 - bx0;
+    cols_ = n_ + 2 * r_ + 1;
+    x0_ = std::max<int64_t>(0, bx0 - r_);
+    x1_ = std::min(p_.w, bx1 + r_);
+  }
+
+  // True when row y has a pixel that takes part in the band.
+  bool any(int64_t y) const {
+    const int64_t b = y * p_.w + bx0_;
+    for (int64_t x = 0; x < n_; ++x)
+      if (p_.material[b + x] == p_.m && (!p_.excl || !p_.excl[b + x])) return true;
+    return false;
+  }
+
+  // The histograms of rows y-r..y+r (those inside the image).
+  QUEV_AVX2 void rebuild(int64_t y) {
+    std::memset(coarse_, 0, static_cast<size_t>(cols_ * kLanes) * sizeof(uint16_t));
+    std::memset(fine_, 0, static_cast<size_t>(kLanes * cols_ * kLanes) * sizeof(uint16_t));
+    for (int64_t yy = std::max<int64_t>(0, y - r_); yy <= std::min(p_.h - 1, y + r_); ++yy) {
+      fill(yy);
+      apply<true>(ring(yy));
+    }
+  }
+
+  // From the histograms of row y-1 to those of row y.
+  QUEV_AVX2 void step(int64_t y) {
+    if (y - r_ - 1 < 0 || y + r_ >= p_.h) {
+      if (y - r_ - 1 >= 0) apply<false>(ring(y - r_ - 1));
+      if (y + r_ < p_.h) {
+        fill(y + r_);
+        apply<true>(ring(y + r_));
+      }
+      return;
+    }
+    fill(y + r_);
+    // Both rows in one walk: the coarse counts change by one difference.
+    const uint16_t* gone = ring(y - r_ - 1);
+    const uint16_t* come = ring(y + r_);
+    uint16_t* co = coarse_;
+    uint16_t* fi = fine_;
+    const int64_t x0 = x0_, x1 = x1_, shift = r_ + 1 - bx0_, segStride = cols_ * kLanes;
+    for (int64_t x = x0; x < x1; ++x) {
+      const uint16_t vo = gone[x - x0], vn = come[x - x0];
+      if ((vo & vn) == kBackgroundOut) continue;  // neither takes part
+      const int64_t L = x + shift;
+      auto* cp = reinterpret_cast<__m256i*>(co + L * kLanes);
+      const __m256i diff = _mm256_sub_epi16(Load(kFromTable[vn >> 4].data()), Load(kFromTable[vo >> 4].data()));
+      _mm256_store_si256(cp, _mm256_add_epi16(_mm256_load_si256(cp), diff));
+      if (vo != kBackgroundOut) {
+        auto* fp = reinterpret_cast<__m256i*>(fi + (vo >> 4) * segStride + L * kLanes);
+        _mm256_store_si256(fp, _mm256_sub_epi16(_mm256_load_si256(fp), Load(kFromTable[vo & 15].data())));
+      }
+      if (vn != kBackgroundOut) {
+        auto* fp = reinterpret_cast<__m256i*>(fi + (vn >> 4) * segStride + L * kLanes);
+        _mm256_store_si256(fp, _mm256_add_epi16(_mm256_load_si256(fp), Load(kFromTable[vn & 15].data())));
+      }
+    }
+  }
+
+  // Medians of the band's eligible pixels in row y.
+  QUEV_AVX2 void row(int64_t y, int16_t* resid, BackgroundSums& sums) {
+    const uint16_t* c = ring(y) + (bx0_ - x0_);
+    int16_t* res = resid + y * p_.w + bx0_;
+    uint8_t* med = med_.data();
+    const int64_t side = 2 * r_ + 1, r = r_;
+    const int64_t none = -side - 2;  // farther than r from any column
+    const uint16_t* co = coarse_;
+    const uint16_t* fi = fine_;
+    const int64_t segStride = cols_ * kLanes;
+    const __m256i one = _mm256_set1_epi16(1);
+    // Window counts valid at column `at`; a jump longer than r is cheaper as a sum of the
+    // window's columns. Each fine segment is brought up to date only when a median falls in it;
+    // the last one used stays in a register, the others wait in seg.
+    __m256i win = _mm256_setzero_si256();
+    int64_t at = none;
+    alignas(32) uint16_t seg[kLanes][kLanes];
+    int64_t segAt[kLanes];
+    for (auto& q : segAt) q = none;
+    int cur = 0;  // the segment in `fine`, valid at segAt[cur]
+    __m256i fine = _mm256_setzero_si256();
+    for (int64_t x = 0; x < n_; ++x) {
+      if (c[x] == kBackgroundOut) continue;
+      if (x - at > r) {
+        win = _mm256_setzero_si256();
+        for (int64_t L = x + 1; L <= x + side; ++L) win = _mm256_add_epi16(win, Load(co + L * kLanes));
+      } else {
+        for (int64_t q = at + 1; q <= x; ++q)
+          win = _mm256_sub_epi16(_mm256_add_epi16(win, Load(co + (q + side) * kLanes)), Load(co + q * kLanes));
+      }
+      at = x;
+      // The median is the value of rank floor(n/2) + 1, counting from 1.
+      const __m256i rank = _mm256_add_epi16(_mm256_srli_epi16(LastLane(win), 1), one);
+      const __m256i reached = Reaching(win, rank);
+      const int k = First(reached);
+      const __m256i below = Largest(_mm256_andnot_si256(reached, win));  // values under segment k
+      if (k != cur) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(seg[cur]), fine);
+        cur = k;
+        fine = _mm256_load_si256(reinterpret_cast<const __m256i*>(seg[k]));
+      }
+      const uint16_t* fk = fi + k * segStride;
+      if (x - segAt[k] > r) {
+        fine = _mm256_setzero_si256();
+        for (int64_t L = x + 1; L <= x + side; ++L) fine = _mm256_add_epi16(fine, Load(fk + L * kLanes));
+      } else {
+        for (int64_t q = segAt[k] + 1; q <= x; ++q)
+          fine = _mm256_sub_epi16(_mm256_add_epi16(fine, Load(fk + (q + side) * kLanes)), Load(fk + q * kLanes));
+      }
+      segAt[k] = x;
+      const int j = First(Reaching(fine, _mm256_sub_epi16(rank, below)));
+      med[x] = static_cast<uint8_t>(k * 16 + j);
+    }
+    finish(c, med, res, n_, sums);
+  }
+
+ private:
+  // Residuals and sums of one row's eligible pixels, whose codes are their grey values.
+  QUEV_AVX2 static void finish(const uint16_t* c, const uint8_t* med, int16_t* res, int64_t n, BackgroundSums& sums) {
+    const __m256i out = _mm256_set1_epi16(static_cast<int16_t>(kBackgroundOut)), ones = _mm256_set1_epi16(1);
+    // 32-bit lanes hold a row's sums: each adds at most 2 * 255^2 per 16 pixels.
+    __m256i sumV = _mm256_setzero_si256(), sumD = sumV, sumDD = sumV;
+    __m256i lo = _mm256_set1_epi16(32767), hi = _mm256_set1_epi16(-32768);
+    int64_t count = 0, x = 0;
+    for (; x + kLanes <= n; x += kLanes) {
+      const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
+      const __m256i m = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(med + x)));
+      const __m256i e = _mm256_cmpgt_epi16(out, code);
+      const __m256i d = _mm256_sub_epi16(code, m);
+      auto* r = reinterpret_cast<__m256i*>(res + x);
+      _mm256_storeu_si256(r, _mm256_blendv_epi8(_mm256_loadu_si256(r), d, e));
+      const __m256i de = _mm256_and_si256(d, e);
+      sumV = _mm256_add_epi32(sumV, _mm256_madd_epi16(_mm256_and_si256(code, e), ones));
+      sumD = _mm256_add_epi32(sumD, _mm256_madd_epi16(de, ones));
+      sumDD = _mm256_add_epi32(sumDD, _mm256_madd_epi16(de, de));
+      lo = _mm256_min_epi16(lo, _mm256_blendv_epi8(lo, d, e));
+      hi = _mm256_max_epi16(hi, _mm256_blendv_epi8(hi, d, e));
+      count += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(e))) / 2;
+    }
+    alignas(32) int32_t v[8], dd[8], ddd[8];
+    alignas(32) int16_t l[16], h[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), sumV);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dd), sumD);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ddd), sumDD);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), hi);
+    BackgroundSums s = sums;
+    s.count += count;
+    for (int i = 0; i < 8; ++i) {
+      s.sumV += v[i];
+      s.sumD += dd[i];
+      s.sumDD += ddd[i];
+    }
+    for (int i = 0; i < 16; ++i) {
+      s.minD = std::min<int>(s.minD, l[i]);
+      s.maxD = std::max<int>(s.maxD, h[i]);
+    }
+    for (; x < n; ++x)
+      if (c[x] != kBackgroundOut) {
+        const int d = c[x] - med[x];
+        res[x] = static_cast<int16_t>(d);
+        s.add(c[x], d);
+      }
+    sums = s;
+  }
+
+  // Codes of image row y over the band and its margins, kept while the row is in the window.
+  uint16_t* ring(int64_t y) { return ring_.data() + (y % ringRows_) * (kBand + 2 * r_); }
+
+  QUEV_AVX2 void fill(int64_t y) {
+    uint16_t* out = ring(y);
+    const int64_t b = y * p_.w;
+    const uint8_t* mat = p_.material + b;
+    const uint8_t* pix = p_.pix + b;
+    const uint8_t m = static_cast<uint8_t>(p_.m);
+    if (p_.excl) {
+      const uint8_t* ex = p_.excl + b;
+      for (int64_t x = x0_; x < x1_; ++x) out[x - x0_] = mat[x] == m && ex[x] == 0 ? pix[x] : kBackgroundOut;
+    } else {
+      for (int64_t x = x0_; x < x1_; ++x) out[x - x0_] = mat[x] == m ? pix[x] : kBackgroundOut;
+    }
+  }
+
+  template <bool Add>
+  QUEV_AVX2 void apply(const uint16_t* codes) {
+    uint16_t* co = coarse_;
+    uint16_t* fi = fine_;
+    const int64_t x0 = x0_, x1 = x1_, shift = r_ + 1 - bx0_, segStride = cols_ * kLanes;
+    for (int64_t x = x0; x < x1; ++x) {
+      const uint16_t v = codes[x - x0];
+      if (v == kBackgroundOut) continue;
+      const int64_t L = x + shift, k = v >> 4;
+      auto* cp = reinterpret_cast<__m256i*>(co + L * kLanes);
+      auto* fp = reinterpret_cast<__m256i*>(fi + k * segStride + L * kLanes);
+      const __m256i ck = Load(kFromTable[k].data()), fj = Load(kFromTable[v & 15].data());
+      if constexpr (Add) {
+        _mm256_store_si256(cp, _mm256_add_epi16(_mm256_load_si256(cp), ck));
+        _mm256_store_si256(fp, _mm256_add_epi16(_mm256_load_si256(fp), fj));
+      } else {
+        _mm256_store_si256(cp, _mm256_sub_epi16(_mm256_load_si256(cp), ck));
+        _mm256_store_si256(fp, _mm256_sub_epi16(_mm256_load_si256(fp), fj));
+      }
+    }
+  }
+
+  const BackgroundPass& p_;
+  int64_t r_, ringRows_;
+  int64_t bx0_ = 0, n_ = 0, cols_ = 0, x0_ = 0, x1_ = 0;
+  common::Buffer<uint16_t> store_, ring_;
+  common::Buffer<uint8_t> med_;  // the medians of a row's eligible pixels
+  uint16_t* coarse_ = nullptr;
+  uint16_t* fine_ = nullptr;
+};
+
+}  // namespace
+
+void MedianRowsAvx2(const BackgroundPass& pass, int64_t y0, int64_t y1, int16_t* resid, BackgroundSums& sums) {
+  Band band(pass);
+  for (int64_t bx0 = 0; bx0 < pass.w; bx0 += kBand) {
+    band.select(bx0, std::min(pass.w, bx0 + kBand));
+    // The histograms hold the window rows of `cur`; a gap longer than r is cheaper as a rebuild.
+    int64_t cur = -1;
+    for (int64_t y = y0; y < y1; ++y) {
+      if (!band.any(y)) continue;
+      if (cur < 0 || y - cur > pass.r) {
+        band.rebuild(y);
+      } else {
+        for (int64_t s = cur + 1; s <= y; ++s) band.step(s);
+      }
+      cur = y;
+      band.row(y, resid, sums);
+    }
+  }
+}
+
+}  // namespace quev::inspect::detail
