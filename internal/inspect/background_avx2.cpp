@@ -148,17 +148,34 @@ class Band {
     const int64_t segStride = cols_ * kLanes;
     const __m256i one = _mm256_set1_epi16(1);
     // Window counts valid at column `at`; a jump longer than r is cheaper as a sum of the
-    // window's columns. Each fine segment is brought up to date only when a median falls in it;
-    // the last one used stays in a register, the others wait in seg.
+    // window's columns. Each fine segment is brought up to date only when a median falls in it.
+    // The one in use stays in registers (counts, column pointer, column): while the median stays
+    // in it, its update does not wait for the coarse search, whose branch is predicted.
     __m256i win = _mm256_setzero_si256();
     int64_t at = none;
     alignas(32) uint16_t seg[kLanes][kLanes];
     int64_t segAt[kLanes];
     for (auto& q : segAt) q = none;
-    int cur = 0;  // the segment in `fine`, valid at segAt[cur]
+    int cur = 0;
+    const uint16_t* fk = fi;
+    int64_t curAt = none;
     __m256i fine = _mm256_setzero_si256();
     for (int64_t x = 0; x < n_; ++x) {
-      if (c[x] == kBackgroundOut) continue;
+      if (c[x] == kBackgroundOut) {
+        // Past the whole run of pixels that do not take part.
+        const __m256i out = _mm256_set1_epi16(static_cast<int16_t>(kBackgroundOut));
+        while (x + kLanes <= n_) {
+          const auto more = static_cast<unsigned>(~_mm256_movemask_epi8(
+              _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x)), out)));
+          if (more) {
+            x += __builtin_ctz(more) >> 1;
+            break;
+          }
+          x += kLanes;
+        }
+        while (x < n_ && c[x] == kBackgroundOut) ++x;
+        if (x == n_) break;
+      }
       if (x - at > r) {
         win = _mm256_setzero_si256();
         for (int64_t L = x + 1; L <= x + side; ++L) win = _mm256_add_epi16(win, Load(co + L * kLanes));
@@ -174,18 +191,20 @@ class Band {
       const __m256i below = Largest(_mm256_andnot_si256(reached, win));  // values under segment k
       if (k != cur) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(seg[cur]), fine);
+        segAt[cur] = curAt;
         cur = k;
+        fk = fi + k * segStride;
         fine = _mm256_load_si256(reinterpret_cast<const __m256i*>(seg[k]));
+        curAt = segAt[k];
       }
-      const uint16_t* fk = fi + k * segStride;
-      if (x - segAt[k] > r) {
+      if (x - curAt > r) {
         fine = _mm256_setzero_si256();
         for (int64_t L = x + 1; L <= x + side; ++L) fine = _mm256_add_epi16(fine, Load(fk + L * kLanes));
       } else {
-        for (int64_t q = segAt[k] + 1; q <= x; ++q)
+        for (int64_t q = curAt + 1; q <= x; ++q)
           fine = _mm256_sub_epi16(_mm256_add_epi16(fine, Load(fk + (q + side) * kLanes)), Load(fk + q * kLanes));
       }
-      segAt[k] = x;
+      curAt = x;
       const int j = First(Reaching(fine, _mm256_sub_epi16(rank, below)));
       med[x] = static_cast<uint8_t>(k * 16 + j);
     }
@@ -247,16 +266,21 @@ class Band {
 
   QUEV_AVX2 void fill(int64_t y) {
     uint16_t* out = ring(y);
-    const int64_t b = y * p_.w;
+    const int64_t b = y * p_.w + x0_, n = x1_ - x0_;
     const uint8_t* mat = p_.material + b;
     const uint8_t* pix = p_.pix + b;
+    const uint8_t* ex = p_.excl ? p_.excl + b : nullptr;
     const uint8_t m = static_cast<uint8_t>(p_.m);
-    if (p_.excl) {
-      const uint8_t* ex = p_.excl + b;
-      for (int64_t x = x0_; x < x1_; ++x) out[x - x0_] = mat[x] == m && ex[x] == 0 ? pix[x] : kBackgroundOut;
-    } else {
-      for (int64_t x = x0_; x < x1_; ++x) out[x - x0_] = mat[x] == m ? pix[x] : kBackgroundOut;
+    const __m128i mm = _mm_set1_epi8(static_cast<char>(m)), zero = _mm_setzero_si128();
+    const __m256i spare = _mm256_set1_epi16(static_cast<int16_t>(kBackgroundOut));
+    int64_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+      __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mat + x)), mm);
+      if (ex) e = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ex + x)), zero), e);
+      const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pix + x)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(spare, v, _mm256_cvtepi8_epi16(e)));
     }
+    for (; x < n; ++x) out[x] = mat[x] == m && !(ex && ex[x]) ? pix[x] : kBackgroundOut;
   }
 
   template <bool Add>
