@@ -34,6 +34,15 @@ constexpr std::array<std::array<uint16_t, kLanes>, kLanes + 1> kFrom = [] {
 }();
 alignas(32) constexpr auto kFromTable = kFrom;
 
+// Rows ahead that a band asks the cache for.
+constexpr int64_t kAhead = 4;
+
+inline void Prefetch(const void* p, int64_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (int64_t i = 0; i < bytes; i += 64) _mm_prefetch(c + i, _MM_HINT_T0);
+  if (bytes > 0) _mm_prefetch(c + bytes - 1, _MM_HINT_T0);
+}
+
 QUEV_AVX2_INLINE __m256i Load(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // Every lane set to lane 15.
@@ -140,6 +149,7 @@ class Band {
   QUEV_AVX2 void row(int64_t y, int16_t* resid, BackgroundSums& sums) {
     const uint16_t* c = ring(y) + (bx0_ - x0_);
     int16_t* res = resid + y * p_.w + bx0_;
+    if (y + kAhead < p_.h) Prefetch(res + kAhead * p_.w, n_ * static_cast<int64_t>(sizeof(int16_t)));
     uint8_t* med = med_.data();
     const int64_t side = 2 * r_ + 1, r = r_;
     const int64_t none = -side - 2;  // farther than r from any column
@@ -271,6 +281,12 @@ class Band {
     const uint8_t* pix = p_.pix + b;
     const uint8_t* ex = p_.excl ? p_.excl + b : nullptr;
     const uint8_t m = static_cast<uint8_t>(p_.m);
+    // Rows lie a page or more apart, beyond what the hardware prefetches: ask for the next ones.
+    if (y + kAhead < p_.h) {
+      Prefetch(mat + kAhead * p_.w, n);
+      Prefetch(pix + kAhead * p_.w, n);
+      if (ex) Prefetch(ex + kAhead * p_.w, n);
+    }
     const __m128i mm = _mm_set1_epi8(static_cast<char>(m)), zero = _mm_setzero_si128();
     const __m256i spare = _mm256_set1_epi16(static_cast<int16_t>(kBackgroundOut));
     int64_t x = 0;
