@@ -93,10 +93,21 @@ class Band {
   }
 
   // True when row y has a pixel that takes part in the band.
-  bool any(int64_t y) const {
+  QUEV_AVX2 bool any(int64_t y) const {
     const int64_t b = y * p_.w + bx0_;
-    for (int64_t x = 0; x < n_; ++x)
-      if (p_.material[b + x] == p_.m && (!p_.excl || !p_.excl[b + x])) return true;
+    const uint8_t* mat = p_.material + b;
+    const uint8_t* ex = p_.excl ? p_.excl + b : nullptr;
+    const __m256i mm = _mm256_set1_epi8(static_cast<char>(p_.m)), zero = _mm256_setzero_si256();
+    int64_t x = 0;
+    for (; x + 32 <= n_; x += 32) {
+      __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mat + x)), mm);
+      if (ex) {
+        e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ex + x)), zero));
+      }
+      if (_mm256_movemask_epi8(e)) return true;
+    }
+    for (; x < n_; ++x)
+      if (mat[x] == p_.m && !(ex && ex[x])) return true;
     return false;
   }
 
