@@ -51,13 +51,6 @@ QUEV_AVX2_INLINE __m256i LastLane(__m256i v) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(q, 0xFF), 0xFF);
 }
 
-// Every lane set to the largest lane.
-QUEV_AVX2_INLINE __m256i Largest(__m256i v) {
-  const __m128i ones = _mm_set1_epi16(-1);
-  const __m128i m = _mm_max_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  return _mm256_xor_si256(_mm256_broadcastw_epi16(_mm_minpos_epu16(_mm_xor_si128(m, ones))), _mm256_set1_epi16(-1));
-}
-
 // Lanes whose (growing) count reaches t.
 QUEV_AVX2_INLINE __m256i Reaching(__m256i counts, __m256i t) {
   return _mm256_cmpeq_epi16(_mm256_max_epu16(counts, t), counts);
@@ -181,6 +174,7 @@ class Band {
     const uint16_t* fk = fi;
     int64_t curAt = none;
     __m256i fine = _mm256_setzero_si256();
+    alignas(32) uint16_t prefix[kLanes + kLanes] = {};  // 0, then the window counts up to each coarse bin
     for (int64_t x = 0; x < n_; ++x) {
       if (c[x] == kBackgroundOut) {
         // Past the whole run of pixels that do not take part.
@@ -209,7 +203,8 @@ class Band {
       const __m256i rank = _mm256_add_epi16(_mm256_srli_epi16(LastLane(win), 1), one);
       const __m256i reached = Reaching(win, rank);
       const int k = First(reached);
-      const __m256i below = Largest(_mm256_andnot_si256(reached, win));  // values under segment k
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + 1), win);
+      const __m256i below = _mm256_set1_epi16(static_cast<int16_t>(prefix[k]));  // values under segment k
       if (k != cur) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(seg[cur]), fine);
         segAt[cur] = curAt;
