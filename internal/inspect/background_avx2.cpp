@@ -191,7 +191,9 @@ class Band {
         while (x < n_ && c[x] == kBackgroundOut) ++x;
         if (x == n_) break;
       }
-      if (x - at > r) {
+      if (x == at + 1) {  // the usual step
+        win = _mm256_sub_epi16(_mm256_add_epi16(win, Load(co + (x + side) * kLanes)), Load(co + x * kLanes));
+      } else if (x - at > r) {
         win = _mm256_setzero_si256();
         for (int64_t L = x + 1; L <= x + side; ++L) win = _mm256_add_epi16(win, Load(co + L * kLanes));
       } else {
@@ -213,7 +215,9 @@ class Band {
         fine = _mm256_load_si256(reinterpret_cast<const __m256i*>(seg[k]));
         curAt = segAt[k];
       }
-      if (x - curAt > r) {
+      if (x == curAt + 1) {
+        fine = _mm256_sub_epi16(_mm256_add_epi16(fine, Load(fk + (x + side) * kLanes)), Load(fk + x * kLanes));
+      } else if (x - curAt > r) {
         fine = _mm256_setzero_si256();
         for (int64_t L = x + 1; L <= x + side; ++L) fine = _mm256_add_epi16(fine, Load(fk + L * kLanes));
       } else {
