@@ -14,9 +14,9 @@ namespace {
 #define QUEV_AVX2 __attribute__((target("avx2")))
 #define QUEV_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Output columns handled together: their column histograms (about 300 KB at radius 8) stay in
+// Output columns handled together: their column histograms (about 150 KB at radius 8) stay in
 // the second-level cache while the band walks down its rows.
-constexpr int64_t kBand = 512;
+constexpr int64_t kBand = 256;
 
 // Counts come in 16 lanes of 16 bits, one register: per column the coarse bins (value / 16) and,
 // per coarse bin, its 16 fine bins. Lane i holds the count of values up to bin i, not of bin i

@@ -186,7 +186,7 @@ TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
       {"wide", 601, 9, 7, 2, 3},
       {"7 wide", 7, 45, 3, 3, 2, 4},  {"31 wide", 31, 23, 9, 2, 3}, {"1000x1", 1000, 1, 6, 2, 2},
       {"1x1000", 1, 1000, 6, 2, 2, 7}, {"1000 wide, one material", 1000, 37, 8, 0, 1, 9},
-      {"1023x769", 1023, 769, 4, 1, 3, 6},
+      {"1023x769", 1023, 769, 4, 1, 3, 6},    {"257 wide, a last band of one column", 257, 19, 5, 2, 3},
   };
   for (const auto& c : cases) {
     const int64_t w = c.w, h = c.h, n = w * h;
