@@ -61,6 +61,24 @@ QUEV_AVX2_INLINE int First(__m256i mask) {
   return __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(mask))) >> 1;
 }
 
+// Window counts of the columns `cols` (registers of 16 counts, one per local column) moved from
+// the window of column `from` to that of x > from. A jump longer than r is cheaper as a sum of
+// the window's columns.
+QUEV_AVX2_INLINE __m256i Moved(__m256i counts, const uint16_t* cols, int64_t from, int64_t x, int64_t r) {
+  const int64_t side = 2 * r + 1;
+  if (x == from + 1) {  // the usual step
+    return _mm256_sub_epi16(_mm256_add_epi16(counts, Load(cols + (x + side) * kLanes)), Load(cols + x * kLanes));
+  }
+  if (x - from > r) {
+    counts = _mm256_setzero_si256();
+    for (int64_t L = x + 1; L <= x + side; ++L) counts = _mm256_add_epi16(counts, Load(cols + L * kLanes));
+    return counts;
+  }
+  for (int64_t q = from + 1; q <= x; ++q)
+    counts = _mm256_sub_epi16(_mm256_add_epi16(counts, Load(cols + (q + side) * kLanes)), Load(cols + q * kLanes));
+  return counts;
+}
+
 // The column histograms of one band of output columns [bx0, bx1) over the window rows of one
 // image row. Local column L = x - bx0 + r + 1 holds image column x; columns outside the image
 // stay empty, so windows at the image edges need no special case. Local column 0 is always empty.
@@ -155,16 +173,16 @@ class Band {
     int16_t* res = resid + y * p_.w + bx0_;
     if (y + kAhead < p_.h) Prefetch(res + kAhead * p_.w, n_ * static_cast<int64_t>(sizeof(int16_t)));
     uint8_t* med = med_.data();
-    const int64_t side = 2 * r_ + 1, r = r_;
-    const int64_t none = -side - 2;  // farther than r from any column
+    const int64_t r = r_;
+    const int64_t none = -2 * r - 3;  // farther than r from any column
     const uint16_t* co = coarse_;
     const uint16_t* fi = fine_;
     const int64_t segStride = cols_ * kLanes;
     const __m256i one = _mm256_set1_epi16(1);
-    // Window counts valid at column `at`; a jump longer than r is cheaper as a sum of the
-    // window's columns. Each fine segment is brought up to date only when a median falls in it.
-    // The one in use stays in registers (counts, column pointer, column): while the median stays
-    // in it, its update does not wait for the coarse search, whose branch is predicted.
+    // Window counts valid at column `at`. Each fine segment is brought up to date only when a
+    // median falls in it. The one in use stays in registers (counts, column pointer, column):
+    // while the median stays in it, its update does not wait for the coarse search, whose branch
+    // is predicted.
     __m256i win = _mm256_setzero_si256();
     int64_t at = none;
     alignas(32) uint16_t seg[kLanes][kLanes];
@@ -191,15 +209,7 @@ class Band {
         while (x < n_ && c[x] == kBackgroundOut) ++x;
         if (x == n_) break;
       }
-      if (x == at + 1) {  // the usual step
-        win = _mm256_sub_epi16(_mm256_add_epi16(win, Load(co + (x + side) * kLanes)), Load(co + x * kLanes));
-      } else if (x - at > r) {
-        win = _mm256_setzero_si256();
-        for (int64_t L = x + 1; L <= x + side; ++L) win = _mm256_add_epi16(win, Load(co + L * kLanes));
-      } else {
-        for (int64_t q = at + 1; q <= x; ++q)
-          win = _mm256_sub_epi16(_mm256_add_epi16(win, Load(co + (q + side) * kLanes)), Load(co + q * kLanes));
-      }
+      win = Moved(win, co, at, x, r);
       at = x;
       // The median is the value of rank floor(n/2) + 1, counting from 1.
       const __m256i rank = _mm256_add_epi16(_mm256_srli_epi16(LastLane(win), 1), one);
@@ -215,15 +225,7 @@ class Band {
         fine = _mm256_load_si256(reinterpret_cast<const __m256i*>(seg[k]));
         curAt = segAt[k];
       }
-      if (x == curAt + 1) {
-        fine = _mm256_sub_epi16(_mm256_add_epi16(fine, Load(fk + (x + side) * kLanes)), Load(fk + x * kLanes));
-      } else if (x - curAt > r) {
-        fine = _mm256_setzero_si256();
-        for (int64_t L = x + 1; L <= x + side; ++L) fine = _mm256_add_epi16(fine, Load(fk + L * kLanes));
-      } else {
-        for (int64_t q = curAt + 1; q <= x; ++q)
-          fine = _mm256_sub_epi16(_mm256_add_epi16(fine, Load(fk + (q + side) * kLanes)), Load(fk + q * kLanes));
-      }
+      fine = Moved(fine, fk, curAt, x, r);
       curAt = x;
       const int j = First(Reaching(fine, _mm256_sub_epi16(rank, below)));
       med[x] = static_cast<uint8_t>(k * 16 + j);
