@@ -136,9 +136,9 @@ LocalBackground computeBackground(const ImageView& img, const Mask& excl, int64_
   std::vector<uint8_t> rowHas;
   // The column-histogram kernel reads the materials itself and works on tall batches, each
   // starting by filling its histograms.
-  const bool vector = common::UseAvx2() && ColumnMedianFits(w, h, r);
+  const bool vector = common::UseAvx2() && r <= kColumnMedianMaxRadius;
   const int64_t workers = common::Workers();
-  const int64_t vectorBatch = std::max(8 * (2 * r + 1), (h + 4 * workers - 1) / (4 * workers));
+  const int64_t vectorBatch = vector ? std::max(8 * (2 * r + 1), (h + 4 * workers - 1) / (4 * workers)) : 0;
   for (int m = 0; m < kMaterials; ++m) {
     if (!use[m]) continue;
     BackgroundSums total;

@@ -33,11 +33,9 @@ struct BackgroundSums {
   }
 };
 
-// The column-histogram kernel counts in 16 bits: the largest window must fit.
-inline bool ColumnMedianFits(int64_t w, int64_t h, int64_t r) {
-  const int64_t side = 2 * r + 1;
-  return r >= 0 && std::min(side, w) * std::min(side, h) <= 65535;
-}
+// The column-histogram kernel counts in 16 bits: a window of (2 * 127 + 1)^2 = 65025 pixels
+// fits, and its buffers stay small. Larger radii take the plain path.
+inline constexpr int64_t kColumnMedianMaxRadius = 127;
 
 // What one material's pass reads: pixel i takes part when Material[i] is the material and it is
 // not excluded (excl may be null: nothing excluded).
@@ -50,8 +48,8 @@ struct BackgroundPass {
 };
 
 // Residuals of rows y0..y1-1 for every pixel that takes part: grey value minus the rank
-// floor(n/2) of the n eligible values in its (2r+1)^2 window. Needs ColumnMedianFits and an
-// AVX2 processor.
+// floor(n/2) of the n eligible values in its (2r+1)^2 window. Needs 0 <= r <=
+// kColumnMedianMaxRadius and an AVX2 processor.
 void MedianRowsAvx2(const BackgroundPass& pass, int64_t y0, int64_t y1, int16_t* resid, BackgroundSums& sums);
 
 }  // namespace quev::inspect::detail

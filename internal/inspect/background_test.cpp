@@ -187,6 +187,7 @@ TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
       {"7 wide", 7, 45, 3, 3, 2, 4},  {"31 wide", 31, 23, 9, 2, 3}, {"1000x1", 1000, 1, 6, 2, 2},
       {"1x1000", 1, 1000, 6, 2, 2, 7}, {"1000 wide, one material", 1000, 37, 8, 0, 1, 9},
       {"1023x769", 1023, 769, 4, 1, 3, 6},    {"257 wide, a last band of one column", 257, 19, 5, 2, 3},
+      {"r200, past the vector counts", 23, 9, 200, 2, 2},
   };
   for (const auto& c : cases) {
     const int64_t w = c.w, h = c.h, n = w * h;
@@ -232,6 +233,34 @@ TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
         EXPECT_EQ(bg.count, count) << c.name << ", level " << static_cast<int>(isa) << ", " << workers << " workers";
       }
     }
+  }
+}
+
+// Windows of (2 * 127 + 1)^2 pixels take the 16-bit vector counts past 32767, where a signed
+// comparison would go wrong: every level must give the plain results.
+TEST(Background, LargestVectorWindowMatchesPlain) {
+  const int64_t w = 256, h = 300, r = 127;
+  Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+  Regions reg = testing::OneMaterial(w, h, 0);
+  uint32_t state = 5;
+  for (int64_t i = 0; i < w * h; ++i) {
+    state = state * 1664525u + 1013904223u;
+    img.Pix[i] = static_cast<uint8_t>(state >> 24);
+    reg.Material[i] = (i % w) > 200 && (i / w) > 250 ? 2 : 0;  // a corner of a second material
+  }
+  const auto plain = [&] {
+    common::ScopedIsa cap(common::Isa::Plain);
+    return computeBackground(img, {}, r, reg, kAll);
+  }();
+  for (const common::Isa isa : Levels()) {
+    common::ScopedIsa cap(isa);
+    const auto bg = computeBackground(img, {}, r, reg, kAll);
+    EXPECT_EQ(bg.resid, plain.resid) << "level " << static_cast<int>(isa);
+    EXPECT_EQ(bg.count, plain.count);
+    EXPECT_EQ(bg.sumDD, plain.sumDD);
+    EXPECT_EQ(bg.anchor, plain.anchor);
+    EXPECT_EQ(bg.minD, plain.minD);
+    EXPECT_EQ(bg.maxD, plain.maxD);
   }
 }
 
