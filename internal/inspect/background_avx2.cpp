@@ -185,7 +185,7 @@ class Band {
     // is predicted.
     __m256i win = _mm256_setzero_si256();
     int64_t at = none;
-    alignas(32) uint16_t seg[kLanes][kLanes];
+    alignas(32) uint16_t seg[kLanes][kLanes] = {};
     int64_t segAt[kLanes];
     for (auto& q : segAt) q = none;
     int cur = 0;
