@@ -10,6 +10,7 @@
 #include "core/capture_align.hpp"
 #include "core/downsample.hpp"
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
 #include "core/realign.hpp"
 #include "core/rng.hpp"
 #include "core/warp.hpp"

@@ -10,10 +10,10 @@ namespace {
 Isa Detect() {
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-      __builtin_cpu_supports("avx2")) {
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     return Isa::Avx512;
   }
-  if (__builtin_cpu_supports("avx2")) return Isa::Avx2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::Avx2;
 #endif
   return Isa::Plain;
 }

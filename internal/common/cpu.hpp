@@ -6,7 +6,7 @@ namespace quev::common {
 // Ordered: a level implies the ones below it.
 enum class Isa { Plain = 0, Avx2 = 1, Avx512 = 2 };
 
-// What the processor offers (AVX-512 means the F, BW and VL subsets).
+// What the processor offers (AVX2 comes with FMA, AVX-512 means the F, BW and VL subsets).
 Isa DetectedIsa();
 
 // The level a kernel uses: the detected one, lowered while a ScopedIsa lives.

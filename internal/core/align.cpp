@@ -8,6 +8,7 @@
 #include "common/parallel.hpp"
 #include "core/downsample.hpp"
 #include "core/match.hpp"
+#include "core/verdict_judge.hpp"
 
 namespace quev::core {
 

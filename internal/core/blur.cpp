@@ -55,9 +55,26 @@ void VerticalScalar(const double* const* rows, int64_t x, int64_t width, const d
 
 }  // namespace
 
+bool detail::SymmetricKernel(const double* k, int64_t taps) {
+  for (int64_t i = 0; i < taps / 2; ++i)
+    if (k[i] != k[taps - 1 - i]) return false;
+  return taps % 2 == 1;
+}
+
 uint8_t detail::BlurPixelExact(const uint8_t* src, int64_t w, int64_t h, int64_t x, int64_t y, const double* k,
                                int64_t taps) {
   const int64_t r = taps / 2;
+  if (taps <= kBlurFloatMaxTaps && x >= r && x + r < w && y >= r && y + r < h) {
+    // Away from the edges: the same sums in the same order, every row's chain in flight at once.
+    double a[kBlurFloatMaxTaps] = {};
+    const uint8_t* s = src + (y - r) * w + (x - r);
+    for (int64_t j = 0; j < taps; ++j) a[j] = s[j * w] * k[0];
+    for (int64_t i = 1; i < taps; ++i)
+      for (int64_t j = 0; j < taps; ++j) a[j] += s[j * w + i] * k[i];
+    double v = a[0] * k[0];
+    for (int64_t j = 1; j < taps; ++j) v += a[j] * k[j];
+    return detail::RoundUnit(v);
+  }
   auto horizontal = [&](int64_t row) {
     const uint8_t* s = src + std::clamp<int64_t>(row, 0, h - 1) * w;
     double a = s[std::clamp<int64_t>(x - r, 0, w - 1)] * k[0];
@@ -78,6 +95,18 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t w = img.Width, h = img.Height;
   GrayImage out(w, h, common::kNoFill);
 
+  const int64_t workers = common::Workers();
+#if defined(__x86_64__)
+  // The vector path makes each output row on its own: batches need no warm-up, only the rows a
+  // batch shares with its neighbour are read twice.
+  if (common::UseAvx2() && taps <= detail::kBlurFloatMaxTaps && detail::SymmetricKernel(k.data(), taps)) {
+    const int64_t batch = std::max<int64_t>(16, (h + 8 * workers - 1) / (8 * workers));
+    common::ParallelBatches(h, batch, [&](int64_t y0, int64_t y1) {
+      detail::BlurRowsAvx2(img.Data.data(), w, h, k.data(), taps, y0, y1, out.Data.data());
+    });
+    return out;
+  }
+#endif
   // Row batches go to the workers; each batch and each strip of columns keeps the ring of
   // horizontal rows its vertical pass reads (2r+1 rows: every row one output row needs lies
   // within y-r..y+r) in cache. Each column's sums are the same whatever the range or strip.
@@ -86,14 +115,8 @@ GrayImage GaussianBlur(const GrayImage& img, double sigma) {
   const int64_t sw_max = std::min(w, kStrip);
   // Batches of rows are claimed as workers come free, so a held-up worker delays only its own;
   // each batch first fills its ring (2r rows), so batches stay several rings long.
-  const int64_t batch = std::max<int64_t>(8 * taps, (h + 4 * common::Workers() - 1) / (4 * common::Workers()));
+  const int64_t batch = std::max<int64_t>(8 * taps, (h + 4 * workers - 1) / (4 * workers));
   common::ParallelBatches(h, batch, [&](int64_t y0, int64_t y1) {
-#if defined(__x86_64__)
-    if (common::UseAvx2() && taps <= detail::kBlurFloatMaxTaps) {
-      detail::BlurRowsAvx2(img.Data.data(), w, h, k.data(), taps, y0, y1, kStrip, out.Data.data());
-      return;
-    }
-#endif
     std::vector<double> hbuf(static_cast<size_t>(ring * sw_max));
     std::vector<double> padded(static_cast<size_t>(sw_max + 2 * r));
     std::vector<const double*> rows(static_cast<size_t>(taps));

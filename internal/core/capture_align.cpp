@@ -90,7 +90,7 @@ void CopyEmptyRows(GrayImage& out, const std::vector<uint8_t>& hasData) {
   });
 }
 
-GrayImage fillGaps(GrayImage out, const std::vector<uint8_t>& validList) {
+GrayImage fillGaps(GrayImage out, const common::Bytes& validList) {
   const int64_t W = out.Width, H = out.Height;
   if (W <= 0 || H <= 0 || out.Data.size() != static_cast<size_t>(W * H)) return out;
   const auto nValid = static_cast<int64_t>(validList.size());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "common/error.hpp"
 #include "core/gray.hpp"
 #include "core/realign.hpp"
@@ -19,7 +20,7 @@ struct CaptureAlignment {
   bool Usable = false;                        // a fit whose level is not "ng"
   Similarity FullFit;                         // the fit at full resolution; identity when not usable
   std::optional<GrayImage> Image;             // the capture in the template's frame, gaps filled
-  std::optional<std::vector<uint8_t>> NoData;  // 1 where not capture data or within the border
+  std::optional<common::Bytes> NoData;        // 1 where not capture data or within the border
   int64_t Factor = 1;
   double ElapsedMs = 0;
 };

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/parallel.hpp"
-#include "core/hot_loop.hpp"
 #include "core/pixel_round.hpp"
 #include "core/rng.hpp"
 
@@ -138,7 +137,6 @@ void GaussianPass(uint32_t seed, size_t n, const std::function<void(size_t, size
   producer.join();
 }
 
-QUEV_HOT_LOOP
 void NoisyBytes(const double* __restrict value, const double* __restrict g, size_t n, double shot, double read2,
                 uint8_t* __restrict out) {
   for (size_t i = 0; i < n; ++i) {
@@ -147,7 +145,6 @@ void NoisyBytes(const double* __restrict value, const double* __restrict g, size
   }
 }
 
-QUEV_HOT_LOOP
 void NoisyBytes(const uint8_t* __restrict value, const double* __restrict g, size_t n, double shot, double read2,
                 uint8_t* __restrict out) {
   for (size_t i = 0; i < n; ++i) {

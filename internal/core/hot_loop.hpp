@@ -1,11 +1,13 @@
-// The attribute of row loops that get an AVX2 clone chosen at load time.
+// Row loops written once and compiled twice: for the baseline and for AVX2.
 #pragma once
 
-// Hot row loops get an AVX2 clone beside the baseline one. (The package builds without
-// trapping maths, so conditional selects can become vector blends; no IEEE result changes.)
-// The thread sanitizer's instrumented clone resolvers would run before its runtime starts.
-#if defined(__SANITIZE_THREAD__)
-#define QUEV_HOT_LOOP
-#else
-#define QUEV_HOT_LOOP __attribute__((target_clones("avx2", "default")))
-#endif
+#include "common/cpu.hpp"
+
+// The body of such a loop: inlined into each of its two compilations. (The package builds
+// without trapping maths, so conditional selects can become vector blends; no IEEE result
+// changes, and neither compilation may fuse a multiply with an add.)
+#define QUEV_HOT_BODY __attribute__((always_inline)) inline
+
+// The AVX2 compilation of a hot body; callers pick it when common::UseAvx2() holds, so a test
+// that caps the level runs the baseline one.
+#define QUEV_HOT_AVX2 __attribute__((target("avx2")))

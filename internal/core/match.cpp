@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
 
 namespace quev::core {
 namespace {

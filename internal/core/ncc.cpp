@@ -1,6 +1,7 @@
 // NCC of lists and windows. The grid scorer works on exact integer sums: every grey value is a
 // whole number, so n*Sab, n*Saa and n*Sbb are integers and the score has one rounding only.
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
 
 #include <algorithm>
 #include <cmath>

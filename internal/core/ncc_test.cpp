@@ -1,4 +1,5 @@
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -33,9 +33,9 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   Realigned out;
   const int64_t W = input.Width, H = input.Height;
   if (W <= 0 || H <= 0 || input.Data.size() != static_cast<size_t>(W * H)) return out;
-  // Every pixel of the image is written below.
+  // Every pixel of the image and every validity entry are written below, on the workers.
   out.Image = GrayImage(W, H, common::kNoFill);
-  out.Valid.assign(static_cast<size_t>(W * H), 0);
+  out.Valid = common::Bytes(static_cast<size_t>(W * H), common::kNoFill);
 
   std::vector<Box> boxes;
   for (const Rect& e : excluded) {
@@ -138,7 +138,7 @@ Realigned detail::RealignInput(const GrayImage& input, const std::vector<Rect>& 
   return out;
 }
 
-MeanDiff MeanAbsDiff(const GrayImage& a, const GrayImage& b, const std::vector<uint8_t>* mask) {
+MeanDiff MeanAbsDiff(const GrayImage& a, const GrayImage& b, const common::Bytes* mask) {
   size_t n = std::min(a.Data.size(), b.Data.size());
   if (mask) n = std::min(n, mask->size());
   int64_t count = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "core/gray.hpp"
 #include "core/similarity.hpp"
 
@@ -13,7 +14,7 @@ namespace quev::core {
 // (invalid pixels hold 0).
 struct Realigned {
   GrayImage Image;
-  std::vector<uint8_t> Valid;  // a plain vector: callers pass its address as a plain mask
+  common::Bytes Valid;
 };
 
 // Output pixel (col, row) samples the input bilinearly at fit(col, row). Source positions in an
@@ -28,7 +29,7 @@ struct MeanDiff {
 };
 
 // Mean absolute grey difference over the common pixels, skipping those whose mask entry is 0.
-MeanDiff MeanAbsDiff(const GrayImage& a, const GrayImage& b, const std::vector<uint8_t>* mask = nullptr);
+MeanDiff MeanAbsDiff(const GrayImage& a, const GrayImage& b, const common::Bytes* mask = nullptr);
 
 struct ShiftCheck {
   int64_t Total = 0;    // check windows wholly on valid pixels

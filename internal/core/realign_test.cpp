@@ -98,10 +98,10 @@ TEST(RealignInput, DegenerateInput) {
 TEST(MeanAbsDiff, CountsAndMasks) {
   const GrayImage a(2, 2, {10, 20, 30, 40});
   const GrayImage b(2, 2, {10, 25, 20, 40});
-  const std::vector<uint8_t> off(4, 0), some{1, 1, 0, 1}, shortMask{1, 1};
+  const common::Bytes off(4, 0), some{1, 1, 0, 1}, shortMask{1, 1};
   struct Case {
     const GrayImage* b;
-    const std::vector<uint8_t>* mask;
+    const common::Bytes* mask;
     int64_t count;
     double mean;  // NaN: nothing compared
   } cases[] = {

@@ -22,17 +22,17 @@ uint32_t Mix(uint32_t x) {
 
 Rng::Rng(uint32_t seed) {
   constexpr uint32_t kGolden = 0x9E3779B9u;
-  a = Mix(seed + 1 * kGolden);
-  b = Mix(seed + 2 * kGolden);
-  c = Mix(seed + 3 * kGolden);
-  d = Mix(seed + 4 * kGolden);
+  s_.a = Mix(seed + 1 * kGolden);
+  s_.b = Mix(seed + 2 * kGolden);
+  s_.c = Mix(seed + 3 * kGolden);
+  s_.d = Mix(seed + 4 * kGolden);
 }
 
 void Rng::Fill(uint32_t* out, size_t n) {
   // A copy in locals keeps the state in registers for the whole loop.
   Rng r = *this;
   for (size_t k = 0; k < n; ++k) out[k] = r.Next();
-  a = r.a, b = r.b, c = r.c, d = r.d;
+  s_ = r.s_;
 }
 
 int64_t Rng::NextInt(int64_t n) {

@@ -23,12 +23,20 @@ class Rng {
  public:
   explicit Rng(uint32_t seed);
 
+  // The four words of the generator; a generator made from a state continues its stream.
+  struct State {
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+  };
+  static Rng FromState(State s) { return Rng(s); }
+  State state() const { return s_; }
+
   uint32_t Next() {
-    const uint32_t t = a + b + d + 1;
-    d = d + 1;
-    a = b ^ (b >> 9);
-    b = 9 * c;
-    c = std::rotl(c, 21) + t;
+    State& s = s_;
+    const uint32_t t = s.a + s.b + s.d + 1;
+    s.d = s.d + 1;
+    s.a = s.b ^ (s.b >> 9);
+    s.b = 9 * s.c;
+    s.c = std::rotl(s.c, 21) + t;
     return t;
   }
   // out[0..n) = the next n outputs of Next.
@@ -39,10 +47,10 @@ class Rng {
   int64_t NextInt(int64_t n);
   double NextGaussian();
 
-  // The state; open so tests can pin the step.
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-
  private:
+  explicit Rng(State s) : s_(s) {}
+
+  State s_;
   double cached_ = 0;
   bool has_cached_ = false;
 };

@@ -11,10 +11,10 @@ namespace {
 
 TEST(Rng, KnownStreams) {
   Rng r0(0);
-  EXPECT_EQ(r0.a, 0x64625032u);
-  EXPECT_EQ(r0.b, 0xd9c0799cu);
-  EXPECT_EQ(r0.c, 0xaf362e10u);
-  EXPECT_EQ(r0.d, 0x7fa88912u);
+  EXPECT_EQ(r0.state().a, 0x64625032u);
+  EXPECT_EQ(r0.state().b, 0xd9c0799cu);
+  EXPECT_EQ(r0.state().c, 0xaf362e10u);
+  EXPECT_EQ(r0.state().d, 0x7fa88912u);
   struct Case { uint32_t seed, first, second; } cases[] = {
       {0, 0xbdcb52e1u, 0x823cc144u},
       {1, 0x2694a39cu, 0x2af58fdcu},
@@ -35,8 +35,9 @@ TEST(Rng, NextIntAndRange) {
   Rng one(7);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(one.NextInt(1), 0);
   // u just below 1 must still give n-1: force the largest output.
-  Rng big(3);
-  big.a = 0xFFFFFFFEu; big.b = 0; big.d = 0;  // t = a + b + d + 1 = 0xFFFFFFFF
+  Rng::State st = Rng(3).state();
+  st.a = 0xFFFFFFFEu, st.b = 0, st.d = 0;  // t = a + b + d + 1 = 0xFFFFFFFF
+  Rng big = Rng::FromState(st);
   EXPECT_EQ(big.NextInt(1000000000), 999999999);
 }
 

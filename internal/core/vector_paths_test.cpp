@@ -8,6 +8,8 @@
 #include "core/blur.hpp"
 #include "core/light.hpp"
 #include "core/ncc.hpp"
+#include "core/ncc_grid.hpp"
+#include "core/noise.hpp"
 #include "core/realign.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/warp.hpp"
@@ -89,8 +91,24 @@ TEST(VectorPaths, WarpResampleEqualsPlain) {
   lit.Gain = 1.1;
   lit.Offset = -4;
   lit.Gradient = 0.05;
-  for (const WarpParams& p : {geo, lit}) {
+  WarpParams tilt = geo;
+  tilt.TiltX = 0.2;
+  tilt.TiltY = -0.15;
+  WarpParams bend = geo;
+  bend.BendAmplitude = 12;
+  bend.BendWavelength = 90;
+  WarpParams unit;  // the source rows skip the division by the determinant
+  unit.Tx = 2.5;
+  unit.BendAmplitude = 3;
+  unit.BendWavelength = 60;
+  for (const WarpParams& p : {geo, lit, tilt, bend, unit}) {
     SameAtEveryLevel("warp", [&](Size s) { return ApplyWarp(testing::NoiseImage(s.w, s.h, 9), p, 0); });
+  }
+}
+
+TEST(VectorPaths, SensorNoiseEqualsPlain) {
+  for (const SensorNoise& n : {SensorNoise{2.5, 0, 7}, SensorNoise{1.5, 0.08, 8}}) {
+    SameAtEveryLevel("noise", [&](Size s) { return AddSensorNoise(testing::NoiseImage(s.w, s.h, 4), n); });
   }
 }
 

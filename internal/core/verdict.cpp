@@ -1,5 +1,6 @@
 // Verdict of an alignment and its comparison with a known warp.
 #include "core/verdict.hpp"
+#include "core/verdict_judge.hpp"
 
 #include <cmath>
 #include <limits>

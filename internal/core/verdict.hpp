@@ -47,10 +47,6 @@ inline constexpr const char* kReasonAmbiguous = "ambiguous";
 inline constexpr const char* kReasonResidualWarn = "residual-warn";
 inline constexpr const char* kReasonRoiMissing = "roi-missing";
 
-// The report of a set of box matches: the robust fit through the located ones, residuals,
-// mean score, level and reasons.
-AlignReport judgeMatches(std::vector<RoiMatch> matches, const AlignConfig& cfg);
-
 struct TruthComparison {
   std::vector<double> PerRoiErrorPx;
   double MeanErrorPx = 0;

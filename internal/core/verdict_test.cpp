@@ -1,4 +1,5 @@
 #include "core/verdict.hpp"
+#include "core/verdict_judge.hpp"
 
 #include <gtest/gtest.h>
 

@@ -85,7 +85,7 @@ struct Unwarper {
 // A point beyond the tilt horizon gets the source column -1, which lies outside. Rows: whether
 // yrow is given, as a template argument so no loop holds a branch.
 template <bool Rows>
-QUEV_HOT_LOOP void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow,
+QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow,
                                double yconst, int64_t w, double* __restrict sx, double* __restrict sy) {
   const double c = uw.c, s = uw.s, inv = uw.inv, cx = uw.cx, cy = uw.cy, ty = uw.ty;
   const double shx = uw.shx, shy = uw.shy, det = uw.det, kx = uw.kx, ky = uw.ky;
@@ -127,12 +127,25 @@ QUEV_HOT_LOOP void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
   }
 }
 
+template <bool Rows>
+void SourceRowPlain(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w, double* sx,
+                    double* sy) {
+  SourceRowOf<Rows>(uw, u, yrow, yconst, w, sx, sy);
+}
+
+template <bool Rows>
+QUEV_HOT_AVX2 void SourceRowAvx2(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w,
+                                 double* sx, double* sy) {
+  SourceRowOf<Rows>(uw, u, yrow, yconst, w, sx, sy);
+}
+
 void SourceRow(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w, double* sx,
                double* sy) {
+  const bool avx2 = common::UseAvx2();
   if (yrow != nullptr) {
-    SourceRowOf<true>(uw, u, yrow, yconst, w, sx, sy);
+    (avx2 ? SourceRowAvx2<true> : SourceRowPlain<true>)(uw, u, yrow, yconst, w, sx, sy);
   } else {
-    SourceRowOf<false>(uw, u, nullptr, yconst, w, sx, sy);
+    (avx2 ? SourceRowAvx2<false> : SourceRowPlain<false>)(uw, u, nullptr, yconst, w, sx, sy);
   }
 }
 

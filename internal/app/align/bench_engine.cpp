@@ -49,7 +49,7 @@ core::Realigned benchEngine::RealignInput(const core::GrayImage& input, const st
 }
 
 core::MeanDiff benchEngine::MeanAbsDiff(const core::GrayImage& a, const core::GrayImage& b,
-                                        const std::vector<uint8_t>* mask) {
+                                        const common::Bytes* mask) {
   return core::MeanAbsDiff(a, b, mask);
 }
 

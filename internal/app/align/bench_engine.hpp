@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "common/error.hpp"
 #include "core/diagnose.hpp"
 #include "core/gray.hpp"
@@ -40,7 +41,7 @@ class benchEngine {
   virtual core::Realigned RealignInput(const core::GrayImage& input, const std::vector<core::Rect>& excluded,
                                        const core::Similarity& fit);
   virtual core::MeanDiff MeanAbsDiff(const core::GrayImage& a, const core::GrayImage& b,
-                                     const std::vector<uint8_t>* mask);
+                                     const common::Bytes* mask);
   virtual core::ShiftCheck CheckRealigned(const core::GrayImage& tpl, const core::Realigned& re, int64_t factor);
 };
 

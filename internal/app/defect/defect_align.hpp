@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "core/gray.hpp"
 #include "core/light.hpp"
 #include "core/verdict.hpp"
@@ -21,7 +22,7 @@ struct AlignOutcome {
   bool Usable = false;
   core::AlignReport Report;
   std::shared_ptr<const core::GrayImage> Image;            // the capture in the model's frame
-  std::shared_ptr<const std::vector<uint8_t>> NoData;      // 1 where no data or near the border
+  std::shared_ptr<const common::Bytes> NoData;             // 1 where no data or near the border
   double ElapsedMs = 0;
   std::string Err;  // building the template or aligning failed
   int Channel = 0;

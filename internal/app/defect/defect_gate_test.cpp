@@ -100,7 +100,7 @@ TEST_F(DefectTest, TestRegionsShareTheBoardsMapAndTheSkipMaskOfTheInspectedImage
   auto derived = std::make_shared<gb::goldenDerived>();
   derived->rev = 1;
   derived->material.assign(100 * 100, core::kMaterialMetal);
-  auto noData = std::make_shared<const std::vector<uint8_t>>(100 * 100, 1);
+  auto noData = std::make_shared<const common::Bytes>(100 * 100, 1);
   auto aligned = std::make_shared<const core::GrayImage>(100, 100);
   auto other = std::make_shared<const core::GrayImage>(100, 100);
   auto usable = std::make_shared<AlignOutcome>();

@@ -162,7 +162,7 @@ alignStep alignRun(const runInput& in, const imgPtr& raw, runEngine& eng) {
     o->Report = std::move(ca->Report);
     o->ElapsedMs = ca->ElapsedMs;
     if (ca->Image) o->Image = std::make_shared<const core::GrayImage>(std::move(*ca->Image));
-    if (ca->NoData) o->NoData = std::make_shared<const std::vector<uint8_t>>(std::move(*ca->NoData));
+    if (ca->NoData) o->NoData = std::make_shared<const common::Bytes>(std::move(*ca->NoData));
     if (o->Usable) st.aligned = o->Image;
   }
   st.outcome = std::move(o);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/buffer.hpp"
 #include "golden/mask.hpp"
 #include "golden/user_mask.hpp"
 #include "model/info.hpp"
@@ -59,7 +60,7 @@ struct sharedRegions {
   int64_t Width = 0;
   int64_t Height = 0;
   std::shared_ptr<const std::vector<uint8_t>> Material;
-  std::shared_ptr<const std::vector<uint8_t>> Skip;  // none: every pixel is inspected
+  std::shared_ptr<const common::Bytes> Skip;  // none: every pixel is inspected
 };
 
 // The model's size and, when the board belongs to that very model and is ready, the board's
