@@ -77,19 +77,23 @@ Registrar reg([] {
   const std::string size = "/5860x4020";
   auto in = MakeInput(w, h);
   const int radius = 8;
-  AddPair("median-background" + size,
-          [in, radius](benchmark::State& st) {
-            const std::array<bool, kMaterials> use{true, false, false, false};
-            for (auto _ : st) benchmark::DoNotOptimize(detail::computeBackground(in->img, {}, radius, in->one, use));
-          },
-          [in, w, h, radius](benchmark::State& st) {
-            cv::setNumThreads(common::Workers());
-            cv::Mat src = AsMat(in->img.Pix, w, h), dst;
-            for (auto _ : st) {
-              cv::medianBlur(src, dst, 2 * radius + 1);
-              benchmark::DoNotOptimize(dst.data);
-            }
-          });
+  // On every worker, and on one thread each: the one-thread row shows the kernel itself.
+  for (bool one : {false, true}) {
+    AddPair((one ? "median-background-1thread" : "median-background") + size,
+            [in, radius, one](benchmark::State& st) {
+              common::ScopedWorkers sw(one ? 1 : 0);
+              const std::array<bool, kMaterials> use{true, false, false, false};
+              for (auto _ : st) benchmark::DoNotOptimize(detail::computeBackground(in->img, {}, radius, in->one, use));
+            },
+            [in, w, h, radius, one](benchmark::State& st) {
+              cv::setNumThreads(one ? 1 : common::Workers());
+              cv::Mat src = AsMat(in->img.Pix, w, h), dst;
+              for (auto _ : st) {
+                cv::medianBlur(src, dst, 2 * radius + 1);
+                benchmark::DoNotOptimize(dst.data);
+              }
+            });
+  }
   AddPair("components" + size,
           [in, w, h](benchmark::State& st) {
             for (auto _ : st) {
@@ -125,7 +129,7 @@ Registrar reg([] {
             }
           });
   // The same work with library calls: median background, interval and tile thresholds per
-  // material, and components of the flags. On every worker, and on one thread each.
+  // material, and components of the flags.
   for (bool one : {false, true}) {
     AddPair((one ? "inspect-1thread" : "inspect") + size,
             [in, w, h, one](benchmark::State& st) {

@@ -99,12 +99,18 @@ common::Result<DesignTemplateResult> DesignTemplate(const std::vector<uint8_t>& 
                                    [](const RoiMatch& m) { return m.Located && m.Found.has_value(); });
   out.Info.Inliers = static_cast<int64_t>(rep.Inliers.size());
   if (rep.Fit && out.Info.Inliers >= kDesignMinInliers) {
-    const Realigned re = RealignInput(img, {}, *rep.Fit);
-    GrayImage moved = img;
-    for (size_t i = 0; i < moved.Data.size() && i < re.Valid.size(); ++i) {
-      if (re.Valid[i]) moved.Data[i] = re.Image.Data[i];
+    Realigned re = RealignInput(img, {}, *rep.Fit);
+    if (re.Image.Data.size() == img.Data.size() && re.Valid.size() == img.Data.size()) {
+      // Pixels the fit moves off the picture keep the picture's own value.
+      const int64_t w = img.Width;
+      common::ParallelRows(img.Height, [&](int64_t y0, int64_t y1) {
+        for (int64_t i = y0 * w; i < y1 * w; ++i)
+          if (!re.Valid[i]) re.Image.Data[i] = img.Data[i];
+      });
+      out.Image = std::move(re.Image);
+    } else {
+      out.Image = std::move(img);
     }
-    out.Image = std::move(moved);
     out.Info.Registered = true;
     out.Info.Fit = *rep.Fit;
   } else {

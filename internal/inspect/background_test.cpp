@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "common/cpu.hpp"
 #include "common/parallel.hpp"
 #include "inspect/testutil.hpp"
 
@@ -13,6 +14,14 @@ namespace quev::inspect::detail {
 namespace {
 
 constexpr std::array<bool, kMaterials> kAll{true, true, true, true};
+
+// The plain code and every vector level this processor has.
+std::vector<common::Isa> Levels() {
+  std::vector<common::Isa> out{common::Isa::Plain};
+  for (common::Isa l : {common::Isa::Avx2, common::Isa::Avx512})
+    if (common::DetectedIsa() >= l) out.push_back(l);
+  return out;
+}
 
 TEST(Background, EvenWindowTakesTheUpperMiddleValue) {
   // Only four pixels of material 1 in the 3x3 window of (1, 1): 10, 20, 30, 40.
@@ -160,18 +169,25 @@ TEST(Background, SlidingMedianMatchesBruteForce) {
 
 // The median against a plain nth_element of each window: odd sizes smaller and larger than a
 // window, holes that leave windows with one pixel or none of a material, and several worker
-// counts, so the edges of the rows a worker takes fall inside the windows.
+// counts, so the edges of the rows a worker takes fall inside the windows. Every vector level
+// the processor has runs the same table: widths below, at and past a register or a band of
+// columns, and excluded rows that empty whole window heights.
 TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
   struct Case {
     const char* name;
     int64_t w, h, radius;
     uint32_t excludedOf16;
     int materials;  // materials in stripes of 3x5 pixels
+    int64_t emptyRows = 0;  // rows from h / 2 with no pixel taking part
   } cases[] = {
       {"1x1", 1, 1, 2, 0, 1},         {"one row", 53, 1, 3, 2, 2},   {"one column", 1, 71, 4, 2, 2},
       {"under a window", 5, 3, 8, 4, 3}, {"odd, r1", 31, 17, 1, 3, 4}, {"odd, r16", 41, 131, 16, 6, 2},
       {"tall, many batches", 19, 203, 5, 1, 3}, {"mostly holes", 29, 77, 2, 15, 4},
       {"wide", 601, 9, 7, 2, 3},
+      {"7 wide", 7, 45, 3, 3, 2, 4},  {"31 wide", 31, 23, 9, 2, 3}, {"1000x1", 1000, 1, 6, 2, 2},
+      {"1x1000", 1, 1000, 6, 2, 2, 7}, {"1000 wide, one material", 1000, 37, 8, 0, 1, 9},
+      {"1023x769", 1023, 769, 4, 1, 3, 6},    {"257 wide, a last band of one column", 257, 19, 5, 2, 3},
+      {"r200, past the vector counts", 23, 9, 200, 2, 2},
   };
   for (const auto& c : cases) {
     const int64_t w = c.w, h = c.h, n = w * h;
@@ -190,6 +206,8 @@ TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
     // A fully excluded block empties whole windows.
     for (int64_t y = h / 3; y < std::min(h, h / 3 + 2 * c.radius + 2); ++y)
       for (int64_t x = 0; x < std::min<int64_t>(w, 2 * c.radius + 2); ++x) excl[y * w + x] = 1;
+    for (int64_t y = h / 2; y < std::min(h, h / 2 + c.emptyRows); ++y)
+      for (int64_t x = 0; x < w; ++x) excl[y * w + x] = 1;
     std::vector<int16_t> want(static_cast<size_t>(n), 0);
     std::array<int64_t, kMaterials> count{};
     for (int64_t y = 0; y < h; ++y)
@@ -205,13 +223,44 @@ TEST(Background, MedianMatchesPlainMedianForAnyWorkers) {
         want[i] = static_cast<int16_t>(img.Pix[i] - win[win.size() / 2]);
         count[m]++;
       }
-    for (int workers : {1, 2, 3, 7}) {
-      common::ScopedWorkers sw(workers);
-      const auto bg = computeBackground(img, excl, c.radius, reg, kAll);
-      EXPECT_TRUE(std::equal(want.begin(), want.end(), bg.resid.begin(), bg.resid.end()))
-          << c.name << ", " << workers << " workers";
-      EXPECT_EQ(bg.count, count) << c.name << ", " << workers << " workers";
+    for (const common::Isa isa : Levels()) {
+      common::ScopedIsa cap(isa);
+      for (int workers : {1, 2, 3, 7}) {
+        common::ScopedWorkers sw(workers);
+        const auto bg = computeBackground(img, excl, c.radius, reg, kAll);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), bg.resid.begin(), bg.resid.end()))
+            << c.name << ", level " << static_cast<int>(isa) << ", " << workers << " workers";
+        EXPECT_EQ(bg.count, count) << c.name << ", level " << static_cast<int>(isa) << ", " << workers << " workers";
+      }
     }
+  }
+}
+
+// Windows of (2 * 127 + 1)^2 pixels take the 16-bit vector counts past 32767, where a signed
+// comparison would go wrong: every level must give the plain results.
+TEST(Background, LargestVectorWindowMatchesPlain) {
+  const int64_t w = 256, h = 300, r = 127;
+  Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+  Regions reg = testing::OneMaterial(w, h, 0);
+  uint32_t state = 5;
+  for (int64_t i = 0; i < w * h; ++i) {
+    state = state * 1664525u + 1013904223u;
+    img.Pix[i] = static_cast<uint8_t>(state >> 24);
+    reg.Material[i] = (i % w) > 200 && (i / w) > 250 ? 2 : 0;  // a corner of a second material
+  }
+  const auto plain = [&] {
+    common::ScopedIsa cap(common::Isa::Plain);
+    return computeBackground(img, {}, r, reg, kAll);
+  }();
+  for (const common::Isa isa : Levels()) {
+    common::ScopedIsa cap(isa);
+    const auto bg = computeBackground(img, {}, r, reg, kAll);
+    EXPECT_EQ(bg.resid, plain.resid) << "level " << static_cast<int>(isa);
+    EXPECT_EQ(bg.count, plain.count);
+    EXPECT_EQ(bg.sumDD, plain.sumDD);
+    EXPECT_EQ(bg.anchor, plain.anchor);
+    EXPECT_EQ(bg.minD, plain.minD);
+    EXPECT_EQ(bg.maxD, plain.maxD);
   }
 }
 
