@@ -76,12 +76,31 @@ QUEV_AVX2 bool Near(__m128i rel) {
                                         _mm_cmpgt_epi32(_mm_setzero_si128(), rel))) == 0;
 }
 
+// Lanes whose pair lies within a 16-byte load at offset 0.
+QUEV_AVX2 __m128i Within(__m128i rel) {
+  return _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi32(rel, _mm_set1_epi32(14)), _mm_cmpgt_epi32(_mm_setzero_si128(), rel)),
+                          _mm_set1_epi32(-1));
+}
+
 // The pairs of one row for four lanes: one load and a shuffle when the lanes lie within 15
 // bytes of base (the common case for small rotations), else four scalar reads.
 QUEV_AVX2 __m128i RowPairs(const Kernel& k, __m128i idx, int32_t base) {
   const __m128i rel = _mm_sub_epi32(idx, _mm_set1_epi32(base));
   if (base >= 0 && base <= k.lastLoad && Near(rel))
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base)), PairControl(rel));
+  // Lanes on two rows (a bend or a rotation crossing a row): those near the first lane's pair
+  // come from one load, the others from a load around the last lane's pair.
+  const int32_t top = _mm_extract_epi32(idx, 3) - 7;
+  const __m128i relTop = _mm_sub_epi32(idx, _mm_set1_epi32(top));
+  const __m128i fromBase = Within(rel), fromTop = Within(relTop);
+  if (base >= 0 && top >= 0 && base <= k.lastLoad && top <= k.lastLoad &&
+      _mm_movemask_epi8(_mm_or_si128(fromBase, fromTop)) == 0xFFFF) {
+    // A lane's control is only used from the load it is near to.
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + base)), PairControl(rel));
+    const __m128i b =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + top)), PairControl(relTop));
+    return _mm_blendv_epi8(b, a, fromBase);
+  }
   alignas(16) int32_t o[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(o), idx);
   return _mm_setr_epi32(Load16(k.data + o[0]), Load16(k.data + o[1]), Load16(k.data + o[2]), Load16(k.data + o[3]));
