@@ -33,15 +33,9 @@ struct overlayRig {
       page->strokes.push_back({s, nullptr, i % 9 != 0, false});
     }
     if (report) {
-      auto rep = std::make_shared<inspect::Report>();
-      rep->Defects.resize(5000);
-      for (size_t i = 0; i < rep->Defects.size(); ++i) {
-        auto& d = rep->Defects[i];
-        d.Material = i % 2 ? inspect::Material::Metal : inspect::Material::Sr;
-        d.Polarity = i % 3 ? inspect::Polarity::Bright : inspect::Polarity::Dark;
-        d.Area = static_cast<int64_t>(5000 - i);
-        d.BBox = {static_cast<int64_t>((i * 37) % 1150), static_cast<int64_t>((i * 53) % 850), 30, 20};
-      }
+      auto rep = ManyDefects(5000, [](size_t i) {
+        return inspect::Rect{static_cast<int64_t>((i * 37) % 1150), static_cast<int64_t>((i * 53) % 850), 30, 20};
+      });
       page->lastReport = rep;
     }
     tp.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), {});

@@ -28,16 +28,8 @@ void FrameOfThePage(benchmark::State& st) {
   auto& a = tp.a;
   auto& ctx = tp.ctx;
   app::defect::DefectPanel page(*a, app::defect::defectModeInspect);
-  auto rep = std::make_shared<inspect::Report>();
-  rep->Defects.resize(5000);
-  for (size_t i = 0; i < rep->Defects.size(); ++i) {
-    auto& d = rep->Defects[i];
-    d.Material = i % 2 ? inspect::Material::Metal : inspect::Material::Sr;
-    d.Polarity = i % 3 ? inspect::Polarity::Bright : inspect::Polarity::Dark;
-    d.Area = static_cast<int64_t>(5000 - i);
-    d.BBox = {1, 2, 12, 7};
-    d.Rules = static_cast<uint8_t>(i % 8);
-  }
+  auto rep = ManyDefects(5000, [](size_t) { return inspect::Rect{1, 2, 12, 7}; });
+  for (size_t i = 0; i < rep->Defects.size(); ++i) rep->Defects[i].Rules = static_cast<uint8_t>(i % 8);
   page.lastReport = rep;
   page.paramsOpen = true;
   auto frame = [&] {

@@ -2,6 +2,7 @@
 // w x h, for page frames.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/app.hpp"
@@ -9,6 +10,7 @@
 #include "app/package.hpp"
 #include "app/text.hpp"
 #include "core/material.hpp"
+#include "inspect/report.hpp"
 #include "ui/headless.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
@@ -33,5 +35,20 @@ struct TeachPage {
   std::unique_ptr<app::App> a;
   std::shared_ptr<const model::Scene> scene;
 };
+
+// A report of n defects, largest first, alternating materials and polarities; box(i) places
+// defect i.
+inline std::shared_ptr<inspect::Report> ManyDefects(size_t n, const std::function<inspect::Rect(size_t)>& box) {
+  auto rep = std::make_shared<inspect::Report>();
+  rep->Defects.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    auto& d = rep->Defects[i];
+    d.Material = i % 2 ? inspect::Material::Metal : inspect::Material::Sr;
+    d.Polarity = i % 3 ? inspect::Polarity::Bright : inspect::Polarity::Dark;
+    d.Area = static_cast<int64_t>(n - i);
+    d.BBox = box(i);
+  }
+  return rep;
+}
 
 }  // namespace quev::bench
