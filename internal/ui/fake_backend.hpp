@@ -39,6 +39,12 @@ class FakeBackend : public Backend {
   // Runs frame() until a close is requested or maxFrames frames have run.
   void Run(const std::function<void()>& frame) override;
 
+  // The live texture tex, or none.
+  const Texture* Find(TextureID tex) const {
+    auto it = textures.find(tex);
+    return it == textures.end() ? nullptr : &it->second;
+  }
+
   // Recorded state, open for tests.
   std::map<TextureID, Texture> textures;  // live textures
   int created = 0, deleted = 0;

@@ -123,8 +123,7 @@ class BenchTest : public ::testing::Test {
 
   // The viewer's picture, or none.
   const ui::FakeBackend::Texture* Shown() const {
-    auto it = fake->textures.find(app->Viewer->Texture());
-    return it == fake->textures.end() ? nullptr : &it->second;
+    return fake->Find(app->Viewer->Texture());
   }
 
   std::unique_ptr<App> app;
