@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/pixel_grid.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::testing {
 
@@ -25,14 +27,12 @@ class DialogTest : public AppTest {
 
   void SetUp() override {
     AppTest::SetUp();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
     ImGui::GetStyle().AntiAliasedLines = false;
   }
   void TearDown() override {
     AppTest::TearDown();
-    ui::uiFontSize = saved_;
+    look_.reset();
   }
 
   // The application with a recording window layer.
@@ -85,7 +85,7 @@ class DialogTest : public AppTest {
   ui::HeadlessContext ctx{kW, kH};
 
  private:
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 }  // namespace quev::app::testing

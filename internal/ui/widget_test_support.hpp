@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "imgui.h"
 #include "ui/headless.hpp"
@@ -14,20 +15,34 @@
 
 namespace quev::ui::test {
 
+// The tests' look while it lives: font size 13 (one unit is one pixel, the size of the built-in
+// font) and the light theme; the font size before it comes back afterwards.
+class TestLook {
+ public:
+  TestLook() : saved_(uiFontSize) {
+    uiFontSize = 13;
+    ApplyTheme("light");
+  }
+  ~TestLook() { uiFontSize = saved_; }
+  TestLook(const TestLook&) = delete;
+  TestLook& operator=(const TestLook&) = delete;
+
+ private:
+  float saved_;
+};
+
 class WidgetTest : public ::testing::Test {
  protected:
   static constexpr float W = 600, H = 400;
 
   void SetUp() override {
-    saved_ = uiFontSize;
-    uiFontSize = 13;  // one unit is one pixel, the size of the built-in font
-    ApplyTheme("light");
+    look_.emplace();
     ImGui::GetStyle().AntiAliasedLines = false;
     sliderEditing.clear();
     groupInset = 0;
   }
   void TearDown() override {
-    uiFontSize = saved_;
+    look_.reset();
     sliderEditing.clear();
   }
 
@@ -62,7 +77,7 @@ class WidgetTest : public ::testing::Test {
   float pageW = W;  // the page window's width
 
  private:
-  float saved_ = 16;
+  std::optional<TestLook> look_;
 };
 
 }  // namespace quev::ui::test

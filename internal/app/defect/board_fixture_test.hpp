@@ -24,6 +24,7 @@
 #include "ui/tables.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::defect::testing {
 
@@ -33,9 +34,7 @@ class BoardPageTest : public DefectTest {
     DefectTest::SetUp();
     golden::MergeTexts();
     ::setenv(kCapturesEnv, captures.path().c_str(), 1);
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
     ImGui::GetStyle().AntiAliasedLines = false;
     dp = &Make("teach", golden::testing::Pcb());
     app->golden = golden::newGoldenBoard(*app);
@@ -46,7 +45,7 @@ class BoardPageTest : public DefectTest {
     app->align->SetRois({{"A", 4, 4, 16, 16}, {"B", 40, 28, 16, 16}});
   }
   void TearDown() override {
-    ui::uiFontSize = saved_;
+    look_.reset();
     ui::tableWidths.clear();
     DefectTest::TearDown();
     ::unsetenv(kCapturesEnv);
@@ -124,7 +123,7 @@ class BoardPageTest : public DefectTest {
   ImDrawData* last = nullptr;
 
  private:
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 }  // namespace quev::app::defect::testing

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/defect_right.hpp"
@@ -13,6 +14,7 @@
 #include "ui/labels.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 #include "ui/widgets.hpp"
 
 namespace quev::app::defect {
@@ -31,12 +33,10 @@ class ColumnsTest : public DefectTest {
  protected:
   void SetUp() override {
     DefectTest::SetUp();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
   }
   void TearDown() override {
-    ui::uiFontSize = saved_;
+    look_.reset();
     DefectTest::TearDown();
   }
 
@@ -65,7 +65,7 @@ class ColumnsTest : public DefectTest {
   ui::HeadlessContext ctx{1600, 1000};
 
  private:
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 TEST_F(ColumnsTest, KeysRunInspectCloseTheWindowAndEndTools) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/defect/defect_fixture_test.hpp"
@@ -16,6 +17,7 @@
 #include "ui/sliders.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::defect::testing {
 
@@ -33,14 +35,12 @@ class SectionTest : public DefectTest {
 
   void SetUp() override {
     DefectTest::SetUp();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
     ui::sliderEditing.clear();
   }
   void TearDown() override {
     ui::sliderEditing.clear();
-    ui::uiFontSize = saved_;
+    look_.reset();
     DefectTest::TearDown();
   }
 
@@ -121,7 +121,7 @@ class SectionTest : public DefectTest {
   float columnH = 1000;  // taller than the screen when a whole column must fit unclipped
 
  private:
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 }  // namespace quev::app::defect::testing

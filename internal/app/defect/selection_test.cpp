@@ -2,6 +2,7 @@
 #include <GLFW/glfw3.h>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/selection_edit.hpp"
@@ -11,6 +12,7 @@
 #include "ui/headless.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::defect {
 namespace {
@@ -335,12 +337,10 @@ class EditorTest : public SelectTest {
  protected:
   void SetUp() override {
     SelectTest::SetUp();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
   }
   void TearDown() override {
-    ui::uiFontSize = saved_;
+    look_.reset();
     SelectTest::TearDown();
   }
   // The viewer fills the display, as the shell's centre would, then the page's dialogs.
@@ -359,7 +359,7 @@ class EditorTest : public SelectTest {
     return w && w->Active ? w : nullptr;
   }
   ui::HeadlessContext ctx{1600, 1000};
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 TEST_F(EditorTest, TheEditorShowsWhileStrokesAreSelectedAndItsCloseButtonDropsThem) {

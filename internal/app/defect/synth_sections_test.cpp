@@ -12,6 +12,7 @@
 #include "ui/headless.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::defect {
 namespace {
@@ -131,12 +132,10 @@ class SynthColumnTest : public DefectTest {
 
   void SetUp() override {
     DefectTest::SetUp();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
   }
   void TearDown() override {
-    ui::uiFontSize = saved_;
+    look_.reset();
     DefectTest::TearDown();
   }
   void Frame(DefectPanel& p) {
@@ -173,7 +172,7 @@ class SynthColumnTest : public DefectTest {
   std::string want_ = "##none";
   int row_ = -1;
   ImGuiID id_ = 0;
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 TEST_F(SynthColumnTest, UndoOnAnEmptyListStartsNoRunClearDoesAndBrushSettingsNever) {

@@ -18,6 +18,7 @@
 #include "ui/tables.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/widget_test_support.hpp"
 
 namespace quev::app::golden::testing {
 namespace {
@@ -29,9 +30,7 @@ class GoldenPageTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     MergeTexts();
-    saved_ = ui::uiFontSize;
-    ui::uiFontSize = 13;
-    ui::ApplyTheme("light");
+    look_.emplace();
     ui::sliderEditing.clear();
     page = newGoldenPanel(*app);
     opInspect = std::make_unique<StubPanel>(*app, "op-inspect", "tab.opInspect");
@@ -40,7 +39,7 @@ class GoldenPageTest : public BoardTest {
     app->tab = 0;
   }
   void TearDown() override {
-    ui::uiFontSize = saved_;
+    look_.reset();
     ui::sliderEditing.clear();
     ui::tableWidths.clear();
     BoardTest::TearDown();
@@ -120,7 +119,7 @@ class GoldenPageTest : public BoardTest {
   ImGuiID wanted = 0;
 
  private:
-  float saved_ = 16;
+  std::optional<ui::test::TestLook> look_;
 };
 
 TEST_F(GoldenPageTest, PointerGesturesBecomeOneRequestEach) {
