@@ -40,6 +40,12 @@ inspect::ParamsFile paramsSnapshot(const DefectPanel& p);
 // first "camera" in an absolute entry of PATH (never the working folder); empty when none.
 std::string findCameraExe();
 
+// Runs the camera program: "-in in -out out -mode image -channels <names>", "-good" last when
+// set; standard output and error together, killed after limit. A failure carries the cause
+// and the output's last kCameraOutputTail bytes, trimmed.
+common::Status runCamera(const std::string& exe, const std::string& in, const std::string& out,
+                         const std::vector<int>& channels, bool good, std::chrono::milliseconds limit = kCameraLimit);
+
 // Runs the camera program on the description (written into a fresh temporary folder, removed
 // on every way out) to render the channels, with their good samples when good is set, into
 // folder; returns the description it wrote there. Killed after kCameraLimit.
