@@ -67,7 +67,7 @@ common::Result<snap::Meta> saveLocal(const std::string& folder, const std::share
 // Writes the test and good image of the three channels of a live scene with its description;
 // frames not in the table are fetched from the studio through svc.
 common::Result<snap::Meta> saveLive(studioServices& svc, const std::string& dir,
-                                    const std::shared_ptr<liveClient>& client, uint64_t rev, const snap::Meta& meta,
+                                    const std::shared_ptr<link::Client>& client, uint64_t rev, const snap::Meta& meta,
                                     const frameTable& frames, int64_t width, int64_t height);
 
 }  // namespace quev::app::defect
