@@ -2,6 +2,7 @@
 // file kept until all are placed so that a failure leaves the old installation as it was.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -29,6 +30,8 @@ common::Status swapInto(const fs::path& staged, const fs::path& programDir, comm
     items.push_back({it->path().lexically_relative(staged), fs::is_directory(st)});
   }
   if (ec) return common::Fail(common::Errorf("list {}: {}", staged.string(), ec.message()));
+  // Parents before their children, and the same order on every file system.
+  std::sort(items.begin(), items.end(), [](const item& a, const item& b) { return a.rel < b.rel; });
 
   common::FileSwap swap(rename);
   std::vector<fs::path> made;  // folders the swap added, parents first
@@ -50,6 +53,9 @@ common::Status swapInto(const fs::path& staged, const fs::path& programDir, comm
       made.push_back(target);
       ::chmod(target.c_str(), 0755);
       continue;
+    }
+    if (fs::is_directory(fs::symlink_status(target, ec))) {
+      return undo(common::Errorf("{}: a folder where the update has a file", target.string()));
     }
     if (auto st = swap.Place(staged / rel, target); !st) return undo(st.error());
   }
