@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "common/fd.hpp"
 #include "common/fsio.hpp"
 #include "common/process.hpp"
 #include "config/config.hpp"
@@ -37,27 +38,10 @@ const detail::Starter& starter() {
   return testHooks().start ? testHooks().start : real;
 }
 
-// Closes the descriptor at the end of its scope.
-class openFile {
- public:
-  explicit openFile(int fd) : fd_(fd) {}
-  ~openFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  openFile(const openFile&) = delete;
-  openFile& operator=(const openFile&) = delete;
-  int get() const { return fd_; }
-  // Hands the descriptor on; this no longer closes it.
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // Opens the package and checks it against the release, removing it when it no longer matches:
 // what is used afterwards is the descriptor checked here.
 common::Result<int> openVerified(const installPackage& pkg) {
-  openFile fd(::open(pkg.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  common::Fd fd(::open(pkg.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return common::Fail(common::SystemError("open", pkg.path.string(), errno));
   auto ok = updater::FileMatches(fd.get(), pkg.path, pkg.size, pkg.sha256);
   if (!ok) return common::Fail(ok.error());
@@ -65,12 +49,12 @@ common::Result<int> openVerified(const installPackage& pkg) {
     ::unlink(pkg.path.c_str());
     return common::Fail(common::Error("the downloaded package no longer matches the release (size or sha256), removed"));
   }
-  return fd.release();
+  return fd.Release();
 }
 
 // The staged teach program must be a regular file this system can run.
 common::Status checkTeachProgram(const fs::path& file) {
-  openFile fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  common::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return common::Fail(common::SystemError("open", file.string(), errno));
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return common::Fail(common::SystemError("stat", file.string(), errno));
@@ -112,12 +96,12 @@ common::Status portableInstall(const installPackage& pkg) {
 
 common::Status unzipTo(const fs::path& archive, const fs::path& dir) {
   // Without blocking, so a pipe under the name cannot stall the caller before it is refused.
-  openFile fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  common::Fd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return common::Fail(common::SystemError("open", archive.string(), errno));
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return common::Fail(common::SystemError("stat", archive.string(), errno));
   if (!S_ISREG(st.st_mode)) return common::Fail(common::Errorf("{}: not a regular file", archive.string()));
-  return detail::unzipFd(fd.release(), archive, dir);
+  return detail::unzipFd(fd.Release(), archive, dir);
 }
 
 namespace detail {
@@ -153,7 +137,7 @@ common::Status launchInstallerWith(const installPackage& pkg, const Starter& sta
   at.path = abs;
   auto fd = openVerified(at);
   if (!fd) return common::Fail(fd.error());
-  openFile file(*fd);
+  common::Fd file(*fd);
   auto runs = runsHere(file.get(), abs);
   if (!runs) return common::Fail(runs.error());
   if (!*runs) return common::Fail(common::Errorf("starting {}: not a program this system can run", name));
@@ -171,14 +155,14 @@ common::Status portableInstallAt(const installPackage& pkg, const fs::path& prog
                                  common::RenameFn rename) {
   auto fd = openVerified(pkg);
   if (!fd) return common::Fail(fd.error());
-  openFile archive(*fd);
+  common::Fd archive(*fd);
 
   const fs::path staged = programDir / "updates" / "staged";
   std::error_code ec;
   fs::remove_all(staged, ec);
   if (ec) return common::Fail(common::Errorf("remove {}: {}", staged.string(), ec.message()));
   if (auto st = common::MakeDirs(staged); !st) return st;
-  if (auto st = unzipFd(archive.release(), pkg.path, staged); !st) {
+  if (auto st = unzipFd(archive.Release(), pkg.path, staged); !st) {
     return common::Fail(common::Wrapf(st.error(), "unpacking the update: {}", st.error()));
   }
   if (auto st = checkTeachProgram(staged / kTeachProgram); !st) {

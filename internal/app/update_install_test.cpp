@@ -18,11 +18,7 @@ namespace quev::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::slurp;
-using testing::spit;
-using testing::tree;
-using testing::writeZip;
-using testing::zipEntry;
+using namespace testing;  // the archive and folder helpers
 using files = std::map<std::string, std::string>;
 
 const std::string& stub() {

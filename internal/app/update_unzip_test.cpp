@@ -11,11 +11,7 @@ namespace quev::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::slurp;
-using testing::spit;
-using testing::tree;
-using testing::writeZip;
-using testing::zipEntry;
+using namespace testing;  // the archive and folder helpers
 
 TEST(UpdateUnzip, EntryNamesAndKinds) {
   struct Case {
