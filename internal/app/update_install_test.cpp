@@ -229,7 +229,8 @@ TEST(UpdateInstall, FailedPortableInstallLeavesTheFolder) {
   for (const auto& c : cases) {
     programFolder f;
     spit(f.P / "b.txt", "old b");
-    installPackage pkg = f.zip(c.entries, c.spoil != nullptr);
+    // Stored entries: the spoilers find their bytes, and 100,000 entries build fast.
+    installPackage pkg = f.zip(c.entries, c.spoil != nullptr || c.entries.size() > 1000);
     if (c.spoil != nullptr) pkg = f.package("update.zip", c.spoil(slurp(pkg.path)));
     const files before = f.installed();
     auto st = detail::portableInstallAt(pkg, f.P, f.record);
