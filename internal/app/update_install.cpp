@@ -47,7 +47,8 @@ common::Result<int> openVerified(const installPackage& pkg) {
   if (!ok) return common::Fail(ok.error());
   if (!*ok) {
     ::unlink(pkg.path.c_str());
-    return common::Fail(common::Error("the downloaded package no longer matches the release (size or sha256), removed"));
+    return common::Fail(
+        common::Error("the downloaded package no longer matches the release (size or sha256), removed"));
   }
   return fd.Release();
 }

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -65,7 +66,9 @@ common::Status unpackFile(zip_t* za, zip_uint64_t i, const std::string& stored, 
                           std::vector<char>& buf) {
   zip_stat_t zs;
   zip_stat_init(&zs);
-  if (zip_stat_index(za, i, 0, &zs) != 0) return common::Fail(common::Errorf("{}: {}", common::Quote(stored), zip_strerror(za)));
+  if (zip_stat_index(za, i, 0, &zs) != 0) {
+    return common::Fail(common::Errorf("{}: {}", common::Quote(stored), zip_strerror(za)));
+  }
   std::unique_ptr<zip_file_t, entryCloser> zf(zip_fopen_index(za, i, 0));
   if (!zf) return common::Fail(common::Errorf("{}: {}", common::Quote(stored), zip_strerror(za)));
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -84,7 +87,9 @@ common::Status unpackFile(zip_t* za, zip_uint64_t i, const std::string& stored, 
     if ((zs.valid & ZIP_STAT_SIZE) && written > zs.size) {
       return fail(common::Errorf("{}: longer than the {} bytes it declares", common::Quote(stored), zs.size));
     }
-    if (!writeAll(out, buf.data(), static_cast<size_t>(n))) return fail(common::SystemError("write", target.string(), errno));
+    if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
+      return fail(common::SystemError("write", target.string(), errno));
+    }
   }
   // Never a set-id or sticky bit, whatever the archive says.
   if (::fchmod(out, exec ? 0755 : 0644) != 0) return fail(common::SystemError("chmod", target.string(), errno));

@@ -63,7 +63,8 @@ TEST(UpdateUnzip, ModesHoldNoSetIdBits) {
                                               {"setuid", "s", S_IFREG | 04755},
                                               {"sticky", "k", S_IFREG | 01644}}));
   ASSERT_TRUE(unzipTo(tmp.path() / "a.zip", tmp.path() / "t"));
-  const std::map<std::string, mode_t> want = {{"dir", 0755}, {"run", 0755}, {"plain", 0644}, {"setuid", 0755}, {"sticky", 0644}};
+  const std::map<std::string, mode_t> want = {
+      {"dir", 0755}, {"run", 0755}, {"plain", 0644}, {"setuid", 0755}, {"sticky", 0644}};
   for (const auto& [name, mode] : want) {
     struct stat st{};
     ASSERT_EQ(::stat((tmp.path() / "t" / name).c_str(), &st), 0) << name;
