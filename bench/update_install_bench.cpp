@@ -36,6 +36,15 @@ fs::path BenchDir() {
   return d;
 }
 
+// Several hundred MiB of memory on tmpfs: gone when the benchmarks end.
+struct RemovedAtExit {
+  ~RemovedAtExit() {
+    std::error_code ec;
+    fs::remove_all(fs::path("/dev/shm") / "quev-install-bench", ec);
+    fs::remove_all(fs::temp_directory_path(ec) / "quev-install-bench", ec);
+  }
+} removedAtExit;
+
 // Bytes that deflate about as well as a program's files: runs of words from a small alphabet.
 std::string Content(int seed, size_t n) {
   std::string s(n, ' ');
