@@ -24,6 +24,7 @@
 #include "sample_machine.hpp"
 #include "snap/capture.hpp"
 #include "teach_page.hpp"
+#include "ui/tabs.hpp"
 
 namespace quev::bench {
 namespace {
@@ -113,7 +114,8 @@ Registrar snapRow([] {
       });
 });
 
-// One teach page frame: the tick and the left column with its live section.
+// One teach page frame as the shell draws it: the tick, the sub-tabs, both columns (the left
+// one with its live section) and the dialogs.
 void PageFrames(benchmark::State& st, bool linked) {
   TeachPage tp(512, 384);
   app::studio::MergeTexts();
@@ -136,11 +138,23 @@ void PageFrames(benchmark::State& st, bool linked) {
   }
   auto frame = [&] {
     page.Tick();
+    const app::SubTabList subs = page.SubTabs();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1600, 30));
+    ImGui::Begin("subs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ui::SubTabStrip("subtabs", subs.items, subs.selected, page.SubTabNote());
+    ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(0, 30));
     ImGui::SetNextWindowSize(ImVec2(340, 970));
     ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     page.DrawLeft();
     ImGui::End();
+    ImGui::SetNextWindowPos(ImVec2(1220, 30));
+    ImGui::SetNextWindowSize(ImVec2(380, 970));
+    ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    page.DrawRight();
+    ImGui::End();
+    page.DrawDialogs();
   };
   for (int i = 0; i < 3; ++i) tp.ctx.Frame(frame);
   for (auto _ : st) benchmark::DoNotOptimize(tp.ctx.Frame(frame));
