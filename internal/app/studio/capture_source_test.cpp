@@ -149,7 +149,7 @@ TEST_F(SnapFetch, WithoutTheCameraFramesAreRenderedHereOrNotAtAll) {
 }
 
 TEST_F(SnapFetch, ACameraThatFailsLeavesNoWorkFolder) {
-  const fs::path small = Capture("small", 32, 32);
+  const fs::path small = Capture("small", 32, 32), right = Capture("right", 64, 48);
   struct Case {
     const char* name;
     std::string body;
@@ -158,8 +158,11 @@ TEST_F(SnapFetch, ACameraThatFailsLeavesNoWorkFolder) {
       {"exit 3", "echo broken; exit 3", "camera: exit status 3: broken"},
       // Only the description handed in lies there, without images.
       {"nothing written", "exit 0", "snap: no image entry for channel \"red\" kind \"test\""},
-      {"listed but not written", "cp " + (small / "snap.json").string() + " \"$4\"", "red.png"},
+      {"listed but not written", "cp " + (right / "snap.json").string() + " \"$4\"", "red.png"},
       {"wrong size", "cp " + (small / "*").string() + " \"$4\"", "snap: image red is 32x32, want 64x48"},
+      {"picture unlike its entry",
+       "cp " + (right / "*").string() + " \"$4\"; cp " + (small / "red.png").string() + " \"$4\"/red.png",
+       "snap: image \"red.png\" is 32x32, want 64x48"},
   };
   for (const auto& c : cases) {
     auto got = snapFetch(Camera(c.body), scene_, "", &meta_, {}, "", 0, false, 64, 48);
