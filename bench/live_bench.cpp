@@ -16,7 +16,6 @@
 #include "common/temp_dir.hpp"
 #include "core/defect_pair.hpp"
 #include "core/light.hpp"
-#include "imgui.h"
 #include "link/server.hpp"
 #include "model/model.hpp"
 #include "model/ref.hpp"
@@ -24,7 +23,6 @@
 #include "sample_machine.hpp"
 #include "snap/capture.hpp"
 #include "teach_page.hpp"
-#include "ui/tabs.hpp"
 
 namespace quev::bench {
 namespace {
@@ -138,23 +136,7 @@ void PageFrames(benchmark::State& st, bool linked) {
   }
   auto frame = [&] {
     page.Tick();
-    const app::SubTabList subs = page.SubTabs();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1600, 30));
-    ImGui::Begin("subs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ui::SubTabStrip("subtabs", subs.items, subs.selected, page.SubTabNote());
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(0, 30));
-    ImGui::SetNextWindowSize(ImVec2(340, 970));
-    ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawLeft();
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(1220, 30));
-    ImGui::SetNextWindowSize(ImVec2(380, 970));
-    ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawRight();
-    ImGui::End();
-    page.DrawDialogs();
+    DrawDefectPage(page);
   };
   for (int i = 0; i < 3; ++i) tp.ctx.Frame(frame);
   for (auto _ : st) benchmark::DoNotOptimize(tp.ctx.Frame(frame));
