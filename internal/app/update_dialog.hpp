@@ -1,0 +1,20 @@
+// The update dialog's buttons for a state, left to right.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "app/update_state.hpp"
+
+namespace quev::app {
+
+struct updateDialogButton {
+  std::string_view id;
+  std::string_view label;  // text key
+};
+
+// The buttons of the first state that applies: installing, ready, downloading, off, checking,
+// otherwise.
+std::vector<updateDialogButton> updateButtonsFor(const updateState& u);
+
+}  // namespace quev::app
