@@ -31,6 +31,11 @@ std::string humanBytes(int64_t n) {
   return fmt::format("{:.1f} {}iB", double(n) / unit, "KMGTPE"[exp]);
 }
 
+std::string updateProgressLine(const updateState& u) {
+  return T("update.progress", "done", humanBytes(u.dlDone.load()), "total",
+           humanBytes(std::max<int64_t>(u.dlTotal.load(), 1)), "pct", updateDownloadPct(u));
+}
+
 std::vector<updateDialogButton> updateButtonsFor(const updateState& u) {
   if (u.installing) return {{"update-wait", "update.installing"}};
   if (u.ready) return {{"update-install", "update.install"}, {"update-later", "update.later"}};
@@ -103,9 +108,7 @@ void App::drawUpdateDialog() {
     ui::DrawEdge(dl, b0, b1, ui::kEdgeSunken);
     y += ui::sc(22);
     line(y);
-    ImGui::TextUnformatted(T("update.progress", "done", humanBytes(u.dlDone.load()), "total",
-                             humanBytes(std::max<int64_t>(u.dlTotal.load(), 1)), "pct", updateDownloadPct(u))
-                               .c_str());
+    ImGui::TextUnformatted(updateProgressLine(u).c_str());
     y += ui::sc(20);
     below = y;
   } else if (rel) {

@@ -72,10 +72,12 @@ struct HandOffRecord {
   bool portable = false;
 };
 
-class UpdateTest : public AppTest {
+// On the plain application fixture, or on the dialog fixture.
+template <class Base>
+class UpdateTestOn : public Base {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    Base::SetUp();
     ::unsetenv("QUEV_UPDATE_URL");
     ::unsetenv("QUEV_UPDATE_KEYS");
     client = std::make_shared<ScriptedClient>();
@@ -96,7 +98,7 @@ class UpdateTest : public AppTest {
     ::unsetenv("QUEV_UPDATE_KEYS");
     setUpdateClientMaker({});
     setUpdateHandOff({});
-    AppTest::TearDown();
+    Base::TearDown();
   }
 
   // The sample application with updates on, the scripted client and the test's clock.
@@ -104,7 +106,7 @@ class UpdateTest : public AppTest {
     setUpdateClientMaker([this](const updater::Config&) -> common::Result<std::shared_ptr<const updateClient>> {
       return client;
     });
-    App& a = MakeSample();
+    App& a = this->MakeSample();
     SetLang(lang);
     a.update.clock = [this] { return now; };
     a.setupUpdate("https://u.example/release", kRelease, {"", "", false});
@@ -113,9 +115,9 @@ class UpdateTest : public AppTest {
 
   // Moves the clock to the next planned check and lets it run and apply.
   void NextCheck() {
-    now = app->update.nextCheck;
-    app->tickUpdate();
-    Poll();
+    now = this->app->update.nextCheck;
+    this->app->tickUpdate();
+    this->Poll();
   }
 
   updateState::Clock::time_point now = updateState::Clock::time_point{} + std::chrono::hours(1000);
@@ -123,5 +125,6 @@ class UpdateTest : public AppTest {
   HandOffRecord hand;
   common::TempDir dir{"quev-update"};
 };
+using UpdateTest = UpdateTestOn<AppTest>;
 
 }  // namespace quev::app::testing
