@@ -1,0 +1,238 @@
+// The update end to end on the tests' X server: a copy of the programs checks a release service
+// on the loopback, downloads the signed package beside itself, shows the dialog, and installs
+// the package on the click of "Install and restart".
+#include <signal.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/fsio.hpp"
+#include "common/process.hpp"
+#include "common/temp_dir.hpp"
+#include "fake_pointer_test.hpp"
+#include "sample_machine_test.hpp"
+#include "ui/headless.hpp"
+#include "ui/testhelper/test_display.hpp"
+#include "ui/testhelper/xwd.hpp"
+#include "ui/theme.hpp"
+#include "updater/test_service.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+namespace ut = quev::updater::testing;
+
+struct Entry {
+  std::string name, content;
+  uint32_t mode;
+};
+
+// A zip archive of the entries with their Unix modes.
+std::string Zip(const fs::path& at, const std::vector<Entry>& entries) {
+  int err = 0;
+  zip_t* z = zip_open(at.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (z == nullptr) std::abort();
+  for (const Entry& e : entries) {
+    zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
+    const zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE);
+    if (i < 0 || zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0100000u | e.mode) << 16) != 0)
+      std::abort();
+  }
+  if (zip_close(z) != 0) std::abort();
+  return *quev::common::ReadFile(at, 1 << 26);
+}
+
+std::string Read(const fs::path& p) {
+  auto s = quev::common::ReadFile(p, 1 << 26);
+  return s ? *s : std::string();
+}
+
+// 0xRRGGBB of a packed theme colour (red in the low byte).
+uint32_t rgbOf(ImU32 c) { return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff); }
+
+// Every channel within 8.
+bool near(uint32_t a, uint32_t b) {
+  for (int sh = 0; sh < 24; sh += 8)
+    if (std::abs(int((a >> sh) & 0xff) - int((b >> sh) & 0xff)) > 8) return false;
+  return true;
+}
+
+class UpdateEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef QUEV_UPDATE_TEST_KEYS
+    GTEST_SKIP() << "needs a test build (QUEV_UPDATE_TEST_KEYS=ON) to pass the service's key";
+#endif
+    auto d = quev::ui::testing::TestDisplay::Get();
+    if (!d) GTEST_SKIP() << d.error().Message();
+    fs::create_directories(folder());
+    for (const char* exe : {QUEV_DORVANE_EXE, QUEV_VISTREL_EXE, QUEV_CAMERA_EXE})
+      fs::copy_file(exe, folder() / fs::path(exe).filename());
+  }
+  void TearDown() override { ::unsetenv("QUEV_UPDATE_KEYS"); }
+
+  fs::path folder() const { return dir.path() / "quev"; }
+
+  // Serves release 0.1.17 of platform with the package, signed by a key passed in
+  // QUEV_UPDATE_KEYS, and starts the folder's teach program against it.
+  quev::common::Child Start(const std::string& platform, const std::string& file, const std::string& pkg) {
+    quev::updater::Manifest m = ut::SampleManifest(key, pkg);
+    m.Platform = platform;
+    m.VersionCode = 117;
+    m.File = file;
+    if (!quev::updater::Sign(m, key.secret)) std::abort();
+    const std::string body = ut::ManifestJson(m);
+    const std::string api = "/release/v1/apps/quev-teach/" + platform;
+    svc.server.Get(api + "/latest", [body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "application/json");
+    });
+    svc.server.Get(api + "/releases/117/download",
+                   [pkg](const httplib::Request&, httplib::Response& res) { ut::ServeChunked(res, 200, pkg); });
+    svc.Start();
+    ::setenv("QUEV_UPDATE_KEYS", key.text.c_str(), 1);
+    auto c = quev::common::Spawn({(folder() / "dorvane").string(), "-ref", SampleMachineOf(quev::mkref::Size::Small),
+                                  "-update", svc.Base() + "/release", "-link", "off", "-lang", "en", "-exitafter",
+                                  "120s"});
+    if (!c) ADD_FAILURE() << c.error().Message();
+    return c ? std::move(*c) : quev::common::Child();
+  }
+
+  // Waits until the check and the download have happened and the package is in "updates".
+  void WaitForDownload(const std::string& platform, const std::string& file, const std::string& pkg) {
+    const std::string latest = "/release/v1/apps/quev-teach/" + platform + "/latest?versionCode=116";
+    const fs::path target = folder() / "updates" / file;
+    bool asked = false, fetched = false;
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+      for (const auto& r : svc.Seen()) {
+        asked = asked || r.target == latest;
+        fetched = fetched || r.target.ends_with("/releases/117/download");
+      }
+      if (asked && fetched && fs::exists(target) && Read(target) == pkg) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(asked) << latest;
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(Read(target), pkg);
+  }
+
+  // The dialog, 470 x 260 at a 16 px font, centred on the 1600 x 1000 window: waits for its
+  // caption and returns where the layout puts "Install and restart" (left of "Later").
+  std::pair<int, int> WaitForDialog() {
+    quev::ui::ThemeColors pal;
+    {
+      quev::ui::HeadlessContext ctx;
+      quev::ui::ApplyTheme("light");
+      pal = quev::ui::themePalette;
+    }
+    const float sc = 16.0f / 13.0f, w = 470 * sc, h = 260 * sc;
+    const float x0 = 800 - w / 2, y0 = 500 - h / 2;
+    bool shown = false;
+    for (auto end = std::chrono::steady_clock::now() + 20s; !shown && std::chrono::steady_clock::now() < end;) {
+      auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+      // The caption's gradient starts at the caption colour on its left.
+      shown = s && near(s->At(int(x0 + 6), int(y0 + 10)), rgbOf(pal.caption)) &&
+              !near(s->At(int(x0 - 6), int(y0 + 10)), rgbOf(pal.caption));
+      if (!shown) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(shown) << "the centred update dialog";
+    const float laterLeft = x0 + w - 16 * sc - 80 * sc;
+    return {int(laterLeft - 8 * sc - 20), int(y0 + h - 32 * sc + 10)};
+  }
+
+  quev::common::TempDir dir{"quev-update-e2e"};
+  ut::TestKey key;
+  ut::Service svc;
+  FakePointer pointer;
+};
+
+std::string Stub() { return Read(QUEV_INSTALL_STUB_EXE); }
+
+#ifdef QUEV_INSTALL_PENDING
+constexpr const char* kPending = "the installer hand-off is not built yet (update_install_pending.cpp)";
+#endif
+
+TEST_F(UpdateEndToEnd, PortableFolderSwapsAndStartsTheNewTeachProgram) {
+  std::ofstream(folder() / "portable.txt") << "";
+  std::ofstream(folder() / "keep.txt") << "kept";
+  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"notes.txt", "0.1.17", 0644}});
+  auto c = Start("linux-x64-portable", "quev-teach-117.zip", pkg);
+  WaitForDownload("linux-x64-portable", "quev-teach-117.zip", pkg);
+  const auto [x, y] = WaitForDialog();
+#ifdef QUEV_INSTALL_PENDING
+  ::kill(c.Pid(), SIGTERM);
+  (void)c.Wait();
+  GTEST_SKIP() << kPending;
+#endif
+  ASSERT_TRUE(pointer.Ready());
+  pointer.Click(x, y);
+  auto st = c.Wait(2s + 450ms);  // the click's own 300 ms, then 2 s
+  ASSERT_TRUE(st);
+  EXPECT_FALSE(st->TimedOut);
+  EXPECT_EQ(st->Code, 0);
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       !fs::exists(folder() / "marker.txt") && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(fs::exists(folder() / "marker.txt")) << "the new teach program started";
+  EXPECT_EQ(Read(folder() / "dorvane"), Stub());
+  EXPECT_EQ(Read(folder() / "notes.txt"), "0.1.17");
+  EXPECT_EQ(Read(folder() / "keep.txt"), "kept");
+  EXPECT_FALSE(fs::exists(folder() / "updates" / "staged"));
+}
+
+TEST_F(UpdateEndToEnd, InstalledCopyHandsTheInstallerOver) {
+  const std::string pkg = Stub();
+  auto c = Start("linux-x64", "Setup.run", pkg);
+  WaitForDownload("linux-x64", "Setup.run", pkg);
+  const auto [x, y] = WaitForDialog();
+#ifdef QUEV_INSTALL_PENDING
+  ::kill(c.Pid(), SIGTERM);
+  (void)c.Wait();
+  GTEST_SKIP() << kPending;
+#endif
+  ASSERT_TRUE(pointer.Ready());
+  pointer.Click(x, y);
+  auto st = c.Wait(2s + 450ms);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->Code, 0);
+  const fs::path marker = folder() / "updates" / "marker.txt";
+  for (auto end = std::chrono::steady_clock::now() + 20s; !fs::exists(marker) && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Read(marker), "-silent -dir " + (folder() / "updates").string() + " -launch");
+}
+
+TEST_F(UpdateEndToEnd, CollidingPackageLeavesTheFolderAndKeepsRunning) {
+  std::ofstream(folder() / "portable.txt") << "";
+  fs::create_directories(folder() / "data");
+  std::ofstream(folder() / "data" / "held.txt") << "held";
+  const std::string before = Read(folder() / "dorvane");
+  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"data", "a file", 0644}});
+  auto c = Start("linux-x64-portable", "quev-teach-117.zip", pkg);
+  WaitForDownload("linux-x64-portable", "quev-teach-117.zip", pkg);
+  const auto [x, y] = WaitForDialog();
+#ifdef QUEV_INSTALL_PENDING
+  ::kill(c.Pid(), SIGTERM);
+  (void)c.Wait();
+  GTEST_SKIP() << kPending;
+#endif
+  ASSERT_TRUE(pointer.Ready());
+  pointer.Click(x, y);
+  auto st = c.Wait(2s + 450ms);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(st->TimedOut) << "the program keeps running";
+  EXPECT_EQ(Read(folder() / "dorvane"), before);
+  EXPECT_EQ(Read(folder() / "data" / "held.txt"), "held");
+  EXPECT_FALSE(fs::exists(folder() / "marker.txt"));
+}
+
+}  // namespace
