@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -150,6 +151,29 @@ class UpdateEndToEnd : public ::testing::Test {
     return {int(laterLeft - 8 * sc - 20), int(y0 + h - 32 * sc + 10)};
   }
 
+  // Start, download and dialog, then a click on "Install and restart"; how the program ended
+  // within 2 s of the click (killed then: TimedOut). None while the hand-off is not built.
+  std::optional<quev::common::ExitStatus> Install(const std::string& platform, const std::string& file,
+                                                  const std::string& pkg) {
+    auto c = Start(platform, file, pkg);
+    WaitForDownload(platform, file, pkg);
+    const auto [x, y] = WaitForDialog();
+    bool pending = false;
+#ifdef QUEV_INSTALL_PENDING
+    pending = true;
+#endif
+    if (pending || !pointer.Ready()) {
+      EXPECT_TRUE(pending) << "no XTEST pointer";
+      ::kill(c.Pid(), SIGTERM);
+      (void)c.Wait();
+      return std::nullopt;
+    }
+    pointer.Click(x, y);
+    auto st = c.Wait(2s + 450ms);  // the click's own 300 ms, then 2 s
+    EXPECT_TRUE(st) << st.error().Message();
+    return st ? std::optional(*st) : std::nullopt;
+  }
+
   quev::common::TempDir dir{"quev-update-e2e"};
   ut::TestKey key;
   ut::Service svc;
@@ -158,32 +182,26 @@ class UpdateEndToEnd : public ::testing::Test {
 
 std::string Stub() { return Read(QUEV_INSTALL_STUB_EXE); }
 
-#ifdef QUEV_INSTALL_PENDING
 constexpr const char* kPending = "the installer hand-off is not built yet (update_install_pending.cpp)";
-#endif
+
+// Waits until the file exists, at most 20 s.
+bool WaitFile(const fs::path& p) {
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    if (fs::exists(p)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
 
 TEST_F(UpdateEndToEnd, PortableFolderSwapsAndStartsTheNewTeachProgram) {
   std::ofstream(folder() / "portable.txt") << "";
   std::ofstream(folder() / "keep.txt") << "kept";
   const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"notes.txt", "0.1.17", 0644}});
-  auto c = Start("linux-x64-portable", "quev-teach-117.zip", pkg);
-  WaitForDownload("linux-x64-portable", "quev-teach-117.zip", pkg);
-  const auto [x, y] = WaitForDialog();
-#ifdef QUEV_INSTALL_PENDING
-  ::kill(c.Pid(), SIGTERM);
-  (void)c.Wait();
-  GTEST_SKIP() << kPending;
-#endif
-  ASSERT_TRUE(pointer.Ready());
-  pointer.Click(x, y);
-  auto st = c.Wait(2s + 450ms);  // the click's own 300 ms, then 2 s
-  ASSERT_TRUE(st);
+  const auto st = Install("linux-x64-portable", "quev-teach-117.zip", pkg);
+  if (!st) GTEST_SKIP() << kPending;
   EXPECT_FALSE(st->TimedOut);
   EXPECT_EQ(st->Code, 0);
-  for (auto end = std::chrono::steady_clock::now() + 20s;
-       !fs::exists(folder() / "marker.txt") && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(fs::exists(folder() / "marker.txt")) << "the new teach program started";
+  EXPECT_TRUE(WaitFile(folder() / "marker.txt")) << "the new teach program started";
   EXPECT_EQ(Read(folder() / "dorvane"), Stub());
   EXPECT_EQ(Read(folder() / "notes.txt"), "0.1.17");
   EXPECT_EQ(Read(folder() / "keep.txt"), "kept");
@@ -191,23 +209,11 @@ TEST_F(UpdateEndToEnd, PortableFolderSwapsAndStartsTheNewTeachProgram) {
 }
 
 TEST_F(UpdateEndToEnd, InstalledCopyHandsTheInstallerOver) {
-  const std::string pkg = Stub();
-  auto c = Start("linux-x64", "Setup.run", pkg);
-  WaitForDownload("linux-x64", "Setup.run", pkg);
-  const auto [x, y] = WaitForDialog();
-#ifdef QUEV_INSTALL_PENDING
-  ::kill(c.Pid(), SIGTERM);
-  (void)c.Wait();
-  GTEST_SKIP() << kPending;
-#endif
-  ASSERT_TRUE(pointer.Ready());
-  pointer.Click(x, y);
-  auto st = c.Wait(2s + 450ms);
-  ASSERT_TRUE(st);
+  const auto st = Install("linux-x64", "Setup.run", Stub());
+  if (!st) GTEST_SKIP() << kPending;
   EXPECT_EQ(st->Code, 0);
   const fs::path marker = folder() / "updates" / "marker.txt";
-  for (auto end = std::chrono::steady_clock::now() + 20s; !fs::exists(marker) && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(WaitFile(marker));
   EXPECT_EQ(Read(marker), "-silent -dir " + (folder() / "updates").string() + " -launch");
 }
 
@@ -217,18 +223,8 @@ TEST_F(UpdateEndToEnd, CollidingPackageLeavesTheFolderAndKeepsRunning) {
   std::ofstream(folder() / "data" / "held.txt") << "held";
   const std::string before = Read(folder() / "dorvane");
   const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"data", "a file", 0644}});
-  auto c = Start("linux-x64-portable", "quev-teach-117.zip", pkg);
-  WaitForDownload("linux-x64-portable", "quev-teach-117.zip", pkg);
-  const auto [x, y] = WaitForDialog();
-#ifdef QUEV_INSTALL_PENDING
-  ::kill(c.Pid(), SIGTERM);
-  (void)c.Wait();
-  GTEST_SKIP() << kPending;
-#endif
-  ASSERT_TRUE(pointer.Ready());
-  pointer.Click(x, y);
-  auto st = c.Wait(2s + 450ms);
-  ASSERT_TRUE(st);
+  const auto st = Install("linux-x64-portable", "quev-teach-117.zip", pkg);
+  if (!st) GTEST_SKIP() << kPending;
   EXPECT_TRUE(st->TimedOut) << "the program keeps running";
   EXPECT_EQ(Read(folder() / "dorvane"), before);
   EXPECT_EQ(Read(folder() / "data" / "held.txt"), "held");

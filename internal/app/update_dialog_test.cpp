@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/dialog_fixture_test.hpp"
 #include "app/update_fixture_test.hpp"
+#include "app/update_texts.hpp"
 #include "ui/buttons.hpp"
 
 namespace quev::app {
@@ -183,6 +186,20 @@ TEST(UpdateBytes, HumanBytes) {
                {int64_t{1} << 60, "1.0 EiB"},
                {INT64_MAX, "8.0 EiB"}};
   for (const auto& c : cases) EXPECT_EQ(humanBytes(c.n), c.want) << c.n;
+}
+
+TEST(UpdateTexts, TwentySixKeysInThreeLanguages) {
+  std::set<std::string_view> keys;
+  for (const ui::TextRow& r : updateTexts) {
+    keys.insert(r.Key);
+    EXPECT_FALSE(r.Zh.empty() || r.En.empty() || r.Ko.empty()) << r.Key;
+  }
+  EXPECT_EQ(keys.size(), 26u);
+  EXPECT_TRUE(keys.contains("menu.checkUpdate"));
+  ResetTexts();
+  MergeUpdateTexts();
+  EXPECT_EQ(AllTexts().size(), 3 * 26u);
+  initPackage();
 }
 
 }  // namespace
