@@ -209,6 +209,30 @@ TEST_F(UpdateFlow, CloseFollowsTheHandOffAfter400ms) {
   EXPECT_EQ(hand.calls.size(), 1u);
 }
 
+TEST_F(UpdateFlow, SummaryNamesWhyUpdatesAreOff) {
+  const struct {
+    const char* flag;
+    version::Record build;
+    const char* want;
+  } cases[] = {
+      {"none", testing::kRelease, "Update checks are off (-update off)."},
+      {"-", testing::kRelease, "Update checks are off (-update off)."},
+      {"", {"dev", "116"}, "This is a development build (no version stamp), it does not update itself."},
+      {"Off", testing::kRelease, "Update checks are unavailable: the configuration is wrong."},
+  };
+  for (const auto& c : cases) {
+    setUpdateClientMaker({});
+    App& a = MakeSample();
+    SetLang("en");
+    a.setupUpdate(c.flag, c.build, {"https://u.example/release", "", false});
+    EXPECT_EQ(a.updateSummary(), c.want) << c.flag;
+  }
+  ::setenv("QUEV_UPDATE_URL", "off", 1);
+  App& a = MakeSample();
+  a.setupUpdate("", testing::kRelease, {"https://u.example/release", "", false});
+  EXPECT_EQ(a.updateSummary(), "Update checks are off (-update off).");
+}
+
 TEST(UpdateProgress, PercentOfTheTotal) {
   const struct {
     int64_t done, total;
