@@ -3,7 +3,6 @@
 // the package on the click of "Install and restart".
 #include <signal.h>
 #include <stdlib.h>
-#include <zip.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/update_archive_test.hpp"
 #include "common/fsio.hpp"
 #include "common/process.hpp"
 #include "common/temp_dir.hpp"
@@ -34,23 +33,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 namespace ut = quev::updater::testing;
 
-struct Entry {
-  std::string name, content;
-  uint32_t mode;
-};
-
-// A zip archive of the entries with their Unix modes.
-std::string Zip(const fs::path& at, const std::vector<Entry>& entries) {
-  int err = 0;
-  zip_t* z = zip_open(at.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (z == nullptr) std::abort();
-  for (const Entry& e : entries) {
-    zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
-    const zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE);
-    if (i < 0 || zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0100000u | e.mode) << 16) != 0)
-      std::abort();
-  }
-  if (zip_close(z) != 0) std::abort();
+// The archive of the entries, as bytes.
+std::string Zip(const fs::path& at, const std::vector<quev::app::testing::zipEntry>& entries) {
+  if (!quev::app::testing::writeZip(at, entries)) std::abort();
   return *quev::common::ReadFile(at, 1 << 26);
 }
 
@@ -77,6 +62,7 @@ class UpdateEndToEnd : public ::testing::Test {
 #endif
     auto d = quev::ui::testing::TestDisplay::Get();
     if (!d) GTEST_SKIP() << d.error().Message();
+    pointer.emplace();  // once DISPLAY names the test server
     fs::create_directories(folder());
     for (const char* exe : {QUEV_DORVANE_EXE, QUEV_VISTREL_EXE, QUEV_CAMERA_EXE})
       fs::copy_file(exe, folder() / fs::path(exe).filename());
@@ -152,23 +138,19 @@ class UpdateEndToEnd : public ::testing::Test {
   }
 
   // Start, download and dialog, then a click on "Install and restart"; how the program ended
-  // within 2 s of the click (killed then: TimedOut). None while the hand-off is not built.
+  // within 2 s of the click (killed then: TimedOut); none when there is no pointer to click.
   std::optional<quev::common::ExitStatus> Install(const std::string& platform, const std::string& file,
                                                   const std::string& pkg) {
     auto c = Start(platform, file, pkg);
     WaitForDownload(platform, file, pkg);
     const auto [x, y] = WaitForDialog();
-    bool pending = false;
-#ifdef QUEV_INSTALL_PENDING
-    pending = true;
-#endif
-    if (pending || !pointer.Ready()) {
-      EXPECT_TRUE(pending) << "no XTEST pointer";
+    if (!pointer->Ready()) {
+      ADD_FAILURE() << "no XTEST pointer";
       ::kill(c.Pid(), SIGTERM);
       (void)c.Wait();
       return std::nullopt;
     }
-    pointer.Click(x, y);
+    pointer->Click(x, y);
     auto st = c.Wait(2s + 450ms);  // the click's own 300 ms, then 2 s
     EXPECT_TRUE(st) << st.error().Message();
     return st ? std::optional(*st) : std::nullopt;
@@ -177,12 +159,10 @@ class UpdateEndToEnd : public ::testing::Test {
   quev::common::TempDir dir{"quev-update-e2e"};
   ut::TestKey key;
   ut::Service svc;
-  FakePointer pointer;
+  std::optional<FakePointer> pointer;
 };
 
 std::string Stub() { return Read(QUEV_INSTALL_STUB_EXE); }
-
-constexpr const char* kPending = "the installer hand-off is not built yet (update_install_pending.cpp)";
 
 // Waits until the file exists, at most 20 s.
 bool WaitFile(const fs::path& p) {
@@ -196,12 +176,13 @@ bool WaitFile(const fs::path& p) {
 TEST_F(UpdateEndToEnd, PortableFolderSwapsAndStartsTheNewTeachProgram) {
   std::ofstream(folder() / "portable.txt") << "";
   std::ofstream(folder() / "keep.txt") << "kept";
-  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"notes.txt", "0.1.17", 0644}});
+  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), S_IFREG | 0755}, {"notes.txt", "0.1.17"}});
   const auto st = Install("linux-x64-portable", "quev-teach-117.zip", pkg);
-  if (!st) GTEST_SKIP() << kPending;
+  ASSERT_TRUE(st);
   EXPECT_FALSE(st->TimedOut);
   EXPECT_EQ(st->Code, 0);
-  EXPECT_TRUE(WaitFile(folder() / "marker.txt")) << "the new teach program started";
+  EXPECT_TRUE(WaitFile(folder() / "started.txt")) << "the new teach program started";
+  EXPECT_EQ(Read(folder() / "started.txt"), folder().string() + "\n" + (folder() / "dorvane").string() + "\n");
   EXPECT_EQ(Read(folder() / "dorvane"), Stub());
   EXPECT_EQ(Read(folder() / "notes.txt"), "0.1.17");
   EXPECT_EQ(Read(folder() / "keep.txt"), "kept");
@@ -210,11 +191,12 @@ TEST_F(UpdateEndToEnd, PortableFolderSwapsAndStartsTheNewTeachProgram) {
 
 TEST_F(UpdateEndToEnd, InstalledCopyHandsTheInstallerOver) {
   const auto st = Install("linux-x64", "Setup.run", Stub());
-  if (!st) GTEST_SKIP() << kPending;
+  ASSERT_TRUE(st);
   EXPECT_EQ(st->Code, 0);
-  const fs::path marker = folder() / "updates" / "marker.txt";
-  EXPECT_TRUE(WaitFile(marker));
-  EXPECT_EQ(Read(marker), "-silent -dir " + (folder() / "updates").string() + " -launch");
+  const fs::path updates = folder() / "updates";
+  EXPECT_TRUE(WaitFile(updates / "started.txt"));
+  EXPECT_EQ(Read(updates / "started.txt"), updates.string() + "\n" + (updates / "Setup.run").string() +
+                                               "\n-silent\n-dir\n" + updates.string() + "\n-launch\n");
 }
 
 TEST_F(UpdateEndToEnd, CollidingPackageLeavesTheFolderAndKeepsRunning) {
@@ -222,13 +204,13 @@ TEST_F(UpdateEndToEnd, CollidingPackageLeavesTheFolderAndKeepsRunning) {
   fs::create_directories(folder() / "data");
   std::ofstream(folder() / "data" / "held.txt") << "held";
   const std::string before = Read(folder() / "dorvane");
-  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), 0755}, {"data", "a file", 0644}});
+  const std::string pkg = Zip(dir.path() / "p.zip", {{"dorvane", Stub(), S_IFREG | 0755}, {"data", "a file"}});
   const auto st = Install("linux-x64-portable", "quev-teach-117.zip", pkg);
-  if (!st) GTEST_SKIP() << kPending;
+  ASSERT_TRUE(st);
   EXPECT_TRUE(st->TimedOut) << "the program keeps running";
   EXPECT_EQ(Read(folder() / "dorvane"), before);
   EXPECT_EQ(Read(folder() / "data" / "held.txt"), "held");
-  EXPECT_FALSE(fs::exists(folder() / "marker.txt"));
+  EXPECT_FALSE(fs::exists(folder() / "started.txt"));
 }
 
 }  // namespace

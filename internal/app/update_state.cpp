@@ -83,7 +83,7 @@ void App::setupUpdate(std::string_view flag, const version::Record& build, const
   updateState& u = update;
   u.cfg.BaseURL = std::string(settings.defaultURL);
   u.cfg.App = std::string(kUpdateApp);
-  u.cfg.Platform = std::string(kUpdatePlatform);
+  u.cfg.Platform = std::string(kInstalledPlatform);
   u.cfg.Channel = std::string(kUpdateChannel);
   if (!settings.pinnedKey.empty()) u.cfg.Keys.emplace_back(settings.pinnedKey);
   // The check stays bounded by its own shorter limit; a download may take the job's whole time.
@@ -107,7 +107,7 @@ void App::setupUpdate(std::string_view flag, const version::Record& build, const
     return;
   }
   u.portable = updateIsPortable();
-  if (u.portable) u.cfg.Platform = std::string(kUpdatePortablePlatform);
+  if (u.portable) u.cfg.Platform = std::string(kPortablePlatform);
   auto client = makeClient(u.cfg);
   if (!client) {
     u.off = true;

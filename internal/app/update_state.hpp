@@ -23,8 +23,6 @@ namespace quev::app {
 
 inline constexpr std::string_view kUpdateApp = "quev-teach";  // both window programs
 inline constexpr std::string_view kUpdateChannel = "stable";
-inline constexpr std::string_view kUpdatePlatform = "linux-x64";
-inline constexpr std::string_view kUpdatePortablePlatform = "linux-x64-portable";
 inline constexpr std::string_view kUpdateCheckJob = "update-check";
 inline constexpr std::string_view kUpdateDownloadJob = "update-download";
 inline constexpr std::string_view kUpdatesDir = "updates";
