@@ -347,7 +347,11 @@ TEST(LinkServer, HostilePeers) {
        [](Peer& p) {
          std::string h = std::string("QUEL\x01\x03\0\0\0\0\0\x01\xff\xff\xff\xff\0\0\0\0", 20);
          ASSERT_TRUE(p.sock->Write(testing::Bytes(h)));
-         for (auto m = p.Read(); m; m = p.Read()) EXPECT_EQ(m->typ, msgScene);
+         // Answered with the refusal under the request's id, then closed.
+         message m = p.ReadType(msgError);
+         EXPECT_EQ(m.id, 1u);
+         EXPECT_EQ(Reply(m), "bad-request/link: message too large (4294967295 + 0 bytes)");
+         EXPECT_TRUE(p.Read().error().Is(ErrEndOfStream));
        }},
       {"large body skipped",
        [](Peer& p) {
