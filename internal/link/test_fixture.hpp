@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -47,6 +49,43 @@ inline int ThreadCount() {
     }
   }
   return -1;
+}
+
+// Resident memory of this process in bytes.
+inline int64_t ResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      int64_t kb = 0;
+      in >> kb;
+      return kb * 1024;
+    }
+  }
+  return -1;
+}
+
+// A header as a peer might send it, limits or not.
+inline std::string RawHeader(msgType typ, uint32_t id, uint32_t json, uint32_t body) {
+  std::string h = "QUEL";
+  h += '\x01';
+  h += static_cast<char>(typ);
+  h += std::string(2, '\0');
+  for (uint32_t v : {id, json, body}) {
+    for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>(v >> shift);
+  }
+  return h;
+}
+
+// Streams n bytes of filler through one small buffer; false once the connection refuses them.
+inline bool SendFiller(Socket& s, size_t n) {
+  static const std::vector<uint8_t> block(size_t{1} << 20, 'b');
+  while (n > 0) {
+    size_t k = std::min(n, block.size());
+    if (!s.Write({block.data(), k})) return false;
+    n -= k;
+  }
+  return true;
 }
 
 // Bytes to read, in memory; counts what it gave up.
