@@ -18,21 +18,13 @@ namespace quev::link {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Const;
 using testing::Filled;
 using testing::Peer;
 using testing::ResidentBytes;
+using testing::Start;
 using testing::ThreadCount;
 using testing::WaitUntil;
-
-std::unique_ptr<Server> Start() {
-  auto s = Server::Listen("127.0.0.1:0", "quev-camera-studio 1");
-  EXPECT_TRUE(s.has_value()) << s.error().Message();
-  return std::move(*s);
-}
-
-RenderFunc Const(int64_t w, int64_t h) {
-  return [w, h](const std::string&, const std::string&) -> common::Result<snap::Frame> { return Filled(w, h, 1); };
-}
 
 std::string Req(std::string_view ch, std::string_view kind) {
   return fmt::format(R"({{"rev":0,"channel":"{}","kind":"{}"}})", ch, kind);
@@ -382,6 +374,11 @@ TEST(LinkLimits, ClientWritesEndWithTheirContext) {
   } release{finished};
   auto c = Client::Dial(st.Addr(), "quev-teach 1", 5s);
   ASSERT_TRUE(c.has_value()) << c.error().Message();
+  // A request over its limit is refused before anything is written; the client goes on.
+  auto over = (*c)->Frame(common::Context::WithTimeout(testing::kWait), 0, std::string(70000, 'r'), "test");
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().Message(), "link: message too large (70036 + 0 bytes)");
+  EXPECT_FALSE((*c)->Done().IsSet());
   const std::string name(60000, 'r');
   auto longest = 0ms;
   // 300 requests of 60 kB are more than the connection holds.

@@ -16,21 +16,13 @@
 namespace quev::link {
 namespace {
 
+using testing::Const;
 using testing::Filled;
 using testing::Gate;
 using testing::Peer;
+using testing::Start;
 using testing::ThreadCount;
 using testing::WaitUntil;
-
-std::unique_ptr<Server> Start() {
-  auto s = Server::Listen("127.0.0.1:0", "quev-camera-studio 1");
-  EXPECT_TRUE(s.has_value()) << s.error().Message();
-  return std::move(*s);
-}
-
-RenderFunc Const(int64_t w, int64_t h) {
-  return [w, h](const std::string&, const std::string&) -> common::Result<snap::Frame> { return Filled(w, h, 1); };
-}
 
 std::string Req(int64_t rev, std::string_view ch, std::string_view kind) {
   return fmt::format(R"({{"rev":{},"channel":"{}","kind":"{}"}})", rev, ch, kind);

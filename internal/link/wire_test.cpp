@@ -113,6 +113,10 @@ TEST(LinkWire, WritersRefuseWithoutWriting) {
   auto st = writeRaw(s, msgHello, 0, big);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Message(), "link: message too large (67108865 + 0 bytes)");
+  // A request's JSON has the small limit.
+  st = writeRaw(s, msgFrameRequest, 1, std::string_view(big).substr(0, 65537));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().Message(), "link: message too large (65537 + 0 bytes)");
   Scene sc;
   sc.Rev = 1;
   sc.Meta.Recipe.Light.Gain = std::nan("");
