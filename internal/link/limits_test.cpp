@@ -391,7 +391,9 @@ TEST(LinkLimits, ClientWritesEndWithTheirContext) {
   }
   EXPECT_LT(longest, kWriteTimeout / 5);
   // A request cut short fails the client; one that never started leaves it working.
-  if ((*c)->Done().IsSet()) EXPECT_TRUE((*c)->Err()->Is(common::ErrDeadlineExceeded));
+  if ((*c)->Done().IsSet()) {
+    EXPECT_TRUE((*c)->Err()->Is(common::ErrDeadlineExceeded));
+  }
 }
 
 }  // namespace
