@@ -9,6 +9,7 @@
 #include "app/light/light_panel.hpp"
 #include "app/light/light_texts.hpp"
 #include "app/package.hpp"
+#include "app/selftest/families.hpp"
 #include "app/text_rows.hpp"
 #include "ui/palette.hpp"
 
@@ -30,6 +31,8 @@ void StartUp() {
   golden::RegisterGoldenPanel();     // golden
   light::RegisterLightPanel();       // light
   defect::RegisterOpInspectPanel();  // op-inspect
+
+  selftest::RegisterSelftestFamilies();
 }
 
 }  // namespace quev::app::startup
