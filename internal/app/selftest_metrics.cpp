@@ -57,7 +57,9 @@ std::string encodeMetrics(const nlohmann::json& top) {
   nlohmann::json t = top;
   finiteOrText(t);
   auto text = common::EncodeJsonTree(t, true);
-  return text ? *text : std::string();
+  if (!text) return {};
+  while (!text->empty() && text->back() == '\n') text->pop_back();  // the file has no final newline
+  return *text;
 }
 
 void Selftest::finish() {
