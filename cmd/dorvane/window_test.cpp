@@ -22,6 +22,7 @@
 #include "config/config.hpp"
 #include "core/light.hpp"
 #include "model/model.hpp"
+#include "program_copy_test.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
@@ -150,18 +151,6 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
   return best;
 }
 
-// A copy of a program beside a password file of its own (owner-only, as the programs require),
-// so that the administrator logs in with password.
-std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
-                                const char* password) {
-  const std::filesystem::path exe = dir.path() / name, pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(program, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex(password) << "\n";
-  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace);
-  return exe;
-}
-
 TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
   quev::common::TempDir dir("quev-studio");
   const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "light-test");
@@ -208,53 +197,6 @@ TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
   })) << why;
   Stop(c);
 }
-
-// Real pointer input on the test server through its XTEST extension, loaded at run time.
-class FakePointer {
- public:
-  FakePointer() {
-    lib_ = ::dlopen("libXtst.so.6", RTLD_NOW);
-    x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
-    if (!lib_ || !x11_) return;
-    open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
-    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
-    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
-    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(::dlsym(lib_, "XTestFakeMotionEvent"));
-    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(lib_, "XTestFakeButtonEvent"));
-    if (open_ && close_ && flush_ && motion_ && button_) d_ = open_(nullptr);
-  }
-  ~FakePointer() {
-    if (d_) close_(d_);
-    if (lib_) ::dlclose(lib_);
-    if (x11_) ::dlclose(x11_);
-  }
-  bool Ready() const { return d_ != nullptr; }
-  // Moves there: the screen file shows the pointer, which must not hide what a test reads.
-  void Move(int x, int y) {
-    std::this_thread::sleep_for(150ms);  // a release counts where it happened
-    motion_(d_, -1, x, y, 0);
-    flush_(d_);
-  }
-  // Moves there, waits a little, presses and releases the left button.
-  void Click(int x, int y) {
-    motion_(d_, -1, x, y, 0);
-    flush_(d_);
-    std::this_thread::sleep_for(150ms);
-    button_(d_, 1, 1, 0);
-    flush_(d_);
-    std::this_thread::sleep_for(150ms);
-    button_(d_, 1, 0, 0);
-    flush_(d_);
-  }
-
- private:
-  void *lib_ = nullptr, *x11_ = nullptr, *d_ = nullptr;
-  void* (*open_)(const char*) = nullptr;
-  int (*close_)(void*) = nullptr;
-  int (*flush_)(void*) = nullptr;
-  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
-  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
-};
 
 // The screen centre of the second page tab of the teach program in English without a caption,
 // laid out as the shell does: tabs from x 10 below the menu bar and the tool bar.

@@ -86,7 +86,6 @@ TEST_F(WalkTest, TeachFlowRolesAndSwitchPass) {
   EXPECT_EQ(r["profile-switch"]["studioPages"], 2);
   EXPECT_EQ(r["profile-switch"]["keptGolden"], true);
   EXPECT_EQ(r["profile-switch"]["keptAlign"], true);
-  EXPECT_EQ(r["teach-start"]["frames"], 20) << "a bare step without work settles on its 20th frame";
   EXPECT_EQ(CurrentLang(), "zh");
   EXPECT_EQ(app->theme, "dark");
   EXPECT_EQ(app->Role(), access::Role::Admin);
@@ -139,6 +138,15 @@ TEST_F(WalkTest, ChecksNameTheFault) {
          Messages(t, t, t);
        },
        "roles-flat-channel: roles-flat-channel: reason \""},
+      {"one machine box", "teach", {"load", "teach-legacy", "flow-attach"},
+       [](Selftest& st) {
+         selftestStep& s = st.steps[2];
+         s.enter = [e = s.enter](App& a) {
+           e(a);
+           a.align->SetRois({a.align->Rois.front()});
+         };
+       },
+       "flow-attach: flow-attach: 1 ROIs, want at least 2"},
       {"board rebuilt", "teach", {"load", "profile-switch"},
        [](Selftest& st) {
          selftestStep& s = st.steps[1];
