@@ -14,8 +14,23 @@
 
 namespace quev::app {
 
+namespace {
+
+// The screenshots' paths in the metrics are absolute; a folder that cannot be resolved stays as given.
+std::string absoluteDir(std::string dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  return ec ? dir : p.lexically_normal().string();
+}
+
+}  // namespace
+
 Selftest::Selftest(App& app, std::string outDir)
-    : a(app), out(std::move(outDir)), deadline(Clock::now() + kSelftestLimit), stdOut(&std::cout), errOut(&std::cerr) {}
+    : a(app),
+      out(absoluteDir(std::move(outDir))),
+      deadline(Clock::now() + kSelftestLimit),
+      stdOut(&std::cout),
+      errOut(&std::cerr) {}
 
 Panel* Selftest::panel(std::string_view id) const {
   for (Panel* p : a.panels)

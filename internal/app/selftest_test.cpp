@@ -267,6 +267,7 @@ TEST_F(SelftestTest, TheCatalogueForEachProfile) {
   EXPECT_EQ(Names(t->steps)[1], "teach-legacy");
   EXPECT_EQ(Names(t->steps)[2], "teach-start");
   EXPECT_EQ(Shots(t->steps), 52u);
+  EXPECT_EQ(t->out, std::filesystem::current_path().string() + "/") << "screenshots are listed by absolute paths";
 
   App& studio = MakeSample("studio");
   auto s = NewSelftest(studio, ".");
