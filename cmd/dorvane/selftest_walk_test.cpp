@@ -110,6 +110,13 @@ class SelftestWalkTest : public ::testing::Test {
   quev::common::TempDir dir{"quev-walk"};
 };
 
+// Under the sanitizers a walk may run out of time (status 3), but it must report no finding.
+void ExpectNoFinding(const Walk& w) {
+  EXPECT_TRUE(w.code == 0 || w.code == 3) << w.output.substr(0, 4000);
+  EXPECT_EQ(w.output.find("Sanitizer"), std::string::npos) << w.output.substr(0, 4000);
+  EXPECT_EQ(w.output.find("runtime error"), std::string::npos) << w.output.substr(0, 4000);
+}
+
 std::vector<std::string> Errors(const nlohmann::json& m) {
   return m["errors"].is_null() ? std::vector<std::string>{} : m["errors"].get<std::vector<std::string>>();
 }
@@ -138,12 +145,7 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
   done = true;
   person.join();
 
-  if (kSanitized) {
-    EXPECT_TRUE(w.code == 0 || w.code == 3) << w.output.substr(0, 4000);
-    EXPECT_EQ(w.output.find("Sanitizer"), std::string::npos) << w.output.substr(0, 4000);
-    EXPECT_EQ(w.output.find("runtime error"), std::string::npos) << w.output.substr(0, 4000);
-    return;
-  }
+  if (kSanitized) return ExpectNoFinding(w);
   ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
   const nlohmann::json& m = w.metrics;
   ASSERT_TRUE(m.is_object()) << w.output.substr(0, 2000);
@@ -201,12 +203,7 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
 TEST_F(SelftestWalkTest, StudioWalkPasses) {
   const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
   const Walk w = Run(exe, WalkMachine(), dir.path() / "out");
-  if (kSanitized) {
-    EXPECT_TRUE(w.code == 0 || w.code == 3) << w.output.substr(0, 4000);
-    EXPECT_EQ(w.output.find("Sanitizer"), std::string::npos) << w.output.substr(0, 4000);
-    EXPECT_EQ(w.output.find("runtime error"), std::string::npos) << w.output.substr(0, 4000);
-    return;
-  }
+  if (kSanitized) return ExpectNoFinding(w);
   ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
   const nlohmann::json& m = w.metrics;
   std::cout << "studio walk totalSeconds " << m["totalSeconds"] << "\n";
