@@ -85,8 +85,6 @@ class Selftest {
   std::unique_ptr<GoldenBoard> golden;
   // The administrator password of the login steps; none when the variable was unset or empty.
   std::optional<std::string> adminPassword;
-  // State the families share between their steps, by the family's own keys.
-  nlohmann::json shared = nlohmann::json::object();
 
   // Where finish writes; tests swap them.
   std::ostream* stdOut;
