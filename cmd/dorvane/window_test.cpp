@@ -125,10 +125,12 @@ TEST_F(ProgramTest, LockedStudioDimsTheViewerUnderTheLogin) {
   Stop(c);
 }
 
-TEST_F(ProgramTest, SelftestEndsWithZero) {
+TEST_F(ProgramTest, SelftestWithoutItsPasswordEndsWithThree) {
   quev::common::TempDir out("quev-selftest");
+  ::unsetenv("QUEV_SELFTEST_ADMIN_PASSWORD");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
-  EXPECT_EQ(ExitCode(c), 0);
+  EXPECT_EQ(ExitCode(c), 3) << "the studio's login step fails";
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "native-metrics.json"));
 }
 
 // Where the viewer shows its picture along a row or a column of the screen: the longest run of
