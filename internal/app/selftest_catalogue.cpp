@@ -220,7 +220,7 @@ std::unique_ptr<Selftest> NewSelftest(App& a, std::string out) {
   ::unsetenv(kAdminPasswordVar);  // no child inherits it
   std::vector<selftestStep> list = catalogueSteps();
   filterSteps(list, a.profile);
-  if (a.profile != kStudio && a.live && a.live->dialing) {
+  if (a.profile != kStudio && a.live && a.live->cli) {
     for (const catalogueRow& r : selftestCatalogue())
       if (r.profiles == "linked") list.push_back({std::string(r.name), {}, std::string(r.shot)});
   }

@@ -284,7 +284,7 @@ TEST_F(SelftestTest, TheCatalogueForEachProfile) {
 
   App& linked = MakeSample("teach");
   linked.live = std::make_unique<liveLink>();
-  linked.live->dialing = true;
+  linked.live->cli = newLiveClient("127.0.0.1:1", std::string(kTeachHello));  // dials nothing that answers
   auto l = NewSelftest(linked, ".");
   ASSERT_EQ(l->steps.size(), 110u);
   EXPECT_EQ(l->steps.back().name, "live");

@@ -9,7 +9,7 @@ namespace {
 
 // "live" has no actions yet; a dialling teach program still stops following while it runs.
 std::vector<selftestStep> liveFollowOff(Selftest& st) {
-  if (st.a.profile == kStudio || !st.a.live || !st.a.live->dialing) return {};
+  if (st.a.profile == kStudio || !st.a.live || !st.a.live->cli) return {};
   if (auto* dp = defect::defectPanelOf(&st.a)) dp->liveFollow = false;
   return {};
 }
