@@ -19,7 +19,7 @@
 #include "common/fsio.hpp"
 #include "common/process.hpp"
 #include "common/temp_dir.hpp"
-#include "fake_pointer_test.hpp"
+#include "program_copy_test.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"

@@ -27,7 +27,7 @@
 #include "snap/meta.hpp"
 #include "core/light.hpp"
 #include "model/model.hpp"
-#include "fake_pointer_test.hpp"
+#include "program_copy_test.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
@@ -130,10 +130,12 @@ TEST_F(ProgramTest, LockedStudioDimsTheViewerUnderTheLogin) {
   Stop(c);
 }
 
-TEST_F(ProgramTest, SelftestEndsWithZero) {
+TEST_F(ProgramTest, SelftestWithoutItsPasswordEndsWithThree) {
   quev::common::TempDir out("quev-selftest");
+  ::unsetenv("QUEV_SELFTEST_ADMIN_PASSWORD");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
-  EXPECT_EQ(ExitCode(c), 0);
+  EXPECT_EQ(ExitCode(c), 3) << "the studio's login step fails";
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "native-metrics.json"));
 }
 
 // Where the viewer shows its picture along a row or a column of the screen: the longest run of
@@ -154,18 +156,6 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
     }
   }
   return best;
-}
-
-// A copy of a program beside a password file of its own (owner-only, as the programs require),
-// so that the administrator logs in with password.
-std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
-                                const char* password) {
-  const std::filesystem::path exe = dir.path() / name, pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(program, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex(password) << "\n";
-  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace);
-  return exe;
 }
 
 TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {

@@ -41,13 +41,8 @@ struct statusTexts {
   std::string hint, xy, gv, zoom, elapsed, rate;
 };
 
-// The self-test driver as the shell calls it.
-class Selftest {
- public:
-  virtual ~Selftest() = default;
-  virtual void Step() = 0;
-  virtual void AfterRender() = 0;
-};
+// The self-test driver (app/selftest.hpp).
+class Selftest;
 
 class App {
  public:

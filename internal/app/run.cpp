@@ -171,6 +171,7 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
     ui::WindowSpec spec;
     spec.Title = WindowTitle(a.profile);
     spec.Decorated = !chrome;
+    spec.IgnoreInput = o.selftest;  // only the walk's synthetic input drives the pages
     auto g = ui::GlfwBackend::Create(spec);
     if (!g) return common::Fail(g.error());
     return std::unique_ptr<ui::Backend>(std::move(*g));
@@ -203,7 +204,8 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
 
   a.closeLive();
   closePanels(a);
-  return 0;
+  // 1 and 2 keep their start-up meanings.
+  return a.selftest && a.selftest->Failed() ? kExitSelftestFailed : 0;
 }
 
 int runProfile(std::string_view own, std::span<const std::string> args, const startIO& io) {

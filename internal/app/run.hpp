@@ -58,6 +58,8 @@ struct prepared {
 prepared prepareStart(std::string_view own, std::span<const std::string> args, const startIO& io);
 
 // The rest: window, hooks, first model, side by side, the frame loop and the exit steps.
+// The self-test walk ended with failures, or its metrics could not be written.
+inline constexpr int kExitSelftestFailed = 3;
 int runWindow(prepared& p, std::string_view own, const startIO& io);
 
 // The whole run with the program's own profile; the exit code of the process.

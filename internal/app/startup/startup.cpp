@@ -9,6 +9,7 @@
 #include "app/light/light_panel.hpp"
 #include "app/light/light_texts.hpp"
 #include "app/package.hpp"
+#include "app/selftest/families.hpp"
 #include "app/studio/live_texts.hpp"
 #include "app/studio/services.hpp"
 #include "app/text_rows.hpp"
@@ -33,6 +34,8 @@ void StartUp() {
   golden::RegisterGoldenPanel();     // golden
   light::RegisterLightPanel();       // light
   defect::RegisterOpInspectPanel();  // op-inspect
+
+  selftest::RegisterSelftestFamilies();
 }
 
 }  // namespace quev::app::startup
