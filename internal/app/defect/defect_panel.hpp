@@ -294,6 +294,7 @@ class DefectPanel : public Panel,
   statusMsg inspMsg;
   bool manual = false;
   bool inspectNow = false;
+  bool runWaitingInspects = false;  // the run request waiting behind a running one carries inspectNow
   userImage user;
   statusMsg imgMsg;
   bool paramsOpen = false;

@@ -34,6 +34,7 @@ struct runInput {
   AlignSnapshot snap;
   bool teach = false;
   bool doInspect = true;
+  uint64_t goldenRev = 0;  // the board learning the page's limits belong to
   imgPtr user;
   imgPtr raw;
   std::shared_ptr<const AlignOutcome> outcome;
@@ -82,6 +83,8 @@ struct runResult {
   std::shared_ptr<const inspect::Report> report;
   bool learned = false;
   inspect::Params params;
+  inspect::Params requested;  // the channel's set when the run was asked for
+  uint64_t goldenRev = 0;
   int channel = 0;
   bool tinted = false;
   quev::golden::Target tintTarget = quev::golden::Target::Metal;
@@ -204,21 +207,28 @@ void applyRun(DefectPanel& p, runResult& r) {
   }
   // 5.
   p.renderedRev = r.renderRev;
+  // 7. Limits learned from a set the user has changed meanwhile (a load, an edit) would undo
+  // that change: the learning and the inspection made with it are dropped and run again.
+  const size_t ch = channelIndex(r.channel);
+  const bool redo = r.learned && p.inspectParams[ch] != r.requested;
+  if (r.learned && !redo && r.goldenRev == p.goldenRev) {
+    inspect::Params& cur = p.inspectParams[ch];
+    for (size_t m = 0; m < cur.Materials.size(); ++m) {
+      cur.Materials[m].Low = r.params.Materials[m].Low;
+      cur.Materials[m].High = r.params.Materials[m].High;
+    }
+    p.learned[ch] = true;
+    p.relearn = false;
+  }
   // 6.
-  if (r.inspected) {
+  if (r.inspected && !redo) {
     p.lastReport = r.report;
   } else {
     p.lastReport.reset();
     p.lastProbe.reset();
     p.probeRect.reset();
   }
-  // 7.
-  if (r.learned) {
-    const size_t ch = channelIndex(r.channel);
-    p.inspectParams[ch] = r.params;
-    p.learned[ch] = true;
-    p.relearn = false;
-  }
+  if (redo && r.inspected && p.manual) p.inspectNow = true;
   // 8. The focus target is recorded also without a tint, so that an untinted view matches.
   p.tintShown = tintKey{r.tinted, r.tintTarget, r.tinted ? r.boardRev : 0};
   // 9.
@@ -228,10 +238,11 @@ void applyRun(DefectPanel& p, runResult& r) {
     } else {
       ui::PutRGBA(std::move(r.rgba));
     }
-    return;
+  } else {
+    ui::PutRGBA(std::move(r.rgba));
+    p.requestView();
   }
-  ui::PutRGBA(std::move(r.rgba));
-  p.requestView();
+  if (redo) p.requestRun();
 }
 
 ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, DefectPanel& page) {
@@ -247,6 +258,8 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
   res->renderRev = in.renderRev;
   res->channel = in.synth.channel;
   res->params = in.params;
+  res->requested = in.params;
+  res->goldenRev = in.goldenRev;
   res->tintTarget = in.tintTarget;
   res->boardRev = in.board.rev;
   res->viewKind = in.viewKind;
@@ -388,9 +401,12 @@ void DefectPanel::requestRun() {
   if (flow) in->snap = flow->Snapshot();
   else in->snap = AlignSnapshot{0, false, {}, 0, {}};
   in->teach = flow && flow->Required();
-  const bool now = inspectNow;
-  inspectNow = false;
-  in->doInspect = manual ? now : true;
+  // An explicit inspection stays pending until a run that carries it starts: a request that
+  // waits behind a running job may still be replaced by a newer one, which then carries it.
+  in->doInspect = manual ? inspectNow : true;
+  const bool waits = a.Jobs.Busy(kRunJob);
+  runWaitingInspects = waits && inspectNow;
+  if (!waits) inspectNow = false;
   in->user = user.img;
   in->raw = alignData.raw;
   in->outcome = alignData.alignOut;
@@ -416,6 +432,7 @@ void DefectPanel::requestRun() {
       }
     }
   }
+  in->goldenRev = goldenRev;
   in->tint = focusTint();
   in->tintTarget = focus.target;
   in->learn = in->doInspect && (!learned[ch] || relearn);
@@ -436,7 +453,15 @@ void DefectPanel::requestRun() {
   if (tplLight) in->tplLight = std::move(*tplLight);
   else in->tplLightErr = tplLight.error().Message();
   in->cache = snapSrc.frames;
-  a.Jobs.Run(kRunJob, [this, in, engine = eng, services = svc] { return runWorker(*in, *engine, *services, *this); });
+  a.Jobs.Run(kRunJob, [this, in, engine = eng, services = svc]() -> ApplyStep {
+    ApplyStep step = runWorker(*in, *engine, *services, *this);
+    // The waiting request starts right after this apply step.
+    return [this, step = std::move(step)] {
+      if (step) step();
+      if (runWaitingInspects) inspectNow = false;
+      runWaitingInspects = false;
+    };
+  });
 }
 
 }  // namespace quev::app::defect
