@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,6 +354,25 @@ TEST(Store, FailedSaveKeepsThePreviousBoard) {
   const Board b = SampleBoard();
   ASSERT_FALSE(detail::SaveWith(d.path(), &b, std::chrono::system_clock::now(), &FailDescription));
   EXPECT_TRUE(fs::is_empty(d.path()));
+}
+
+// A pipe or a folder under a file's name is refused at once instead of blocking the job.
+TEST(Store, LoadReadsOnlyRegularFiles) {
+  struct Case {
+    const char* file;
+    bool fifo;
+  } cases[] = {{kDescriptionFile, true}, {kDescriptionFile, false}, {kMetalFile, true}, {kMetalFile, false}};
+  for (const auto& c : cases) {
+    TempDir d;
+    ASSERT_TRUE(Save(d.path(), SampleBoard()));
+    const fs::path p = d.path() / c.file;
+    fs::remove(p);
+    if (c.fifo) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    else fs::create_directory(p);
+    auto got = Load(d.path());
+    ASSERT_FALSE(got) << c.file;
+    EXPECT_EQ(got.error().Message(), "golden: read " + p.string() + ": not a regular file");
+  }
 }
 
 // The process ends right after its stop-th rename (0: before the first).
