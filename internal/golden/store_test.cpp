@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/png.hpp"
+#include "common/scoped_env.hpp"
 #include "golden/store_fixture_test.hpp"
 
 namespace quev::golden {
@@ -54,15 +55,13 @@ TEST(Store, RoundTrip) {
 
 TEST(Store, DescriptionIsByteExact) {
   // Local time with its offset: a fixed zone and a fixed instant.
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
-  ::setenv("TZ", "Asia/Shanghai", 1);
+  std::optional<common::ScopedEnv> tz(std::in_place, "TZ", "Asia/Shanghai");
   ::tzset();
   TempDir d;
   const auto at = std::chrono::sys_seconds{std::chrono::seconds{1798329600}};  // 2026-12-27T00:00:00Z
   const Board b = SampleBoard();
   const auto st = detail::SaveWith(d.path(), &b, at, &std::rename);
-  old ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
+  tz.reset();
   ::tzset();
   ASSERT_TRUE(st);
   const std::string want = ReadText(fs::path(QUEV_SOURCE_DIR) / "internal/golden/testdata/golden.json");

@@ -12,6 +12,7 @@
 #include "app/defect/defect_texts.hpp"
 #include "app/package.hpp"
 #include "app/text.hpp"
+#include "common/scoped_env.hpp"
 
 namespace quev::app::defect::testing {
 
