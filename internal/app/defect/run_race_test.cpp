@@ -3,6 +3,9 @@
 // the order: the run's worker is done, its apply step waits for Poll.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/defect/run_fixture_test.hpp"
 #include "common/temp_dir.hpp"
 #include "inspect/paramsfile.hpp"
@@ -116,6 +119,28 @@ TEST_F(RaceTest, AnExplicitInspectionSurvivesARequestThatReplacesIt) {
     EXPECT_TRUE(p.lastReport);
     EXPECT_FALSE(p.inspectNow);
   }
+}
+
+// The same races on real workers, where the edits may land before, during or after the run.
+TEST_F(RaceTest, ThreadedRunsKeepTheEditsAndApplyOnThePollingThread) {
+  DefectPanel& p = Make("teach", true, Jobs::Mode::Threaded);
+  Board();
+  p.manual = true;
+  p.requestRun();
+  p.RunInspect();
+  p.inspectParams[0].Materials[3].Size = 7;
+  p.requestRun();
+  p.LightChanged();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (app->Jobs.AnyBusy() && std::chrono::steady_clock::now() < deadline) {
+    app->Jobs.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(app->Jobs.AnyBusy());
+  EXPECT_EQ(p.inspectParams[0].Materials[3].Size, 7);
+  EXPECT_TRUE(p.learned[0]);
+  EXPECT_TRUE(p.lastReport);
+  EXPECT_FALSE(p.inspectNow);
 }
 
 }  // namespace
