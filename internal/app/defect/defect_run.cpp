@@ -232,16 +232,7 @@ void applyRun(DefectPanel& p, runResult& r) {
   // 8. The focus target is recorded also without a tint, so that an untinted view matches.
   p.tintShown = tintKey{r.tinted, r.tintTarget, r.tinted ? r.boardRev : 0};
   // 9.
-  if (p.viewKind == r.viewKind && p.focusTintKey() == p.tintShown) {
-    if (p.active && a.Viewer) {
-      a.Viewer->SetImage(static_cast<int>(r.width), static_cast<int>(r.height), std::move(r.rgba));
-    } else {
-      ui::PutRGBA(std::move(r.rgba));
-    }
-  } else {
-    ui::PutRGBA(std::move(r.rgba));
-    p.requestView();
-  }
+  p.showOrRepack(std::move(r.rgba), r.width, r.height, p.viewKind == r.viewKind && p.focusTintKey() == p.tintShown);
   if (redo) p.requestRun();
 }
 
