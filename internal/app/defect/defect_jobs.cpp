@@ -138,7 +138,7 @@ void DefectPanel::requestProbe(double x, double y, double w, double h) {
     gb::sharedRegions regions;
     double x, y, w, h;
   };
-  auto in = std::make_shared<probeJob>(probeJob{a.Scene, inspectParams[static_cast<size_t>(std::clamp(channel, 0, 2))],
+  auto in = std::make_shared<probeJob>(probeJob{a.Scene, inspectParams[channelIndex(channel)],
                                                 test, lastReport, testRegions(a.Scene), x, y, w, h});
   a.Jobs.Run(kProbeJob, [this, in, engine = eng]() -> ApplyStep {
     const inspect::Rect box{probeEdge(in->x, false), probeEdge(in->y, false), probeEdge(in->w, true),

@@ -1,6 +1,7 @@
 // The defect page (inspection in teach, synthesis in studio) and the operator inspection page.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,11 @@ enum defectTool : int {
 };
 
 inline constexpr const char* kPageID = "defect";
+
+// The inspection channel's slot: 0 red, 1 green, 2 blue; other values clamp to the nearest.
+inline size_t channelIndex(int ch) { return static_cast<size_t>(std::clamp(ch, 0, 2)); }
+// The channels as the channel list and the parameters window name them.
+inline constexpr std::array<const char*, 3> kChannelNames = {"Red", "Green", "Blue"};
 
 // Automatic tiny defects stay this far inside solid sr.
 inline constexpr int64_t kAutoDefectMargin = 6;

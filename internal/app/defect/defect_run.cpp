@@ -92,8 +92,6 @@ struct runResult {
   std::string viewKind;
 };
 
-size_t channelIndex(int ch) { return static_cast<size_t>(std::clamp(ch, 0, 2)); }
-
 void addFrames(snapSource& src, const frameTable& add) {
   for (const auto& [k, img] : add) src.frames.insert_or_assign(k, img);
 }

@@ -20,8 +20,6 @@ namespace quev::app::defect {
 
 namespace {
 
-constexpr const char* kChannelNames[] = {"Red", "Green", "Blue"};
-
 // Integer sliders work on int; the parameter records hold 64-bit values.
 bool sliderInt64(std::string_view label, std::string_view id, int64_t& v, int lo, int hi) {
   int shown = static_cast<int>(std::clamp<int64_t>(v, lo, hi));
@@ -74,8 +72,8 @@ namespace {
 
 // The body of the window for the current channel; true when a run is due.
 bool drawParamsBody(DefectPanel& pg) {
-  const int c = std::clamp(pg.channel, 0, 2);
-  inspect::Params& P = pg.inspectParams[static_cast<size_t>(c)];
+  const size_t c = channelIndex(pg.channel);
+  inspect::Params& P = pg.inspectParams[c];
   bool marked = false;
   ui::Note(T("defect.insp.channel", "name", kChannelNames[c]));
   ui::Note(T("defect.insp.focusNow", "name", focusName(pg.focus.target)));

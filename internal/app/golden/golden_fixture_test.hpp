@@ -60,7 +60,7 @@ inline ScenePtr Board32() { return Layered(32, 24, 10, 8, 21, 15); }
 inline constexpr int64_t kPcbMetal = 24 * 16;
 inline ScenePtr Pcb() { return Layered(64, 48, 20, 16, 43, 31); }
 
-inline MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
+using g::Share;
 
 inline g::Shape Rect(double x0, double y0, double x1, double y1) {
   return g::Shape{g::ShapeKind::Rect, {x0, y0}, {x1, y1}, {}};

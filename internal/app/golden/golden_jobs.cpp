@@ -17,7 +17,7 @@ namespace {
 
 namespace g = quev::golden;
 
-MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
+using g::Share;
 
 bool RegionOp(goldenOpKind k) {
   return k == goldenOpAddUserRegion || k == goldenOpRemoveUserRegion || k == goldenOpClearUserRegions;
