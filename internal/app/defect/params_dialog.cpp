@@ -118,10 +118,14 @@ bool drawParamsBody(DefectPanel& pg) {
     if (m == focused) title += "  " + T("defect.insp.focusMark");
     if (!ui::Section(title, wid("insp-mat", m))) continue;
     inspect::MaterialParams& mp = P.Materials[static_cast<size_t>(m)];
-    marked |= ui::Check(T("defect.insp.enabled"), wid("insp-on", m), mp.Enabled);
+    bool enabled = mp.Enabled;
+    if (ui::Check(T("defect.insp.enabled"), wid("insp-on", m), enabled)) {
+      setEnabled(mp, enabled);
+      marked = true;
+    }
     bool interval = !mp.IntervalOff;
     if (ui::Check(T("defect.insp.intervalOn"), wid("insp-interval", m), interval)) {
-      mp.IntervalOff = !interval;
+      setIntervalOn(mp, interval);
       marked = true;
     }
     double low = mp.Low, high = mp.High;
@@ -133,8 +137,15 @@ bool drawParamsBody(DefectPanel& pg) {
       setHigh(mp, high);
       marked = true;
     }
-    marked |= sliderInt64(T("defect.insp.size"), wid("insp-size", m), mp.Size, 1, 64);
-    marked |= sliderInt64(T("defect.insp.minArea"), wid("insp-minarea", m), mp.MinArea, 1, 2000);
+    int64_t size = mp.Size, minArea = mp.MinArea;
+    if (sliderInt64(T("defect.insp.size"), wid("insp-size", m), size, 1, 64)) {
+      setSize(mp, size);
+      marked = true;
+    }
+    if (sliderInt64(T("defect.insp.minArea"), wid("insp-minarea", m), minArea, 1, 2000)) {
+      setMinArea(mp, minArea);
+      marked = true;
+    }
     bool local = mp.LocalBackground;
     if (ui::Check(T("defect.insp.bgMaterial"), wid("insp-localbg", m), local)) {
       setLocalBackground(pg, m, local);
