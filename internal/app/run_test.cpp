@@ -180,7 +180,7 @@ TEST_F(RunTest, StudioTeachFaceResolvesTheLinkAsStudio) {
   EXPECT_EQ(WindowTitle(p.app->profile), "Color QUEV Master Teach");
   ASSERT_NE(p.app->live, nullptr);
   EXPECT_EQ(p.app->live->addr, "0.0.0.0:5000");
-  EXPECT_TRUE(p.app->live->dialing);
+  EXPECT_TRUE(p.app->live->cli);
 }
 
 TEST_F(RunTest, SelftestKeepsTheAdministratorAndNeedsAnExplicitLink) {
@@ -438,7 +438,8 @@ TEST_F(RunTest, TheEntrysOwnProfileResolvesTheLinkAddress) {
     EXPECT_EQ(p.app->profile, "studio") << c.own;
     ASSERT_NE(p.app->live, nullptr) << c.own;
     EXPECT_EQ(p.app->live->addr, c.addr) << c.own;
-    EXPECT_TRUE(p.app->live->listening) << c.own;
+    EXPECT_TRUE(p.app->live->srv || !p.app->live->listenErr.empty()) << c.own;  // the port may be taken
+    EXPECT_FALSE(p.app->live->cli) << c.own;
   }
 }
 
