@@ -102,7 +102,7 @@ void DefectPanel::Selftest() {
 }
 
 void DefectPanel::resetInspect() {
-  const size_t ch = static_cast<size_t>(std::clamp(channel, 0, 2));
+  const size_t ch = channelIndex(channel);
   inspectParams[ch] = freshParams();
   learned[ch] = false;
 }

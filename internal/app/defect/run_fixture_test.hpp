@@ -226,8 +226,9 @@ class RunTest : public DefectTest {
   }
 
   // The real page, shown, in the profile; in teach the flow holds the model's first two boxes.
-  DefectPanel& Make(const std::string& profile = "teach", bool arm = true) {
-    app = NewApp(std::nullopt, "", "light", profile, Jobs::Mode::Synchronous);
+  DefectPanel& Make(const std::string& profile = "teach", bool arm = true,
+                    Jobs::Mode mode = Jobs::Mode::Synchronous) {
+    app = NewApp(std::nullopt, "", "light", profile, mode);
     app->Scene = Model();
     studio = std::make_shared<FakeStudio>();
     real = std::make_unique<DefectPanel>(*app, profile == "teach" ? defectModeInspect : defectModeSynth, studio);

@@ -79,10 +79,6 @@ std::map<std::string, std::string> Readable(const fs::path& dir) {
 
 class SessionSaveTest : public DefectTest {
  protected:
-  void TearDown() override {
-    ::unsetenv(kCameraExeEnv);
-    DefectTest::TearDown();
-  }
   CountingPanel& Page(std::shared_ptr<const model::Scene> scene, const fs::path& dir) {
     CountingPanel& p = Make("teach", std::move(scene), studio);
     p.snapSrc.path = dir.string();
@@ -95,6 +91,7 @@ class SessionSaveTest : public DefectTest {
 
   std::shared_ptr<SavingStudio> studio = std::make_shared<SavingStudio>();
   common::TempDir dir_{"quev-session"};
+  common::ScopedEnv cameraExe_{kCameraExeEnv, std::nullopt};
 };
 
 TEST_F(SessionSaveTest, ARenderedSessionIsTheSameByEitherRoute) {
@@ -111,7 +108,7 @@ TEST_F(SessionSaveTest, ARenderedSessionIsTheSameByEitherRoute) {
     want.push_back("inspect.json");
     want.push_back("snap.json");
     if (c.camera) {
-      ::setenv(kCameraExeEnv, QUEV_CAMERA_BIN, 1);
+      cameraExe_.Set(QUEV_CAMERA_BIN);
       studio = nullptr;  // the page's own lookup finds it
     } else {
       // An older compressed description would be read before the new one.

@@ -500,7 +500,7 @@ TEST_F(BoardTest, DirFollowsTheCaptureFolderAndTheOverride) {
   EXPECT_EQ(defaultCaptureDir(nullptr), (captures.path() / "capture").string());
   model::Scene unnamed;
   EXPECT_EQ(defaultCaptureDir(&unnamed), (captures.path() / "capture").string());
-  ::unsetenv(kCapturesEnv);
+  capturesEnv->Set(std::nullopt);
   const std::string beside = defaultCaptureDir(app->Scene.get());
   EXPECT_EQ(std::filesystem::path(beside).filename(), "FM1-PCB-A");
   EXPECT_EQ(std::filesystem::path(beside).parent_path().filename(), "captures");
