@@ -22,7 +22,11 @@
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
+#include "common/context.hpp"
+#include "common/png.hpp"
+#include "link/client.hpp"
 #include "link/server.hpp"
+#include "snap/capture.hpp"
 #include "model/ref.hpp"
 #include "snap/meta.hpp"
 #include "core/light.hpp"
@@ -692,6 +696,48 @@ TEST_F(ProgramTest, TeachFollowsAStudioThatStartsAfterIt) {
   EXPECT_TRUE(Within([&] { return next->has("red test"); }));
   EXPECT_TRUE(foreign->asked.empty());
   Stop(c);
+}
+
+// The studio program publishes its page: a link client gets the loaded model's scene, and its
+// red test frame is what the camera program renders of that description.
+TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
+  quev::common::TempDir dir("quev-publish");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "publish-test");
+  std::string addr;
+  {
+    auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+    ASSERT_TRUE(probe);
+    addr = (*probe)->Addr();
+  }
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:publish-test", "-exitafter", "60s",
+                               "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  std::unique_ptr<quev::link::Client> cli;
+  ASSERT_TRUE(Within([&] {
+    auto d = quev::link::Client::Dial(addr, "quev-teach 1", 2s);
+    if (d) cli = std::move(*d);
+    return cli != nullptr;
+  }));
+  std::optional<quev::link::Scene> sc;
+  ASSERT_TRUE(Within([&] { return (sc = cli->Scene()).has_value(); }));
+  EXPECT_GE(sc->Rev, 1);
+  EXPECT_EQ(sc->Meta.Model.ID, "FM1/PCB-A");
+  EXPECT_EQ(sc->Meta.Producer, "quev-camera-studio 1");
+  auto f = cli->Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
+  ASSERT_TRUE(f) << f.error().Message();
+  cli->Close();
+  Stop(c);
+
+  const std::filesystem::path desc = dir.path() / "published.json", out = dir.path() / "rendered";
+  ASSERT_TRUE(quev::snap::WriteMeta(desc, sc->Meta));
+  auto cam = quev::common::Spawn({QUEV_CAMERA_EXE, "-in", desc.string(), "-out", out.string(), "-channels", "red"});
+  ASSERT_TRUE(cam) << cam.error().Message();
+  ASSERT_EQ(ExitCode(*cam), 0);
+  std::ifstream in(out / "red.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto red = quev::common::DecodePngGray(png);
+  ASSERT_TRUE(red) << red.error().Message();
+  EXPECT_EQ(red->Width, f->Frame.Width);
+  EXPECT_TRUE(std::equal(red->Data.begin(), red->Data.end(), f->Frame.Pix.begin(), f->Frame.Pix.end()));
 }
 
 // Failures that end start-up before any window: no X server needed.
