@@ -265,22 +265,23 @@ class FakePointer {
   int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-// The screen centre of the second page tab of the teach program in English without a caption,
-// laid out as the shell does: tabs from x 10 below the menu bar and the tool bar.
-ImVec2 SecondTabCentre(const char* first, const char* second) {
-  quev::ui::HeadlessContext ctx(1600, 1000, [&] {
-    const std::vector<std::string> texts = {first, second};
-    quev::ui::setupFonts(texts);
-  });
+// The screen centre of the teach program's page tab at index among the titles, in English
+// without a caption, laid out as the shell does: tabs from x 10 below the menu bar and the tool
+// bar.
+ImVec2 TabCentre(const std::vector<std::string>& titles, size_t index) {
+  quev::ui::HeadlessContext ctx(1600, 1000, [&] { quev::ui::setupFonts(titles); });
   quev::ui::ApplyTheme("light");
   ctx.NewFrame();
   const float fh = ImGui::GetFrameHeight();
-  const float w0 = ImGui::CalcTextSize(first).x, w1 = ImGui::CalcTextSize(second).x;
+  float x = 10;
+  for (size_t i = 0; i < index; ++i) x += ImGui::CalcTextSize(titles[i].c_str()).x + quev::ui::sc(24) + 2;
+  const float w = ImGui::CalcTextSize(titles[index].c_str()).x;
   ctx.Render();
   const float tabsTop = fh + quev::ui::sc(34) + 4;
-  const float x1 = 10 + w0 + quev::ui::sc(24) + 2;
-  return ImVec2(x1 + (w1 + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
+  return ImVec2(x + (w + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
 }
+
+ImVec2 SecondTabCentre(const char* first, const char* second) { return TabCentre({first, second}, 1); }
 
 // The longest run of exactly one colour along a row between two columns.
 int RunOf(const Screen& s, int y, int from, int to, uint32_t col, int* start) {
@@ -582,21 +583,6 @@ TEST_F(ProgramTest, SideBySideStartsThePeerInTheOtherHalf) {
   Stop(c);
 }
 
-// The screen centre of the teach program's page tab at index among the English titles, laid
-// out as SecondTabCentre does.
-ImVec2 TabCentre(const std::vector<std::string>& titles, size_t index) {
-  quev::ui::HeadlessContext ctx(1600, 1000, [&] { quev::ui::setupFonts(titles); });
-  quev::ui::ApplyTheme("light");
-  ctx.NewFrame();
-  const float fh = ImGui::GetFrameHeight();
-  float x = 10;
-  for (size_t i = 0; i < index; ++i) x += ImGui::CalcTextSize(titles[i].c_str()).x + quev::ui::sc(24) + 2;
-  const float w = ImGui::CalcTextSize(titles[index].c_str()).x;
-  ctx.Render();
-  const float tabsTop = fh + quev::ui::sc(34) + 4;
-  return ImVec2(x + (w + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
-}
-
 // A studio in the test: which frames each published revision was asked for, answered with one
 // grey.
 struct FrameLog {
@@ -664,8 +650,8 @@ TEST_F(ProgramTest, TeachFollowsAStudioThatStartsAfterIt) {
   meta.Recipe = quev::snap::NewRecipe(scene->Product, quev::core::DefaultCaptureLight(), {0, 0, 1}, {}, {});
   auto first = std::make_shared<FrameLog>();
   ASSERT_EQ((*srv)->Publish(Grey(first, scene->W, scene->H, 0x4d), meta), 1);
-  pointer.Click(int(TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3).x),
-                int(TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3).y));
+  const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+  pointer.Click(int(tab.x), int(tab.y));
   EXPECT_TRUE(Within([&] { return first->has("red test") && first->has("red good"); }));
   // The studio's frame is the picture: its grey fills the viewer.
   EXPECT_TRUE(WaitFor([&](const Screen& s) {

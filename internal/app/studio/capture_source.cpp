@@ -30,6 +30,9 @@ common::Error sizeError(const std::string& name, int64_t w, int64_t h, int64_t w
 // Reads a listed image and checks its size against the wanted one.
 common::Result<imgPtr> readListed(const fs::path& dir, const snap::Meta& m, const std::string& name,
                                   const std::string& kind, int64_t width, int64_t height) {
+  // The entry's size is checked first, so a listed giant takes no pixel memory.
+  if (const snap::Image* e = m.FindImage(name, kind); e && (e->Width != width || e->Height != height))
+    return common::Fail(sizeError(name, e->Width, e->Height, width, height));
   auto f = snap::ReadImage(dir, m, name, kind);
   if (!f) return common::Fail(f.error());
   if (f->Width != width || f->Height != height) return common::Fail(sizeError(name, f->Width, f->Height, width, height));

@@ -10,6 +10,10 @@
 
 #include "app/studio/studio_fixture_test.hpp"
 #include "common/temp_dir.hpp"
+#include "config/config.hpp"
+#include "model/model.hpp"
+#include "model/ref.hpp"
+#include "refgen.hpp"
 #include "snap/capture.hpp"
 #include "snap/image.hpp"
 
@@ -149,7 +153,7 @@ TEST_F(SnapFetch, WithoutTheCameraFramesAreRenderedHereOrNotAtAll) {
 }
 
 TEST_F(SnapFetch, ACameraThatFailsLeavesNoWorkFolder) {
-  const fs::path small = Capture("small", 32, 32);
+  const fs::path small = Capture("small", 32, 32), right = Capture("right", 64, 48);
   struct Case {
     const char* name;
     std::string body;
@@ -158,8 +162,11 @@ TEST_F(SnapFetch, ACameraThatFailsLeavesNoWorkFolder) {
       {"exit 3", "echo broken; exit 3", "camera: exit status 3: broken"},
       // Only the description handed in lies there, without images.
       {"nothing written", "exit 0", "snap: no image entry for channel \"red\" kind \"test\""},
-      {"listed but not written", "cp " + (small / "snap.json").string() + " \"$4\"", "red.png"},
+      {"listed but not written", "cp " + (right / "snap.json").string() + " \"$4\"", "red.png"},
       {"wrong size", "cp " + (small / "*").string() + " \"$4\"", "snap: image red is 32x32, want 64x48"},
+      {"picture unlike its entry",
+       "cp " + (right / "*").string() + " \"$4\"; cp " + (small / "red.png").string() + " \"$4\"/red.png",
+       "snap: image \"red.png\" is 32x32, want 64x48"},
   };
   for (const auto& c : cases) {
     auto got = snapFetch(Camera(c.body), scene_, "", &meta_, {}, "", 0, false, 64, 48);
@@ -167,6 +174,28 @@ TEST_F(SnapFetch, ACameraThatFailsLeavesNoWorkFolder) {
     EXPECT_NE(got.error().Message().find(c.want), std::string::npos) << c.name << ": " << got.error().Message();
     EXPECT_FALSE(SnapLeft()) << c.name;
   }
+}
+
+TEST_F(SnapFetch, TheCameraProgramRendersWhatIsRenderedHereFromThisMachinesModel) {
+  mkref::Options opt;
+  opt.Out = (dir_.path() / "machine").string();
+  opt.size = mkref::Size::Tiny;
+  ASSERT_TRUE(mkref::Generate(opt));
+  const config::Config cfg = config::Default(opt.Out);
+  auto scene = model::LoadScene(model::ScanMachine(cfg, cfg.Machines[0]).at(0)).value();
+  // A description from another machine: its layer paths do not exist here.
+  snap::Meta meta = MetaOf(*scene, BusyRecipe(*scene));
+  meta.Model.Metal = "/nonexistent/metal.tif";
+  meta.Model.SR = meta.Model.Open = meta.Model.Median = "/nonexistent/layer.tif";
+  auto got = snapFetch(QUEV_CAMERA_BIN, scene, "", &meta, {}, "", 0, true, scene->W, scene->H);
+  ASSERT_TRUE(got) << got.error().Message();
+  EXPECT_TRUE(got->rendered);
+  EXPECT_EQ(got->meta->Model, model::Ref(scene->Info));
+  auto here = localFrames(scene, &meta, 0, {"test", "good"});
+  ASSERT_TRUE(here);
+  EXPECT_EQ(got->test->Data, here->at({0, "test"})->Data);
+  EXPECT_EQ(got->good->Data, here->at({0, "good"})->Data);
+  fs::remove_all(got->workDir);
 }
 
 TEST(CaptureSource, RecipeKeysDifferExactlyWhenRecipesDo) {
