@@ -42,7 +42,8 @@ void defineOptions(common::FlagSet& s, runOptions& o) {
   s.Text(o.login, "login", "",
          "start with a login, user:password (admin or operator; the studio accepts admin only)");
   s.Text(o.update, "update", "",
-         "update service base URL, or off (default " + std::string(kDefaultUpdateURL) + ", or QUEV_UPDATE_URL)");
+         "update service base URL, or off (default " + std::string(builtUpdateSettings().defaultURL) +
+             ", or QUEV_UPDATE_URL)");
   s.Text(o.profile, "profile", "",
          "which face to open: teach | studio | ask (default: the config's start_profile, else ask)");
   s.Switch(o.splitPeer, "split-peer", false,

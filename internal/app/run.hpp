@@ -17,9 +17,6 @@
 
 namespace quev::app {
 
-// The update service's built-in base address; QUEV_UPDATE_URL and -update replace it.
-inline constexpr std::string_view kDefaultUpdateURL = "https://update.quev.local/release";
-
 // Longest password line read from standard input for "-login user:-".
 inline constexpr size_t kMaxPasswordLine = 1024;
 
