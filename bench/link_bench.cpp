@@ -15,6 +15,7 @@
 
 #include "core/light.hpp"
 #include "link/client.hpp"
+#include "link/handshake.hpp"
 #include "link/server.hpp"
 #ifdef QUEV_BENCH_HAS_app_studio
 #include "app/studio/teach_follow.hpp"
@@ -169,6 +170,56 @@ Registrar liveFetch([] {
       });
 });
 #endif
+
+// 200 peers one after another, each connecting, exchanging hellos and leaving; beside a plain
+// listener that writes 100 bytes to each accepted connection.
+Registrar accept([] {
+  constexpr int kPeers = 200;
+  AddPair(
+      "link-accept/200",
+      [](benchmark::State& st) {
+        auto s = link::Server::Listen(":0", "bench");
+        const std::string addr = s.value()->Addr();
+        for (auto _ : st) {
+          for (int i = 0; i < kPeers; ++i) {
+            auto sock = link::DialTCP(addr, 2s);
+            if (!sock) return st.SkipWithError("dial failed");
+            link::BufferedReader br(**sock);
+            if (!link::handshake(br, **sock, link::Hello{1, "teach", "bench", 1, ""})) return st.SkipWithError("hello failed");
+          }
+        }
+      },
+      [](benchmark::State& st) {
+        int ln = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(ln, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(ln, SOMAXCONN);
+        socklen_t len = sizeof a;
+        ::getsockname(ln, reinterpret_cast<sockaddr*>(&a), &len);
+        std::thread server([ln] {
+          const std::array<uint8_t, 100> hello{};
+          for (int c; (c = ::accept(ln, nullptr, nullptr)) >= 0;) {
+            SendAll(c, hello.data(), hello.size());
+            ::close(c);
+          }
+        });
+        for (auto _ : st) {
+          for (int i = 0; i < kPeers; ++i) {
+            int c = ::socket(AF_INET, SOCK_STREAM, 0);
+            std::array<uint8_t, 100> got{};
+            if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !RecvAll(c, got.data(), got.size())) {
+              st.SkipWithError("plain failed");
+            }
+            ::close(c);
+          }
+        }
+        ::shutdown(ln, SHUT_RDWR);
+        server.join();
+        ::close(ln);
+      });
+});
 
 }  // namespace
 }  // namespace quev::bench
