@@ -1,8 +1,10 @@
 // The live renderer's pair against one engine pair render, a studio-backed capture fetch through
-// the camera program against its steps in process, and a teach page frame linked to a studio
-// against one without a link.
+// the camera program against its steps in process, a teach page frame linked to a studio
+// against one without a link, and a studio edit followed by a teach page.
 #ifdef QUEV_BENCH_HAS_app_studio
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
@@ -11,6 +13,7 @@
 #include "app/studio/live_renderer.hpp"
 #include "app/studio/live_texts.hpp"
 #include "app/studio/services.hpp"
+#include "app/studio/studio_publish.hpp"
 #include "camera/render.hpp"
 #include "camera/save.hpp"
 #include "common/temp_dir.hpp"
@@ -20,6 +23,7 @@
 #include "model/model.hpp"
 #include "model/ref.hpp"
 #include "pair.hpp"
+#include "plain_socket.hpp"
 #include "sample_machine.hpp"
 #include "snap/capture.hpp"
 #include "teach_page.hpp"
@@ -148,6 +152,66 @@ Registrar frameRow([] {
   AddPair(
       "frame-teach-live/1000-strokes", [](benchmark::State& st) { PageFrames(st, true); },
       [](benchmark::State& st) { PageFrames(st, false); });
+});
+
+
+// A studio edit until the teach page holds its new test image: two applications on one
+// loopback port, beside the quiet period, one pair render and one plain transfer of the frame.
+void FollowEdits(benchmark::State& st) {
+  auto scene = LitScene(2048, 1536);
+  app::initPackage();
+  auto sa = app::NewApp(std::nullopt, "", "light", "studio", app::Jobs::Mode::Synchronous);
+  sa->Scene = scene;
+  sa->StartLive("127.0.0.1:0");
+  if (!sa->live->srv) return st.SkipWithError("no server");
+  app::defect::DefectPanel studio(*sa, app::defect::defectModeSynth, app::studio::NewServices());
+  for (const snap::Defect& d : Strokes(*scene, 10).Defects)
+    studio.strokes.push_back({std::make_shared<core::DefectStroke>(snap::CoreDefect(d)), nullptr, true, false});
+  auto ta = app::NewApp(std::nullopt, "", "light", "teach", app::Jobs::Mode::Synchronous);
+  ta->Scene = scene;
+  ta->align.reset();  // the run takes the frame as it comes
+  app::defect::DefectPanel teach(*ta, app::defect::defectModeInspect, app::studio::NewServices());
+  teach.active = true;
+  ta->allPanels.push_back(&teach);
+  ta->StartLive(sa->live->srv->Addr());
+  auto follow = [&] {
+    const auto shown = teach.Raw();
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); std::chrono::steady_clock::now() < end;) {
+      studio.Tick();
+      teach.Tick();
+      ta->Jobs.Poll();
+      if (teach.Raw() && teach.Raw() != shown && static_cast<int64_t>(teach.snapSrc.liveRev) == sa->live->srv->Rev())
+        return true;
+    }
+    return false;
+  };
+  if (!follow()) st.SkipWithError("not followed");
+  for (auto _ : st) {
+    studio.noise.Seed += 1;
+    ++studio.renderRev;
+    if (!follow()) st.SkipWithError("not followed");
+  }
+  ta->allPanels.clear();
+  ta->closeLive();
+  sa->closeLive();
+}
+
+Registrar followRow([] {
+  AddPair("live-follow/2048x1536", FollowEdits, [](benchmark::State& st) {
+    auto scene = LitScene(2048, 1536);
+    const snap::CoreRecipe cr = Strokes(*scene, 10).Core();
+    auto frame = std::make_shared<const snap::Frame>(snap::Frame::FromGray(TestImage(2048, 1536)));
+    PlainFrameServer plain(frame);
+    std::vector<uint8_t> got(frame->Pix.size());
+    for (auto _ : st) {
+      std::this_thread::sleep_for(app::studio::kPublishQuiet);
+      benchmark::DoNotOptimize(
+          core::RenderDefectPairWarped(scene->Light, cr.Light, 0, cr.Scene, cr.Defects, cr.Noise, cr.Warp));
+      uint8_t b = 1;
+      if (!SendAll(plain.client, &b, 1) || !RecvAll(plain.client, got.data(), got.size()))
+        st.SkipWithError("plain failed");
+    }
+  });
 });
 
 }  // namespace

@@ -22,7 +22,11 @@
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
+#include "common/context.hpp"
+#include "common/png.hpp"
+#include "link/client.hpp"
 #include "link/server.hpp"
+#include "snap/capture.hpp"
 #include "model/ref.hpp"
 #include "snap/meta.hpp"
 #include "core/light.hpp"
@@ -622,6 +626,103 @@ TEST_F(ProgramTest, TeachFollowsAStudioThatStartsAfterIt) {
   EXPECT_TRUE(Within([&] { return next->has("red test"); }));
   EXPECT_TRUE(foreign->asked.empty());
   Stop(c);
+}
+
+// The studio program publishes its page: a link client gets the loaded model's scene, its red
+// test frame is what the camera program renders of that description, and the teach program
+// shows it.
+TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
+  quev::common::TempDir dir("quev-publish");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "publish-test");
+  std::string addr;
+  {
+    auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+    ASSERT_TRUE(probe);
+    addr = (*probe)->Addr();
+  }
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:publish-test", "-exitafter", "60s",
+                               "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  std::unique_ptr<quev::link::Client> cli;
+  ASSERT_TRUE(Within([&] {
+    auto d = quev::link::Client::Dial(addr, "quev-teach 1", 2s);
+    if (d) cli = std::move(*d);
+    return cli != nullptr;
+  }));
+  std::optional<quev::link::Scene> sc;
+  ASSERT_TRUE(Within([&] { return (sc = cli->Scene()).has_value(); }));
+  EXPECT_GE(sc->Rev, 1);
+  EXPECT_EQ(sc->Meta.Model.ID, "FM1/PCB-A");
+  EXPECT_EQ(sc->Meta.Producer, "quev-camera-studio 1");
+  auto f = cli->Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
+  ASSERT_TRUE(f) << f.error().Message();
+  cli->Close();
+
+  // The teach program on the same address shows that frame on its defect tab: areas of one
+  // grey in it stand on the screen as they are.
+  const quev::snap::Frame& red = f->Frame;
+  struct Area {
+    int x, y;
+    uint8_t grey;
+  };
+  std::vector<Area> areas;
+  auto at = [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; };
+  for (int y = 2; y + 2 < red.Height && areas.size() < 8; y += 5)
+    for (int x = 2; x + 2 < red.Width && areas.size() < 8; x += 5) {
+      bool same = true;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) same = same && at(x + dx, y + dy) == at(x, y);
+      if (same) areas.push_back({x, y, at(x, y)});
+    }
+  ASSERT_FALSE(areas.empty());
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  const std::filesystem::path teachExe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "publish-test");
+  const auto pal = theme("light");
+  const uint32_t bg = rgbOf(pal.viewerBg);
+  const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+  auto studioScreen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  ASSERT_TRUE(studioScreen);
+  auto t = Start(teachExe.c_str(), {"-ref", SampleMachine(), "-login", "admin:publish-test", "-exitafter", "60s",
+                                    "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  // The teach window comes up over the studio's: a tab stands where the studio has none.
+  ASSERT_TRUE(WaitFor([&](const Screen& s) {
+    for (int x = int(tab.x) - 10; x <= int(tab.x) + 10; ++x)
+      if (s.At(x, int(tab.y)) != studioScreen->At(x, int(tab.y))) return s.At(800, 600) != bg;
+    return false;
+  }));
+  pointer.Click(int(tab.x), int(tab.y));
+  std::string why;
+  EXPECT_TRUE(WaitFor([&](const Screen& s) {
+    const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
+    if (xs.last - xs.first < 100) return false;
+    const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
+    if (ys.last - ys.first < 100) return false;
+    const double zx = double(xs.last + 1 - xs.first) / double(red.Width);
+    const double zy = double(ys.last + 1 - ys.first) / double(red.Height);
+    for (const Area& a : areas) {
+      const int sx = xs.first + int((a.x + 0.5) * zx), sy = ys.first + int((a.y + 0.5) * zy);
+      if (s.At(sx, sy) != uint32_t(a.grey) * 0x010101) {
+        why = "image " + std::to_string(a.x) + "," + std::to_string(a.y) + " grey " + std::to_string(a.grey) +
+              " at screen " + std::to_string(sx) + "," + std::to_string(sy) + ": " + std::to_string(s.At(sx, sy));
+        return false;
+      }
+    }
+    return true;
+  })) << why;
+  Stop(t);
+  Stop(c);
+
+  const std::filesystem::path desc = dir.path() / "published.json", out = dir.path() / "rendered";
+  ASSERT_TRUE(quev::snap::WriteMeta(desc, sc->Meta));
+  auto cam = quev::common::Spawn({QUEV_CAMERA_EXE, "-in", desc.string(), "-out", out.string(), "-channels", "red"});
+  ASSERT_TRUE(cam) << cam.error().Message();
+  ASSERT_EQ(ExitCode(*cam), 0);
+  std::ifstream in(out / "red.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto rendered = quev::common::DecodePngGray(png);
+  ASSERT_TRUE(rendered) << rendered.error().Message();
+  EXPECT_EQ(rendered->Width, red.Width);
+  EXPECT_TRUE(std::equal(rendered->Data.begin(), rendered->Data.end(), red.Pix.begin(), red.Pix.end()));
 }
 
 // Failures that end start-up before any window: no X server needed.

@@ -2,6 +2,7 @@
 // the one seam through which the page calls them.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -52,10 +53,52 @@ struct snapSource {
   bool stale = false;
 };
 
-// The studio's capture output and scenario state, and its publishing state; filled by the
-// studio's own code.
-struct studioOutput {};
-struct livePublisher {};
+// The studio's scenario file: its path field, autosave and the section's message.
+struct scenarioState {
+  bool init = false;
+  std::string path;
+  bool pathAuto = false;  // the path follows the model's default
+  bool remember = false;  // autosave, and restore on a model load
+  bool armed = false;     // set once the model-load restore is done
+  std::string created;
+  std::string lastSaved;  // the XML last written, or as it stood after the restore
+  std::chrono::steady_clock::time_point lastTick{};
+  std::string msgKey, msgText;
+  bool msgErr = false;
+  // Autosave's check of what a path held before its first write there: the path found fit, and
+  // the path held because it belongs to another model or is no scenario.
+  std::string checkedPath, heldPath;
+
+  void message(std::string key, std::string text, bool err) {
+    msgKey = std::move(key);
+    msgText = std::move(text);
+    msgErr = err;
+  }
+};
+
+// The studio's capture output and its scenario file.
+struct studioOutput {
+  std::string dir;
+  std::array<bool, 3> channels{};  // red, green, blue
+  bool chInit = false;
+  bool good = false;
+  bool recipe = false;  // the description only
+  std::optional<snap::Meta> last;
+  std::string lastDir;
+  std::string msgKey, msgText;
+  bool msgErr = false;
+  scenarioState scen;
+};
+
+// What the studio last published to the live link.
+struct livePublisher {
+  std::shared_ptr<const model::Scene> scene;
+  uint64_t rev = 0;
+  std::optional<std::chrono::steady_clock::time_point> dirtyFrom;
+  std::chrono::steady_clock::time_point changedAt{};
+  std::string key;
+  std::string session;  // the server the key was published to
+};
 
 using liveState = app::liveState;
 

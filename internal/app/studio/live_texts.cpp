@@ -43,6 +43,9 @@ constexpr ui::TextRow kLive[] = {
 
 std::span<const ui::TextRow> liveTexts() { return kLive; }
 
-void MergeTexts() { MergeRows(kLive); }
+void MergeTexts() {
+  MergeRows(kLive);
+  MergeRows(studioTexts());
+}
 
 }  // namespace quev::app::studio

@@ -1,4 +1,4 @@
-// The live section's texts in Chinese, English and Korean.
+// The studio library's texts in Chinese, English and Korean.
 #pragma once
 
 #include <span>
@@ -8,6 +8,8 @@
 namespace quev::app::studio {
 
 std::span<const ui::TextRow> liveTexts();
+// The studio's own live-link and scenario sections.
+std::span<const ui::TextRow> studioTexts();
 // Merges the studio library's texts into the table.
 void MergeTexts();
 

@@ -4,30 +4,34 @@
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/studio/capture_source.hpp"
+#include "app/studio/scenario.hpp"
+#include "app/studio/studio_publish.hpp"
 #include "app/studio/teach_follow.hpp"
 
 namespace quev::app::studio {
 
-namespace {
-
-// The scenario autosave and the studio's publishing come with the studio's own sections.
-void tickScenario(defect::DefectPanel&) {}
-void tickStudio(defect::DefectPanel&) {}
-
-}  // namespace
-
 void studioLink::Tick(defect::DefectPanel& p) {
-  tickScenario(p);
+  tickScenario(p, now());
   if (!p.a.live) return;
-  if (p.mode == defect::defectModeSynth) tickStudio(p);
+  if (p.mode == defect::defectModeSynth) tickStudio(p, now());
   else tickTeach(p);
 }
 
-void studioLink::Close(defect::DefectPanel& p) { dropSnapDirs(p, ""); }
+void studioLink::Close(defect::DefectPanel& p) {
+  scenarioClose(p);
+  dropSnapDirs(p, "");
+}
+
+void studioLink::scenarioModelLoaded(defect::DefectPanel& p) { studio::scenarioModelLoaded(p); }
 
 void studioLink::resetSnap(defect::DefectPanel& p) { studio::resetSnap(p); }
 
 void studioLink::drawLiveSection(defect::DefectPanel& p) { studio::drawLiveSection(p); }
+
+void studioLink::drawOutputPanel(defect::DefectPanel& p) {
+  drawScenarioSection(p);
+  drawLiveStudio(p);
+}
 
 common::Result<defect::snapFetchResult> studioLink::liveFetch(link::Client* client, uint64_t liveRev,
                                                               const defect::frameTable& cache, int channel,

@@ -1,6 +1,8 @@
 // The live link and capture studio behind both defect pages.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/defect/studio_seam.hpp"
@@ -9,10 +11,14 @@ namespace quev::app::studio {
 
 class studioLink : public defect::studioServices {
  public:
+  using clockFn = std::function<std::chrono::steady_clock::time_point()>;
+
   void Tick(defect::DefectPanel& p) override;
   void Close(defect::DefectPanel& p) override;
   void resetSnap(defect::DefectPanel& p) override;
+  void scenarioModelLoaded(defect::DefectPanel& p) override;
   void drawLiveSection(defect::DefectPanel& p) override;
+  void drawOutputPanel(defect::DefectPanel& p) override;
   common::Result<defect::snapFetchResult> liveFetch(link::Client* client, uint64_t liveRev,
                                                     const defect::frameTable& cache, int channel, bool wantGood,
                                                     bool wantGolden, int64_t width, int64_t height) override;
@@ -23,6 +29,9 @@ class studioLink : public defect::studioServices {
                                                     int channel, bool wantGood, int64_t width, int64_t height) override;
   void liveFetchFailed(defect::DefectPanel& p, const std::string& liveSess, uint64_t liveRev,
                        const common::Error& err) override;
+
+  // The ticks' clock; tests set their own.
+  clockFn now = [] { return std::chrono::steady_clock::now(); };
 };
 
 std::shared_ptr<defect::studioServices> NewServices();
