@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/selftest.hpp"
 #include "app/capture_dir.hpp"
 #include "app/studio/scenario.hpp"
 #include "app/studio/studio_fixture_page_test.hpp"
@@ -252,12 +253,8 @@ TEST_F(Scen, ATypedPathSurvivesModelLoadsAndSelftestStartsWithoutAutosave) {
   p.ModelLoaded();
   EXPECT_EQ(p.studio.scen.path, typed);
 
-  struct fakeSelftest : Selftest {
-    void Step() override {}
-    void AfterRender() override {}
-  };
   Studio("");
-  app->selftest = std::make_unique<fakeSelftest>();
+  app->selftest = NewSelftest(*app, Path("selftest"), {});
   page->ModelLoaded();
   EXPECT_FALSE(page->studio.scen.remember);
   page->radius = 11;
