@@ -1,4 +1,5 @@
-// GLFW window, GL 3.0 context, GUI backends, textures and the paced frame loop.
+// GLFW window, GL context (3.2 where the driver has it, else 3.0), GUI backends, textures and
+// the paced frame loop.
 #include "ui/glfw_backend.hpp"
 
 #include <dlfcn.h>
@@ -63,11 +64,15 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   std::unique_ptr<GlfwBackend> b(new GlfwBackend());
   gLayerExists = true;  // from here the destructor undoes what was made
 
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  glfwWindowHint(GLFW_DECORATED, spec.Decorated ? GLFW_TRUE : GLFW_FALSE);
-  b->win_ = glfwCreateWindow(spec.W, spec.H, spec.Title.c_str(), nullptr, nullptr);
+  // 3.2 lets the renderer draw lists of any length in one go; 3.0 is what it needs at least.
+  for (int minor : {2, 0}) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
+    glfwWindowHint(GLFW_DECORATED, spec.Decorated ? GLFW_TRUE : GLFW_FALSE);
+    b->win_ = glfwCreateWindow(spec.W, spec.H, spec.Title.c_str(), nullptr, nullptr);
+    if (b->win_ != nullptr) break;
+  }
   PinGLDrivers();  // also when the context failed: the driver was loaded for the attempt
   if (b->win_ == nullptr) {
     return common::Fail(common::Errorf("window: cannot create a window with an OpenGL 3.0 context: {}", GlfwReason()));
@@ -87,6 +92,12 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   if (!b->glfwBackend_) return common::Fail(common::Error("window: the GUI's GLFW backend did not start"));
   b->glBackend_ = ImGui_ImplOpenGL3_Init("#version 130");
   if (!b->glBackend_) return common::Fail(common::Error("window: the GUI's OpenGL backend did not start"));
+  // Vertex offsets need 3.2; without them the GUI library splits long draw lists itself.
+  GLint major = 0, minorVersion = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minorVersion);
+  b->glVersion_ = major * 10 + minorVersion;
+  if (b->glVersion_ < 32) io.BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   return b;
 }
 
@@ -205,8 +216,10 @@ std::expected<RGBFrame, common::Error> GlfwBackend::ReadBackBuffer() {
 }
 
 void GlfwBackend::Pace() {
-  // With vertical sync the swap already waits; sleeping as well could miss the next refresh.
-  if (swapInterval_ != 0 || fps_ <= 0) {
+  // Measured, whatever the swap interval: a swap that does not wait for the display (software
+  // GL, remote X, a minimised window) would otherwise spin a core. Where the swap did wait, the
+  // frame took its period and nothing is left to sleep.
+  if (fps_ <= 0) {
     nextFrameNS_ = 0;
     return;
   }

@@ -1,5 +1,5 @@
-// The window layer on GLFW: one window with an OpenGL 3.0 context and the GUI library's GLFW and
-// OpenGL 3 backends.
+// The window layer on GLFW: one window with an OpenGL 3.2 context (3.0 where the driver has no
+// more) and the GUI library's GLFW and OpenGL 3 backends.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +58,8 @@ class GlfwBackend final : public Backend {
   // Textures made and not yet deleted.
   size_t LiveTextures() const { return live_.size(); }
   int MaxTextureSize() const { return maxTexture_; }
+  // The context's version as major * 10 + minor (32 for 3.2).
+  int GLVersion() const { return glVersion_; }
 
  private:
   GlfwBackend() = default;
@@ -73,6 +75,7 @@ class GlfwBackend final : public Backend {
   double fps_ = 60;
   int swapInterval_ = 1;
   int maxTexture_ = 0;
+  int glVersion_ = 0;
   std::unordered_set<unsigned> live_;
   int64_t nextFrameNS_ = 0;
 };
