@@ -97,7 +97,11 @@ void App::toggleFocus() {
 
 void App::Frame() {
   ++frame;
-  if (frame % 60 == 0) heapMB = static_cast<double>(mallinfo2().uordblks) / double(1 << 20);
+  if (frame % 60 == 0) {
+    // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
+    const struct mallinfo2 mi = mallinfo2();
+    heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
+  }
 
   for (const JobTiming& t : Jobs.Poll()) {
     if (selftest) timings[t.Key].push_back(t.Ms);

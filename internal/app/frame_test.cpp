@@ -285,8 +285,14 @@ TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   a.heapMB = -1;
   for (int i = 0; i < 59; ++i) d.Frame();
   EXPECT_EQ(a.heapMB, -1);
+  // An image-sized buffer is a mapping of its own, as the pictures of a loaded model are.
+  std::vector<uint8_t> image(size_t(64) << 20, 1);
   d.Frame();
   EXPECT_GE(a.heapMB, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_GE(a.heapMB, 64) << "image buffers count";
+#endif
+  EXPECT_EQ(image[12345], 1);
 }
 
 TEST_F(FrameTest, TextsOnTheSmallMachine) {
