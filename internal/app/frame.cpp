@@ -150,9 +150,13 @@ void App::Frame() {
     ui::DrawEdge(bg, ImVec2(X0 + W - 10 - l.Rw, l.C0 - 2), ImVec2(X0 + W - 6, l.C1 + 2), ui::kEdgeSunken);
   if (l.viewerShown()) ui::DrawEdge(bg, ImVec2(l.VL - 2, l.C0 - 2), ImVec2(l.VR + 2, l.C1 + 2), ui::kEdgeSunken);
 
+  // A machine switch, logout or profile switch in the tool bar may take the page away: the rest
+  // of the frame draws the page as it stands now.
+  Panel* const beforeToolbar = page;
   drawToolbar(X0, l.T, W, ui::sc(34));
+  page = shownPanel();
 
-  if (showSub && page == shownPanel()) {
+  if (showSub && page == beforeToolbar) {
     place(X0 + 12, l.B1 + 4, W - 24, l.st);
     beginFixed("##subtabs", kStrip, ImVec2(0, 0));
     ImGui::SetCursorPos(ImVec2(ui::sc(4), (l.st - fh - 2) / 2));
@@ -197,7 +201,7 @@ void App::Frame() {
 
   drawStatus(X0, l.S, W, ui::sc(24));
 
-  if (page && page == shownPanel())
+  if (page && page == shownPanel())  // the viewer's tools may have switched it too
     if (auto* d = dynamic_cast<DialogPanel*>(page)) d->DrawDialogs();
 
   drawConfigDialog();

@@ -185,6 +185,41 @@ TEST_F(FrameTest, NarrowWindowSkipsTheViewer) {
   EXPECT_EQ(a.statusFields().xy, "XY —");
 }
 
+// An administrators' page that notes the role it is drawn for.
+class RoleNotingPage : public RecordingPanel {
+ public:
+  explicit RoleNotingPage(App& a) : RecordingPanel("admin-only"), app_(a) {}
+  void DrawLeft() override { drawnFor.push_back(app_.Role()); }
+  std::vector<access::Role> drawnFor;
+
+ private:
+  App& app_;
+};
+
+// A logout in the tool bar takes the page away in the same frame: it is not drawn once more for
+// a role that no longer sees it.
+TEST_F(FrameTest, ToolBarLogoutDrawsNoPageOfTheOldRole) {
+  initPackage();
+  RoleNotingPage* page = nullptr;
+  registerPanel(0, [&page](App& a) -> std::unique_ptr<Panel> {
+    auto p = std::make_unique<RoleNotingPage>(a);
+    page = p.get();
+    return p;
+  }, {Profile(kTeach)});
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->drawnFor.empty());
+  // The logout button ends at the tool bar's right edge (padding 8 x 4, native frame).
+  const float fh = ImGui::GetFrameHeight();
+  d.Context().Click(1600 - 8 - 6, fh + 4 + fh / 2, [&] { d.Frame(); });
+  ASSERT_EQ(a.Role(), access::Role::Operator);
+  for (access::Role r : page->drawnFor) EXPECT_EQ(r, access::Role::Admin);
+}
+
 TEST(Menus, PerRole) {
   struct Case {
     access::Role role;
