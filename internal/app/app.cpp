@@ -16,7 +16,10 @@ App::App(std::optional<config::Config> cfg, std::string cfgPath, std::string the
       start(std::chrono::steady_clock::now()),
       Jobs([this](const common::Error& e) { hint = T("common.error", "msg", e.Message()); }, jobsMode) {}
 
-App::~App() = default;
+// The window goes first; then the jobs run to their end (~Jobs), their results dropped.
+App::~App() {
+  if (be) be->Hide();
+}
 
 void App::attachWindow(std::unique_ptr<ui::Backend> window) {
   Viewer.reset();  // its textures belong to the old layer

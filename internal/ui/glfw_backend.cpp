@@ -187,6 +187,11 @@ void GlfwBackend::SetPos(int x, int y) { glfwSetWindowPos(win_, x, y); }
 void GlfwBackend::SetSize(int w, int h) { glfwSetWindowSize(win_, w, h); }
 void GlfwBackend::Iconify() { glfwIconifyWindow(win_); }
 
+void GlfwBackend::Hide() {
+  glfwHideWindow(win_);
+  glfwPollEvents();  // sends the unmap now: the next frame may never come
+}
+
 std::expected<WindowRect, common::Error> GlfwBackend::WorkArea() const {
   GLFWmonitor* m = glfwGetPrimaryMonitor();
   if (m == nullptr) return common::Fail(common::Error("window: no monitor"));

@@ -47,6 +47,7 @@ class GlfwBackend final : public Backend {
   void SetPos(int x, int y) override;
   void SetSize(int w, int h) override;
   void Iconify() override;
+  void Hide() override;
   std::expected<WindowRect, common::Error> WorkArea() const override;
   uint64_t NativeWindow() const override;
   void SetContextHook(std::function<void()> hook) override { contextHook_ = std::move(hook); }
