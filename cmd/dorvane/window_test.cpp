@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "ui/buttons.hpp"
 #include "ui/fonts.hpp"
 #include "ui/units.hpp"
+#include "ui/x11_windows.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -55,9 +57,10 @@ class ProgramTest : public ::testing::Test {
     if (!d) GTEST_SKIP() << d.error().Message();
   }
 
-  // Starts the program and waits until the screen shows what ok accepts, at most 20 s.
+  // Waits until the screen shows what ok accepts; the 60 s deadline only catches a hang, a
+  // loaded machine may take long to start the program.
   bool WaitFor(const std::function<bool(const Screen&)>& ok) {
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
       auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
       if (s && ok(*s)) return true;
       std::this_thread::sleep_for(50ms);
@@ -160,6 +163,25 @@ std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* pr
   std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::replace);
   return exe;
+}
+
+// Once the window shows, the process list no longer holds the -login password.
+TEST_F(ProgramTest, LoginPasswordLeavesTheProcessList) {
+  quev::common::TempDir dir("quev-cmdline");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "secret");
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:secret", "-exitafter", "60s", "-link",
+                               "off", "-update", "off"});
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
+    shown = quev::ui::windowOfProcess(c.Pid()).has_value();
+    if (!shown) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(shown) << "the program is running with its window";
+  std::ifstream in("/proc/" + std::to_string(c.Pid()) + "/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(cmdline.find("admin:"), std::string::npos);
+  EXPECT_EQ(cmdline.find("secret"), std::string::npos);
+  Stop(c);
 }
 
 TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {

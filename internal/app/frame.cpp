@@ -21,6 +21,7 @@
 #include "ui/tabs.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/wrap.hpp"
 
 namespace quev::app {
 namespace {
@@ -454,8 +455,9 @@ void App::drawCenterMessage() {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ui::FillRect(dl, mn, mx, ui::themePalette.viewerBg);
   const float wrap = std::max(1.0f, mx.x - mn.x - 48);
-  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(mn.x + 24, mn.y + 24), IM_COL32_WHITE, text.data(),
-              text.data() + text.size(), wrap);
+  const std::string lines = ui::WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
+  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(mn.x + 24, mn.y + 24), IM_COL32_WHITE, lines.data(),
+              lines.data() + lines.size(), wrap);
 }
 
 void App::drawAbout() {

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <charconv>
 
+#include "imgui_internal.h"
+
 #include "ui/text_range.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/wrap.hpp"
 
 namespace quev::ui {
 
@@ -26,8 +29,10 @@ void wrappedColored(std::string_view text, const ImVec4& col) { wrappedColored(t
 
 void wrappedColored(std::string_view text, const ImVec4& col, float wrapX) {
   ImGui::PushStyleColor(ImGuiCol_Text, col);
-  ImGui::PushTextWrapPos(wrapX);
-  const auto t = detail::Range(text);
+  ImGui::PushTextWrapPos(wrapX);  // still breaks a single run wider than the line
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrapX);
+  const std::string lines = WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  const auto t = detail::Range(lines);
   ImGui::TextUnformatted(t.b, t.e);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
