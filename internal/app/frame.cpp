@@ -15,6 +15,7 @@
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/buttons.hpp"
+#include "ui/fonts.hpp"
 #include "ui/labels.hpp"
 #include "ui/palette.hpp"
 #include "ui/primitives.hpp"
@@ -49,10 +50,17 @@ void endFixed() {
   ImGui::PopStyleVar();
 }
 
-std::string modelLabel(const model::ModelInfo& m) { return m.ID + " · " + m.Version; }
+// Machine and model names come from the configuration and the folders: any script.
+std::string modelLabel(const model::ModelInfo& m) {
+  std::string label = m.ID + " · " + m.Version;
+  ui::noteGlyphs(label);
+  return label;
+}
 
 std::string machineLabel(const config::Machine& m) {
-  return m.Address.empty() ? m.Name : m.Name + "  (" + m.Address + ")";
+  std::string label = m.Address.empty() ? m.Name : m.Name + "  (" + m.Address + ")";
+  ui::noteGlyphs(label);
+  return label;
 }
 
 // A thin sunken status field with its text 6 px in, centred vertically and clipped 2 px inside.
@@ -308,6 +316,7 @@ std::string App::loadStatus() const {
 statusTexts App::statusFields() const {
   statusTexts s;
   s.hint = hint;
+  ui::noteGlyphs(hint);
   if (Jobs.AnyBusy()) s.hint = T("status.busy") + (hint.empty() ? "" : "  " + hint);
   s.xy = "XY —";
   s.gv = "GV —";

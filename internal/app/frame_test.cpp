@@ -12,6 +12,8 @@
 #include "app/menus.hpp"
 #include "imgui_internal.h"
 #include "model/model.hpp"
+#include "common/utf8.hpp"
+#include "ui/fonts.hpp"
 #include "ui/units.hpp"
 
 namespace quev::app::testing {
@@ -218,6 +220,34 @@ TEST_F(FrameTest, ToolBarLogoutDrawsNoPageOfTheOldRole) {
   d.Context().Click(1600 - 8 - 6, fh + 4 + fh / 2, [&] { d.Frame(); });
   ASSERT_EQ(a.Role(), access::Role::Operator);
   for (access::Role r : page->drawnFor) EXPECT_EQ(r, access::Role::Admin);
+}
+
+// Names from the configuration and the model folders, in scripts the text tables never use,
+// get their glyphs between frames.
+TEST_F(FrameTest, MachineAndModelNamesGetTheirGlyphs) {
+  config::Config cfg = config::Default(SampleMachine());
+  cfg.Machines[0].Name = "東京 라인 1";
+  App& a = Make(cfg);
+  a.LoadModel(0);
+  Poll();
+  ASSERT_FALSE(a.Models.empty());
+  a.Models[size_t(a.modelIdx)].ID = "FM1/甲-01";
+  driver = std::make_unique<headlessFrames>(a, 1600, 1000, [] {
+    if (ui::setupFonts(std::vector<std::string>{}) < 3) std::fprintf(stderr, "fonts missing\n");
+  });
+  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  for (char32_t c : {U'東', U'라', U'甲'}) ASSERT_EQ(font->FindGlyphNoFallback(ImWchar(c)), nullptr);
+  driver->Frame();
+  driver->Frame();
+  font = ImGui::GetIO().Fonts->Fonts[0];
+  for (const std::string& shown : {a.machinePreview(), a.modelPreview()}) {
+    SCOPED_TRACE(shown);
+    for (size_t i = 0; i < shown.size();) {
+      auto [c, n] = common::DecodeRune(std::string_view(shown).substr(i));
+      i += n;
+      EXPECT_NE(font->FindGlyphNoFallback(ImWchar(c)), nullptr) << uint32_t(c);
+    }
+  }
 }
 
 TEST(Menus, PerRole) {

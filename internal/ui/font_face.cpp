@@ -79,5 +79,11 @@ bool ValidFontFace(std::string_view d, int face) {
   return stbtt_GetFontOffsetForIndex(bytes, face) == int(base) && stbtt_InitFont(&info, bytes, int(base)) != 0;
 }
 
+bool FaceHasGlyph(std::string_view d, int face, char32_t c) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  stbtt_fontinfo info;
+  const int off = stbtt_GetFontOffsetForIndex(bytes, face);
+  return off >= 0 && stbtt_InitFont(&info, bytes, off) != 0 && stbtt_FindGlyphIndex(&info, int(c)) != 0;
+}
 
 }  // namespace quev::ui

@@ -5,19 +5,60 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <map>
+#include <thread>
+#include <unordered_set>
+#include <utility>
 
 #include "common/fsio.hpp"
+#include "common/utf8.hpp"
 #include "imgui.h"
 #include "ui/units.hpp"
 
 namespace quev::ui {
 namespace {
 
-// The glyph ranges must outlive the atlas build; one set per atlas, replaced on each set-up.
-std::map<const ImFontAtlas*, ImVector<ImWchar>>& rangesByAtlas() {
-  static std::map<const ImFontAtlas*, ImVector<ImWchar>> m;
+// What an atlas was set up with, kept so that it can be rebuilt with more characters.
+struct atlasFonts {
+  std::vector<std::pair<FontFile, std::string>> faces;  // the file data, owned here
+  std::vector<std::string> texts;
+  std::unordered_set<char32_t> have, pending;
+  ImVector<ImWchar> ranges;  // must outlive the atlas build
+};
+
+// The thread that set the fonts up and draws; texts formatted on other threads are not noted.
+std::atomic<std::thread::id> gFontThread{};
+
+std::map<const ImFontAtlas*, atlasFonts>& fontsByAtlas() {
+  static std::map<const ImFontAtlas*, atlasFonts> m;
   return m;
+}
+
+void buildRanges(atlasFonts& f) {
+  ImFontGlyphRangesBuilder builder;
+  builder.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());  // Basic Latin and Latin-1
+  for (const auto& t : f.texts) builder.AddText(t.data(), t.data() + t.size());
+  builder.AddText(kFontSymbols.data(), kFontSymbols.data() + kFontSymbols.size());
+  for (char32_t c : f.have)
+    if (c <= 0xffff) builder.AddChar(ImWchar(c));
+  f.ranges.clear();
+  builder.BuildRanges(&f.ranges);
+}
+
+void addFaces(ImFontAtlas* atlas, atlasFonts& f) {
+  for (size_t i = 0; i < f.faces.size(); ++i) {
+    auto& [file, data] = f.faces[i];
+    ImFontConfig cfg;
+    cfg.FontNo = file.Face;
+    cfg.MergeMode = i > 0;
+    // Chinese and Korean glyphs read well without horizontal oversampling, which would triple
+    // their share of the atlas and of its build time.
+    if (cfg.MergeMode) cfg.OversampleH = 1;
+    cfg.FontDataOwnedByAtlas = false;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%.39s", std::filesystem::path(file.Path).filename().c_str());
+    atlas->AddFontFromMemoryTTF(data.data(), int(data.size()), uiFontSize, &cfg, f.ranges.Data);
+  }
 }
 
 }  // namespace
@@ -38,39 +79,68 @@ int setupFonts(std::span<const std::string> texts) {
 
 int setupFonts(std::span<const FontFile> files, std::span<const std::string> texts) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas->GetGlyphRangesDefault());  // Basic Latin and Latin-1
-  for (const auto& t : texts) builder.AddText(t.data(), t.data() + t.size());
-  builder.AddText(kFontSymbols.data(), kFontSymbols.data() + kFontSymbols.size());
-  ImVector<ImWchar>& ranges = rangesByAtlas()[atlas];
-  ranges.clear();
-  builder.BuildRanges(&ranges);
-
-  int added = 0;
+  atlasFonts& f = fontsByAtlas()[atlas];
+  f = atlasFonts{};
+  gFontThread = std::this_thread::get_id();
+  f.texts.assign(texts.begin(), texts.end());
   bool previousLoaded = false;
-  for (const auto& f : files) {
-    if (f.Alternative && previousLoaded) continue;  // the first choice is there
+  for (const auto& file : files) {
+    if (file.Alternative && previousLoaded) continue;  // the first choice is there
     previousLoaded = false;
-    auto data = common::ReadFile(f.Path, kMaxFontFileBytes);
-    if (!data || !ValidFontFace(*data, f.Face)) continue;
-    // The atlas owns and frees the copy.
-    void* owned = IM_ALLOC(data->size());
-    std::memcpy(owned, data->data(), data->size());
-    ImFontConfig cfg;
-    cfg.FontNo = f.Face;
-    cfg.MergeMode = added > 0;
-    // Chinese and Korean glyphs read well without horizontal oversampling, which would triple
-    // their share of the atlas and of its build time.
-    if (cfg.MergeMode) cfg.OversampleH = 1;
-    cfg.FontDataOwnedByAtlas = true;
-    std::snprintf(cfg.Name, sizeof cfg.Name, "%.39s", std::filesystem::path(f.Path).filename().c_str());
-    if (atlas->AddFontFromMemoryTTF(owned, int(data->size()), uiFontSize, &cfg, ranges.Data) == nullptr) {
-      continue;
-    }
-    ++added;
+    auto data = common::ReadFile(file.Path, kMaxFontFileBytes);
+    if (!data || !ValidFontFace(*data, file.Face)) continue;
+    f.faces.emplace_back(file, std::move(*data));
     previousLoaded = true;
   }
-  return added;
+  for (const auto& t : f.texts) noteGlyphs(t);
+  f.have.merge(f.pending);
+  f.pending.clear();
+  buildRanges(f);
+  addFaces(atlas, f);
+  return int(f.faces.size());
+}
+
+void noteGlyphs(std::string_view text) {
+  if (gFontThread.load() != std::this_thread::get_id() || ImGui::GetCurrentContext() == nullptr) return;
+  auto it = fontsByAtlas().find(ImGui::GetIO().Fonts);
+  if (it == fontsByAtlas().end() || it->second.faces.empty()) return;
+  atlasFonts& f = it->second;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    auto [c, n] = common::DecodeRune(text.substr(i));
+    i += n > 0 ? n : 1;
+    if (c > 0xffff || f.have.contains(c) || f.pending.contains(c)) continue;
+    for (const auto& [file, data] : f.faces)
+      if (FaceHasGlyph(data, file.Face, c)) {
+        f.pending.insert(c);
+        break;
+      }
+    if (!f.pending.contains(c)) f.have.insert(c);  // no face has it: never asked again
+  }
+}
+
+void forgetFonts(const ImFontAtlas* atlas) { fontsByAtlas().erase(atlas); }
+
+bool rebuildFontsIfNeeded() {
+  if (gFontThread.load() != std::this_thread::get_id() || ImGui::GetCurrentContext() == nullptr) return false;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  auto it = fontsByAtlas().find(atlas);
+  if (it == fontsByAtlas().end() || it->second.pending.empty()) return false;
+  atlasFonts& f = it->second;
+  f.have.merge(f.pending);
+  f.pending.clear();
+  const ImTextureID tex = atlas->TexID;
+  atlas->Clear();
+  buildRanges(f);
+  addFaces(atlas, f);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas->SetTexID(tex);
+  return true;
 }
 
 }  // namespace quev::ui

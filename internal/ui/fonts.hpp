@@ -1,6 +1,7 @@
 // The UI fonts: the system faces in load order and the atlas set-up from the texts shown.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,5 +38,17 @@ bool ValidFontFace(std::string_view data, int face);
 // stays. Returns the number of faces added.
 int setupFonts(std::span<const std::string> texts);
 int setupFonts(std::span<const FontFile> files, std::span<const std::string> texts);
+
+// Characters the program draws beyond the texts (machine and model names, paths, typed text):
+// those the loaded faces hold and the current atlas lacks are noted for the next rebuild.
+void noteGlyphs(std::string_view text);
+// Between frames: rebuilds the current atlas with the noted characters; true when it did, and
+// the window layer then uploads the atlas anew.
+bool rebuildFontsIfNeeded();
+// The context that owns the atlas ends: what was kept for it goes.
+void forgetFonts(const ImFontAtlas* atlas);
+
+// True when the face holds a glyph for c (data checked by ValidFontFace).
+bool FaceHasGlyph(std::string_view data, int face, char32_t c);
 
 }  // namespace quev::ui

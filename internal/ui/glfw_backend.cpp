@@ -21,7 +21,9 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "imgui.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
+#include "common/utf8.hpp"
 #include "ui/flip_rows.hpp"
+#include "ui/fonts.hpp"
 
 namespace quev::ui {
 namespace {
@@ -109,7 +111,10 @@ GlfwBackend::~GlfwBackend() {
   }
   if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
   if (glfwBackend_) ImGui_ImplGlfw_Shutdown();
-  if (ctx_ != nullptr) ImGui::DestroyContext(ctx_);
+  if (ctx_ != nullptr) {
+    forgetFonts(ImGui::GetIO().Fonts);
+    ImGui::DestroyContext(ctx_);
+  }
   if (win_ != nullptr) glfwDestroyWindow(win_);
   glfwTerminate();
   gLayerExists = false;
@@ -238,6 +243,15 @@ void GlfwBackend::Pace() {
   if (nextFrameNS_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextFrameNS_ - now));
 }
 
+// Typed characters are drawn in the frame that reads them; their glyphs come with the next.
+void GlfwBackend::noteTyped() {
+  const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
+  if (typed.empty()) return;
+  std::string text;
+  for (ImWchar c : typed) common::AppendRune(text, char32_t(c));
+  noteGlyphs(text);
+}
+
 void GlfwBackend::Run(const std::function<void()>& frame) {
   if (!contextHookRan_) {
     contextHookRan_ = true;
@@ -245,6 +259,12 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
   }
   while (glfwWindowShouldClose(win_) != GLFW_TRUE) {
     glfwPollEvents();
+    noteTyped();
+    // Characters met in the last frame that the atlas lacked: rebuilt and uploaded between frames.
+    if (rebuildFontsIfNeeded()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();

@@ -65,6 +65,7 @@ class GlfwBackend final : public Backend {
  private:
   GlfwBackend() = default;
   void Pace();
+  void noteTyped();
 
   GLFWwindow* win_ = nullptr;
   ImGuiContext* ctx_ = nullptr;
