@@ -49,9 +49,34 @@ void AtlasRow(float px) {
   });
 }
 
+// 64 Chinese characters the tables lack, met between two frames: the atlas rebuilt with them.
+// Against font-atlas/16, the full build at start.
+void AtlasGrowRow() {
+  AddFigure("font-atlas-grow/64", [](benchmark::State& st) {
+    const std::vector<std::string> texts = TableTexts();
+    const float saved = ui::uiFontSize;
+    ui::SetFontPx(16);
+    std::string fresh;
+    for (int i = 0; i < 64; ++i) common::AppendRune(fresh, char32_t(0x4e01 + i * 13));  // between the tables' own
+    for (auto _ : st) {
+      st.PauseTiming();
+      {
+        ui::HeadlessContext ctx(1600, 1000, [&] { ui::setupFonts(texts); });
+        st.ResumeTiming();
+        ui::noteGlyphs(fresh);
+        if (!ui::rebuildFontsIfNeeded()) st.SkipWithError("nothing to add");
+        st.PauseTiming();
+      }
+      st.ResumeTiming();
+    }
+    ui::uiFontSize = saved;
+  });
+}
+
 Registrar reg([] {
   AtlasRow(16);
   AtlasRow(28);
+  AtlasGrowRow();
   AddFigure("widgets-frame", [](benchmark::State& st) {
     const float saved = ui::uiFontSize;
     ui::SetFontPx(16);

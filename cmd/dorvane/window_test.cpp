@@ -453,13 +453,10 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
   const uint32_t hi = rgbOf(pal.highlight);
   const ImU32 warnU = ImGui::ColorConvertFloat4ToU32(pal.textWarn);
   const uint32_t warn = rgbOf(warnU);
-  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "90s",
+  // -exitafter only ends a program that a failed test left behind.
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "300s",
                                "-nativeframe", "-link", "off", "-update", "off", "-lang", "en", "-fontsize", "10"});
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face); }));
-  std::this_thread::sleep_for(500ms);
-  pointer.Click(int(tab.x), int(tab.y));
-  pointer.Move(1590, 990);
-  std::this_thread::sleep_for(1s);
 
   // Section headers are raised bars across the column; the sections above the misalignment
   // section close one by one (the random batch, eighth, starts closed).
@@ -470,9 +467,10 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
     return tops;
   };
   // The screen file may be read half drawn: a list counts once two reads 100 ms apart agree.
-  const auto stableHeaders = [&](const std::vector<int>& previous, size_t atLeast) {
+  const auto stableHeaders = [&](const std::vector<int>& previous, size_t atLeast,
+                                 std::chrono::seconds within = 60s) {
     std::vector<int> last;
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
       std::this_thread::sleep_for(100ms);
       auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
       if (!s) continue;
@@ -482,11 +480,17 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
     }
     return std::vector<int>{};
   };
+  // Six headers show at first on this page, five on the lighting page. A click that came before
+  // the window took input is made again, until the page shows.
   std::vector<int> tops;
+  for (auto end = std::chrono::steady_clock::now() + 60s; tops.size() < 6 && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(tab.x), int(tab.y));
+    pointer.Move(1590, 990);
+    tops = stableHeaders({}, 6, 3s);
+  }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) {
     // Each closed section moves the headers below it up: the next click waits for that.
-    // Six headers show at first on this page, five on the lighting page.
-    tops = stableHeaders(tops, i == 0 ? 6 : size_t(i) + 1);
+    if (i > 0) tops = stableHeaders(tops, size_t(i) + 1);
     ASSERT_GT(tops.size(), size_t(i)) << "header " << i;
     pointer.Click(contentX + 40, tops[size_t(i)] + 5);
     pointer.Move(1590, 990);
