@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <GL/gl.h>
@@ -92,6 +93,12 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   io.LogFilename = nullptr;
   b->glfwBackend_ = ImGui_ImplGlfw_InitForOpenGL(b->win_, true);
   if (!b->glfwBackend_) return common::Fail(common::Error("window: the GUI's GLFW backend did not start"));
+  // Keys, buttons and characters go through the layer's queue; the library reads key state once
+  // a frame and would miss a quick tap.
+  glfwSetWindowUserPointer(b->win_, b.get());
+  glfwSetKeyCallback(b->win_, onKey);
+  glfwSetMouseButtonCallback(b->win_, onButton);
+  glfwSetCharCallback(b->win_, onChar);
   b->glBackend_ = ImGui_ImplOpenGL3_Init("#version 130");
   if (!b->glBackend_) return common::Fail(common::Error("window: the GUI's OpenGL backend did not start"));
   // Vertex offsets need 3.2; without them the GUI library splits long draw lists itself.
@@ -243,6 +250,54 @@ void GlfwBackend::Pace() {
   if (nextFrameNS_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextFrameNS_ - now));
 }
 
+void GlfwBackend::onKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b != nullptr) b->input_.push_back({inputEvent::Key, key, scancode, action, mods, 0, 0});
+}
+
+void GlfwBackend::onButton(GLFWwindow* w, int button, int action, int mods) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b == nullptr) return;
+  inputEvent e{inputEvent::Button, button, 0, action, mods, 0, 0};
+  glfwGetCursorPos(w, &e.x, &e.y);
+  b->input_.push_back(e);
+}
+
+void GlfwBackend::onChar(GLFWwindow* w, unsigned int c) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b != nullptr) b->input_.push_back({inputEvent::Char, int(c), 0, 0, 0, 0, 0});
+}
+
+// Hands the queued input to the GUI in order, up to the first key or button that already
+// changed in this frame; the rest waits for the next frame.
+void GlfwBackend::feedInput() {
+  std::unordered_set<int> keys;
+  bool buttons[5] = {};
+  pointerAtEvent_ = false;
+  while (!input_.empty()) {
+    const inputEvent& e = input_.front();
+    if (e.kind == inputEvent::Key) {
+      const bool change = e.action != GLFW_REPEAT;
+      if (change && !keys.insert(e.code).second) break;
+      ImGui_ImplGlfw_KeyCallback(win_, e.code, e.scancode, e.action, e.mods);
+    } else if (e.kind == inputEvent::Button) {
+      if (e.code < 0 || e.code >= 5) {
+        input_.pop_front();
+        continue;
+      }
+      if (buttons[e.code]) break;
+      buttons[e.code] = true;
+      buttons_[e.code] = e.action == GLFW_PRESS;
+      pointerAtEvent_ = true;  // a click counts where it happened, not where the pointer went
+      eventX_ = e.x;
+      eventY_ = e.y;
+    } else {
+      ImGui_ImplGlfw_CharCallback(win_, unsigned(e.code));
+    }
+    input_.pop_front();
+  }
+}
+
 // Typed characters are drawn in the frame that reads them; their glyphs come with the next.
 void GlfwBackend::noteTyped() {
   const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
@@ -259,6 +314,7 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
   }
   while (glfwWindowShouldClose(win_) != GLFW_TRUE) {
     glfwPollEvents();
+    feedInput();
     noteTyped();
     // Characters met in the last frame that the atlas lacked: rebuilt and uploaded between frames.
     if (rebuildFontsIfNeeded()) {
@@ -267,6 +323,11 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    {
+      ImGuiIO& io = ImGui::GetIO();  // the buttons as the queue gave them, not as they are now
+      for (int i = 0; i < 5; ++i) io.MouseDown[i] = buttons_[i];
+      if (pointerAtEvent_) io.MousePos = ImVec2(float(eventX_), float(eventY_));
+    }
     ImGui::NewFrame();
     frame();
     ImGui::Render();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -66,6 +67,21 @@ class GlfwBackend final : public Backend {
   GlfwBackend() = default;
   void Pace();
   void noteTyped();
+  // Input as GLFW reports it, queued so that each frame sees at most one change of a key or a
+  // button: a press and its release within one frame land in two frames.
+  struct inputEvent {
+    enum Kind { Key, Button, Char } kind;
+    int code = 0, scancode = 0, action = 0, mods = 0;
+    double x = 0, y = 0;  // the pointer at a button event
+  };
+  static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+  static void onButton(GLFWwindow* w, int button, int action, int mods);
+  static void onChar(GLFWwindow* w, unsigned int c);
+  void feedInput();
+  std::deque<inputEvent> input_;
+  bool buttons_[5] = {};
+  bool pointerAtEvent_ = false;
+  double eventX_ = 0, eventY_ = 0;
 
   GLFWwindow* win_ = nullptr;
   ImGuiContext* ctx_ = nullptr;

@@ -343,6 +343,43 @@ TEST_F(GlfwLayer, VertexOffsetFlagMatchesTheContextVersion) {
   EXPECT_EQ(flag, w.GLVersion() >= 32);
 }
 
+// At a low frame rate a key or button goes down and up between two frames: the press lands in
+// one frame, the release in the next, a click where it happened.
+TEST_F(GlfwLayer, ATapBetweenTwoFramesReachesTheWidgets) {
+  GlfwBackend& w = Open({640, 480, "taps", false});
+  w.SetSwapInterval(0);
+  GLFWwindow* gw = glfwGetCurrentContext();
+  // GLFW's own callbacks, as the window system's events call them.
+  GLFWkeyfun key = glfwSetKeyCallback(gw, nullptr);
+  glfwSetKeyCallback(gw, key);
+  GLFWmousebuttonfun button = glfwSetMouseButtonCallback(gw, nullptr);
+  glfwSetMouseButtonCallback(gw, button);
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(button, nullptr);
+  int frames = 0, enterFrames = 0, clicks = 0;
+  w.Run([&] {
+    ++frames;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(640, 480));
+    ImGui::Begin("taps", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorScreenPos(ImVec2(100, 100));
+    if (ImGui::Button("b", ImVec2(80, 40))) ++clicks;
+    ImGui::End();
+    if (ImGui::IsKeyPressed(GLFW_KEY_ENTER, false)) ++enterFrames;
+    if (frames == 3) {
+      key(gw, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+      key(gw, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+      glfwSetCursorPos(gw, 120, 110);
+      button(gw, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      button(gw, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+      glfwSetCursorPos(gw, 500, 400);  // gone before the next frame
+    }
+    if (frames == 8) w.RequestClose();
+  });
+  EXPECT_EQ(enterFrames, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(GlfwLayer, OneDrawListBeyond65536VerticesStillRendersItsLastShape) {
   GlfwBackend& w = Open({640, 480, "large mesh", false});
   w.SetClearColor(0, 0, 0);
