@@ -79,6 +79,17 @@ bool ValidFontFace(std::string_view d, int face) {
   return stbtt_GetFontOffsetForIndex(bytes, face) == int(base) && stbtt_InitFont(&info, bytes, int(base)) != 0;
 }
 
+float GlyphHeight(std::string_view d, int face, char32_t c, float px) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  stbtt_fontinfo info;
+  const int off = stbtt_GetFontOffsetForIndex(bytes, face);
+  if (off < 0 || stbtt_InitFont(&info, bytes, off) == 0) return 0;
+  const int g = stbtt_FindGlyphIndex(&info, int(c));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (g == 0 || stbtt_GetGlyphBox(&info, g, &x0, &y0, &x1, &y1) == 0) return 0;
+  return float(y1 - y0) * stbtt_ScaleForPixelHeight(&info, px);
+}
+
 bool FaceHasGlyph(std::string_view d, int face, char32_t c) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
   stbtt_fontinfo info;

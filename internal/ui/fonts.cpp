@@ -52,16 +52,26 @@ void addFaces(ImFontAtlas* atlas, atlasFonts& f) {
     ImFontConfig cfg;
     cfg.FontNo = file.Face;
     cfg.MergeMode = i > 0;
+    const float px = i > 0 ? MergedFacePx(f.faces[0].second, f.faces[0].first.Face, data, file.Face, uiFontSize)
+                           : uiFontSize;
     // Chinese and Korean glyphs read well without horizontal oversampling, which would triple
     // their share of the atlas and of its build time.
     if (cfg.MergeMode) cfg.OversampleH = 1;
     cfg.FontDataOwnedByAtlas = false;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%.39s", std::filesystem::path(file.Path).filename().c_str());
-    atlas->AddFontFromMemoryTTF(data.data(), int(data.size()), uiFontSize, &cfg, f.ranges.Data);
+    atlas->AddFontFromMemoryTTF(data.data(), int(data.size()), px, &cfg, f.ranges.Data);
   }
 }
 
 }  // namespace
+
+float MergedFacePx(std::string_view base, int baseFace, std::string_view merged, int mergedFace, float px) {
+  const float cap = GlyphHeight(base, baseFace, U'H', px);
+  float ideograph = GlyphHeight(merged, mergedFace, U'国', px);
+  if (ideograph <= 0) ideograph = GlyphHeight(merged, mergedFace, U'한', px);
+  if (cap <= 0 || ideograph <= 0) return px;
+  return px * cap / ideograph;
+}
 
 std::vector<FontFile> fontPaths() {
   return {

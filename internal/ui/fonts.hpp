@@ -50,5 +50,12 @@ void forgetFonts(const ImFontAtlas* atlas);
 
 // True when the face holds a glyph for c (data checked by ValidFontFace).
 bool FaceHasGlyph(std::string_view data, int face, char32_t c);
+// The height of c's outline box in pixels when the face is loaded at px; 0 without the glyph.
+float GlyphHeight(std::string_view data, int face, char32_t c, float px);
+
+// The size a merged face is loaded at so that its ideographs (国, else 한) stand as tall as the
+// base face's capitals (H); px when either glyph is missing. Baselines stay aligned: the GUI
+// library places merged glyphs on the base face's baseline.
+float MergedFacePx(std::string_view base, int baseFace, std::string_view merged, int mergedFace, float px);
 
 }  // namespace quev::ui

@@ -12,6 +12,7 @@
 #include "common/temp_dir.hpp"
 #include "common/utf8.hpp"
 #include "ui/headless.hpp"
+#include "ui/pixel_grid.hpp"
 #include "ui/units.hpp"
 
 namespace quev::ui {
@@ -71,6 +72,47 @@ TEST(Fonts, GlyphsComeFromTheTexts) {
   ctx.Frame(body);  // a new window shows from its second frame
   ImDrawData* dd = ctx.Frame(body);
   EXPECT_GT(dd->TotalVtxCount, 0);
+}
+
+// Chinese and Korean glyphs stand as tall as the Latin capitals on the same line.
+TEST(Fonts, IdeographsMatchTheLatinCapHeight) {
+  if (!linuxSetInstalled()) GTEST_SKIP() << "Debian font packages not installed";
+  const float saved = uiFontSize;
+  SetFontPx(16);
+  const std::string text = "H汉한";
+  HeadlessContext ctx(200, 60, [&] { setupFonts(std::vector<std::string>{text}); });
+  auto body = [&] {
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(10, 10), IM_COL32_WHITE, text.c_str());
+  };
+  ImDrawData* dd = ctx.Frame(body);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int tw = 0, th = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
+  const PixelGrid g = Rasterize(*dd, 200, 60, IM_COL32_BLACK, {pixels, tw, th});
+  const std::vector<GlyphQuad> quads = TextQuads(*dd);
+  ASSERT_EQ(quads.size(), 3u);
+  // Ink rows of each glyph: pixels more than half lit.
+  std::vector<int> tops, bottoms;
+  for (const GlyphQuad& q : quads) {
+    int top = 1000, bottom = -1;
+    for (int y = 0; y < g.H; ++y)
+      for (int x = int(q.Min.x); x < int(q.Max.x) + 1; ++x)
+        if ((g.At(x, y) & 0xff) > 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, top);
+    tops.push_back(top);
+    bottoms.push_back(bottom);
+  }
+  const int h = bottoms[0] - tops[0] + 1;
+  for (size_t i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(bottoms[i] - tops[i] + 1, h, 1) << "glyph heights";
+    EXPECT_NEAR(bottoms[i], bottoms[0], 1) << "on the baseline";
+  }
+  uiFontSize = saved;
 }
 
 TEST(Fonts, UnusableFilesAreSkippedBeforeTheAtlasSeesThem) {
