@@ -496,8 +496,10 @@ void App::drawAbout() {
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(40)));
   ImGui::TextUnformatted(WindowTitle(profile).c_str());
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(62)));
-  ImGui::TextUnformatted(T(studio ? "about.text.studio" : "about.text").c_str());
-  ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(84)));
+  ui::wrappedColored(T(studio ? "about.text.studio" : "about.text"), ImGui::GetStyle().Colors[ImGuiCol_Text],
+                     w - ui::sc(16));
+  // Below a text that took more than its one line.
+  ImGui::SetCursorPos(ImVec2(ui::sc(16), std::max(ui::sc(84), ImGui::GetCursorPosY() + ui::sc(4))));
   ImGui::TextUnformatted((std::string("Dear ImGui ") + ImGui::GetVersion()).c_str());
 
   const std::string ok = T("cfg.ok");

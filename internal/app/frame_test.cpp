@@ -14,6 +14,7 @@
 #include "model/model.hpp"
 #include "common/utf8.hpp"
 #include "ui/fonts.hpp"
+#include "ui/pixel_grid.hpp"
 #include "ui/units.hpp"
 
 namespace quev::app::testing {
@@ -341,6 +342,39 @@ TEST_F(FrameTest, AboutIsCentredAndEscapeClosesIt) {
   d.Context().Key(GLFW_KEY_ESCAPE, false);
   d.Frame();
   EXPECT_EQ(shown("about"), nullptr);
+}
+
+// The About text wraps inside the dialog in every language, and the lines below it move down.
+TEST_F(FrameTest, AboutTextStaysInsideTheDialog) {
+  for (const char* profile : {"teach", "studio"})
+    for (const char* lang : {"zh", "en", "ko"}) {
+      SCOPED_TRACE(std::string(profile) + " " + lang);
+      SetLang(lang);
+      App& a = Make(config::Default(SampleMachine()), profile);
+      headlessFrames& d = Drive(a);
+      d.Frame();
+      a.aboutOpen = true;
+      d.Frame();
+      ImDrawData* dd = d.Frame();
+      ASSERT_NE(dd, nullptr);
+      const ImGuiWindow* about = shown("about");
+      ASSERT_NE(about, nullptr);
+      const float x = about->Pos.x, y = about->Pos.y, w = about->Size.x, h = about->Size.y;
+      const auto quads = ui::TextQuads(*about->DrawList);
+      float lowest = 0;
+      int below = 0;
+      for (const ui::GlyphQuad& q : quads) {
+        if (q.Min.y < y + 3 + 20) continue;  // the caption
+        ++below;
+        EXPECT_GE(q.Min.x, x + 16 - 1);
+        EXPECT_LE(q.Max.x, x + w - 16 + 1);
+        EXPECT_LE(q.Max.y, y + h - 2);
+        lowest = std::max(lowest, q.Max.y);
+      }
+      EXPECT_GT(below, 20);
+      EXPECT_LE(lowest, y + h - 4);
+    }
+  SetLang("zh");
 }
 
 TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
