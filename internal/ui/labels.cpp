@@ -30,10 +30,20 @@ void wrappedColored(std::string_view text, const ImVec4& col) { wrappedColored(t
 void wrappedColored(std::string_view text, const ImVec4& col, float wrapX) {
   ImGui::PushStyleColor(ImGuiCol_Text, col);
   ImGui::PushTextWrapPos(wrapX);  // still breaks a single run wider than the line
-  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrapX);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ImGui::CalcWrapWidthForPos(at, wrapX);
   const std::string lines = WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  // A log (copy to clipboard, tests) gets the text as written, not the breaks put in for display.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool logging = g.LogEnabled;
+  g.LogEnabled = false;
   const auto t = detail::Range(lines);
   ImGui::TextUnformatted(t.b, t.e);
+  g.LogEnabled = logging;
+  if (logging) {
+    const auto o = detail::Range(text);
+    ImGui::LogRenderedText(&at, o.b, o.e);
+  }
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
 }
