@@ -1,6 +1,8 @@
 // Font set-up: the usable system faces merged into one font, with glyphs for the texts shown.
 #include "ui/fonts.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,67 @@ void addFaces(ImFontAtlas* atlas, atlasFonts& f) {
     std::snprintf(cfg.Name, sizeof cfg.Name, "%.39s", std::filesystem::path(file.Path).filename().c_str());
     atlas->AddFontFromMemoryTTF(data.data(), int(data.size()), px, &cfg, f.ranges.Data);
   }
+}
+
+// Adds the pending characters of merged faces to the built atlas in place: rasterised into the
+// free rows below what the build packed, the texture data updated, the glyphs added to the one
+// font. False, with nothing changed, when a character comes from the base face (oversampled),
+// the atlas has another shape or the free rows do not hold them; the caller then rebuilds.
+bool addInPlace(ImFontAtlas* atlas, atlasFonts& f) {
+  if (atlas->Fonts.Size != 1 || atlas->TexPixelsAlpha8 == nullptr || atlas->TexPixelsRGBA32 == nullptr ||
+      atlas->ConfigData.Size != int(f.faces.size()))
+    return false;
+  ImFont* font = atlas->Fonts[0];
+  const int tw = atlas->TexWidth, th = atlas->TexHeight, pad = atlas->TexGlyphPadding;
+  int used = 0;
+  for (const ImFontGlyph& g : font->Glyphs) used = std::max(used, int(std::ceil(g.V1 * float(th))));
+  for (const ImFontAtlasCustomRect& r : atlas->CustomRects) used = std::max(used, int(r.Y) + int(r.Height));
+
+  struct placed {
+    char32_t c;
+    size_t face;
+    RasterGlyph g;
+    int x, y;
+  };
+  std::vector<placed> todo;
+  int x = pad, y = used + pad, row = 0;
+  std::vector<char32_t> chars(f.pending.begin(), f.pending.end());
+  std::sort(chars.begin(), chars.end());
+  for (char32_t c : chars) {
+    size_t face = 0;
+    while (face < f.faces.size() && !FaceHasGlyph(f.faces[face].second, f.faces[face].first.Face, c)) ++face;
+    if (face == 0 || face == f.faces.size()) return false;  // the base face is oversampled
+    const ImFontConfig& cfg = atlas->ConfigData[int(face)];
+    if (cfg.OversampleH != 1 || cfg.OversampleV != 1) return false;
+    RasterGlyph g = RasterizeGlyph(f.faces[face].second, f.faces[face].first.Face, c, cfg.SizePixels);
+    if (!g.Ok) return false;
+    if (x + g.W + pad > tw) {
+      x = pad;
+      y += row + pad;
+      row = 0;
+    }
+    if (y + g.H + pad > th) return false;
+    todo.push_back({c, face, std::move(g), x, y});
+    x += todo.back().g.W + pad;
+    row = std::max(row, todo.back().g.H);
+  }
+  const float offY = std::floor(font->Ascent + 0.5f);
+  for (const placed& p : todo) {
+    const ImFontConfig& cfg = atlas->ConfigData[int(p.face)];
+    for (int r = 0; r < p.g.H; ++r)
+      for (int c = 0; c < p.g.W; ++c) {
+        const unsigned char a = p.g.Alpha[size_t(r) * size_t(p.g.W) + size_t(c)];
+        const size_t at = size_t(p.y + r) * size_t(tw) + size_t(p.x + c);
+        atlas->TexPixelsAlpha8[at] = a;
+        atlas->TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, a);
+      }
+    font->AddGlyph(&cfg, ImWchar(p.c), p.g.X0 + cfg.GlyphOffset.x, p.g.Y0 + cfg.GlyphOffset.y + offY,
+                   p.g.X0 + float(p.g.W) + cfg.GlyphOffset.x, p.g.Y0 + float(p.g.H) + cfg.GlyphOffset.y + offY,
+                   float(p.x) / float(tw), float(p.y) / float(th), float(p.x + p.g.W) / float(tw),
+                   float(p.y + p.g.H) / float(th), p.g.Advance);
+  }
+  font->BuildLookupTable();
+  return true;
 }
 
 }  // namespace
@@ -140,8 +203,10 @@ bool rebuildFontsIfNeeded() {
   auto it = fontsByAtlas().find(atlas);
   if (it == fontsByAtlas().end() || it->second.pending.empty()) return false;
   atlasFonts& f = it->second;
+  const bool inPlace = addInPlace(atlas, f);
   f.have.merge(f.pending);
   f.pending.clear();
+  if (inPlace) return true;  // a later full build takes them from have
   const ImTextureID tex = atlas->TexID;
   atlas->Clear();
   buildRanges(f);

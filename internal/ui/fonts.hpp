@@ -48,6 +48,16 @@ bool rebuildFontsIfNeeded();
 // The context that owns the atlas ends: what was kept for it goes.
 void forgetFonts(const ImFontAtlas* atlas);
 
+// One glyph as the atlas rasterises it without oversampling: its coverage (W x H bytes), the
+// offset of its top-left corner from the pen on the baseline, and its advance.
+struct RasterGlyph {
+  bool Ok = false;
+  int W = 0, H = 0;
+  float X0 = 0, Y0 = 0, Advance = 0;
+  std::vector<unsigned char> Alpha;
+};
+RasterGlyph RasterizeGlyph(std::string_view data, int face, char32_t c, float px);
+
 // True when the face holds a glyph for c (data checked by ValidFontFace).
 bool FaceHasGlyph(std::string_view data, int face, char32_t c);
 // The height of c's outline box in pixels when the face is loaded at px; 0 without the glyph.
