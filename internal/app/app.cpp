@@ -42,9 +42,18 @@ std::unique_ptr<App> NewApp(std::optional<config::Config> cfg, std::string cfgPa
   return a;
 }
 
+namespace {
+
+// The machine as the reference root names it: its name, and its address in parentheses.
+std::string refRootOf(const config::Machine& m) {
+  return m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+}
+
+}  // namespace
+
 void App::listModels() {
   const config::Machine m = CurrentMachine();
-  RefRoot = m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+  RefRoot = refRootOf(m);
   Models = Cfg ? ScanMachine(*Cfg, m) : std::vector<model::ModelInfo>{};
   if (Models.empty()) {
     loadErr = m.Name;
@@ -65,7 +74,7 @@ void App::SelectMachine(int index) {
   machineIdx = index;
   Cfg->Active = Cfg->Machines[static_cast<size_t>(index)].Name;
   const config::Machine m = CurrentMachine();
-  RefRoot = m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+  RefRoot = refRootOf(m);
   Models = ScanMachine(*Cfg, m);
   if (Scene) deactivateActive();
   Scene.reset();
