@@ -12,6 +12,7 @@
 #include "app/app.hpp"
 #include "app/frame_layout.hpp"
 #include "app/menus.hpp"
+#include "app/modal.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/buttons.hpp"
@@ -474,25 +475,10 @@ void App::drawAbout() {
     ImGui::OpenPopup("about");
     aboutOpen = false;
   }
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const ImVec2 size(ui::sc(360), ui::sc(170));
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  const bool open = ImGui::BeginPopupModal(
-      "about", nullptr,
-      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleVar();
-  if (!open) return;
-  const ImVec2 p = ImGui::GetWindowPos();
-  const float w = ImGui::GetWindowWidth(), h = ImGui::GetWindowHeight();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!beginModal("about", ImVec2(ui::sc(360), ui::sc(170)), ImVec2(0, 0))) return;
+  const float w = ImGui::GetWindowWidth();
   const bool studio = profile == kStudio;
-  ui::DrawEdge(dl, p, ImVec2(p.x + w, p.y + h), ui::kEdgePanel);
-  ui::Caption(dl, ImVec2(p.x + 3, p.y + 3), ImVec2(p.x + w - 3, p.y + 3 + ui::sc(20)),
-              T(studio ? "about.title.studio" : "about.title"), true);
+  modalFrame(T(studio ? "about.title.studio" : "about.title"));
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(40)));
   ImGui::TextUnformatted(WindowTitle(profile).c_str());
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(62)));
