@@ -26,6 +26,10 @@ struct atlasFonts {
   std::vector<std::pair<FontFile, std::string>> faces;  // the file data, owned here
   std::vector<std::string> texts;
   std::unordered_set<char32_t> have, pending;
+  // Bit per character of the basic plane: in have or pending (the per-frame check reads this).
+  std::vector<uint64_t> seen = std::vector<uint64_t>(0x10000 / 64);
+  bool isSeen(char32_t c) const { return (seen[c >> 6] >> (c & 63)) & 1; }
+  void markSeen(char32_t c) { seen[c >> 6] |= uint64_t(1) << (c & 63); }
   ImVector<ImWchar> ranges;  // must outlive the atlas build
 };
 
@@ -165,19 +169,23 @@ int setupFonts(std::span<const FontFile> files, std::span<const std::string> tex
     f.faces.emplace_back(file, std::move(*data));
     previousLoaded = true;
   }
-  for (const auto& t : f.texts) noteGlyphs(t);
-  f.have.merge(f.pending);
-  f.pending.clear();
   buildRanges(f);
+  // What the ranges load (Latin-1 and the symbols too) is in the atlas already.
+  for (int r = 0; r + 1 < f.ranges.Size && f.ranges[r] != 0; r += 2)
+    for (char32_t c = f.ranges[r]; c <= f.ranges[r + 1]; ++c) f.markSeen(c);
   addFaces(atlas, f);
   return int(f.faces.size());
 }
 
 void noteGlyphs(std::string_view text) {
+  size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+  if (first == text.size()) return;  // plain ASCII: always in the atlas
   if (gFontThread.load() != std::this_thread::get_id() || ImGui::GetCurrentContext() == nullptr) return;
   auto it = fontsByAtlas().find(ImGui::GetIO().Fonts);
   if (it == fontsByAtlas().end() || it->second.faces.empty()) return;
   atlasFonts& f = it->second;
+  text.remove_prefix(first);
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
@@ -185,7 +193,8 @@ void noteGlyphs(std::string_view text) {
     }
     auto [c, n] = common::DecodeRune(text.substr(i));
     i += n > 0 ? n : 1;
-    if (c > 0xffff || f.have.contains(c) || f.pending.contains(c)) continue;
+    if (c > 0xffff || f.isSeen(c)) continue;
+    f.markSeen(c);
     for (const auto& [file, data] : f.faces)
       if (FaceHasGlyph(data, file.Face, c)) {
         f.pending.insert(c);
