@@ -318,7 +318,8 @@ DefectPanel* defectPanelOf(App* app);
 void userMaskStop(DefectPanel& p);
 
 // Inspection mode (order 4, teach), then synthesis mode (order 1, studio); administrators.
-void RegisterDefectPanels();
+// Each page gets the services made for it, the seam's default without a maker.
+void RegisterDefectPanels(std::function<std::shared_ptr<studioServices>()> services = {});
 // Order 4, teach, operators.
 void RegisterOpInspectPanel();
 

@@ -54,7 +54,7 @@ struct runInput {
   bool liveSrc = false, folderSrc = false;
   std::string liveSess;
   uint64_t liveRev = 0;
-  std::shared_ptr<liveClient> client;
+  std::shared_ptr<link::Client> client;
   std::string cameraExe, srcDir, workDir;
   std::optional<snap::Meta> meta;
   std::optional<core::LightSetting> tplLight;  // none: tplLightErr says why

@@ -145,7 +145,7 @@ class CountingEngine : public runEngine {
 // A capture studio whose fetches hand out the frames the test gives it.
 class FakeStudio : public studioServices {
  public:
-  common::Result<snapFetchResult> liveFetch(liveClient*, uint64_t rev, const frameTable&, int, bool wantGood,
+  common::Result<snapFetchResult> liveFetch(link::Client*, uint64_t rev, const frameTable&, int, bool wantGood,
                                             bool wantGolden, int64_t, int64_t) override {
     ++liveFetches;
     if (!fail.empty()) return common::Fail(common::Error(fail));

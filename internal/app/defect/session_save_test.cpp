@@ -42,7 +42,7 @@ frameTable SixFrames(uint8_t base) {
 // A studio that hands out the frames it holds and counts the fetches; the camera program is
 // the one given.
 struct SavingStudio : studioServices {
-  common::Result<snapFetchResult> liveFetch(liveClient*, uint64_t, const frameTable& cache, int ch, bool, bool,
+  common::Result<snapFetchResult> liveFetch(link::Client*, uint64_t, const frameTable& cache, int ch, bool, bool,
                                             int64_t, int64_t) override {
     ++fetches;
     snapFetchResult r;
@@ -149,7 +149,7 @@ TEST_F(SessionSaveTest, ALiveSceneIsWrittenFromItsFramesAndFetchesOnlyWhatIsMiss
   };
   int token = 0;
   // Never used: the fake studio only checks that there is one.
-  const std::shared_ptr<liveClient> client(reinterpret_cast<liveClient*>(&token), [](liveClient*) {});
+  const std::shared_ptr<link::Client> client(reinterpret_cast<link::Client*>(&token), [](link::Client*) {});
   for (const auto& c : cases) {
     studio = std::make_shared<SavingStudio>();
     const fs::path dir = dir_.path() / c.name;
