@@ -156,8 +156,8 @@ int setupFonts(std::span<const std::string> texts) {
 
 int setupFonts(std::span<const FontFile> files, std::span<const std::string> texts) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  fontsByAtlas().erase(atlas);  // made anew: an assigned ImVector copies from a null buffer
   atlasFonts& f = fontsByAtlas()[atlas];
-  f = atlasFonts{};
   gFontThread = std::this_thread::get_id();
   f.texts.assign(texts.begin(), texts.end());
   bool previousLoaded = false;
