@@ -1,5 +1,6 @@
 // Figure rows of the UI toolkit: font atlas builds and one frame of widgets (no OpenCV side).
 #ifdef QUEV_BENCH_HAS_ui
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,39 @@ void AtlasRow(float px) {
   });
 }
 
+// 64 Chinese characters the tables lack, met between two frames and added to the atlas.
+// Against font-atlas/16, the full build at start. A context serves 16 such steps, each with
+// characters of its own; making it is not timed.
+void AtlasGrowRow() {
+  AddFigure("font-atlas-grow/64", [](benchmark::State& st) {
+    const std::vector<std::string> texts = TableTexts();
+    const float saved = ui::uiFontSize;
+    ui::SetFontPx(16);
+    std::unique_ptr<ui::HeadlessContext> ctx;
+    int step = 16;
+    for (auto _ : st) {
+      if (step == 16) {
+        st.PauseTiming();
+        ctx.reset();
+        ctx = std::make_unique<ui::HeadlessContext>(1600, 1000, [&] { ui::setupFonts(texts); });
+        step = 0;
+        st.ResumeTiming();
+      }
+      std::string fresh;  // between the tables' own characters
+      for (int i = 0; i < 64; ++i) common::AppendRune(fresh, char32_t(0x4e01 + (step * 64 + i) * 13));
+      ++step;
+      ui::noteGlyphs(fresh);
+      if (!ui::rebuildFontsIfNeeded()) st.SkipWithError("nothing to add");
+    }
+    ctx.reset();
+    ui::uiFontSize = saved;
+  });
+}
+
 Registrar reg([] {
   AtlasRow(16);
   AtlasRow(28);
+  AtlasGrowRow();
   AddFigure("widgets-frame", [](benchmark::State& st) {
     const float saved = ui::uiFontSize;
     ui::SetFontPx(16);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,7 @@
 #include "ui/buttons.hpp"
 #include "ui/fonts.hpp"
 #include "ui/units.hpp"
+#include "ui/x11_windows.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -65,9 +67,10 @@ class ProgramTest : public ::testing::Test {
     if (!d) GTEST_SKIP() << d.error().Message();
   }
 
-  // Starts the program and waits until the screen shows what ok accepts, at most 20 s.
+  // Waits until the screen shows what ok accepts; the 60 s deadline only catches a hang, a
+  // loaded machine may take long to start the program.
   bool WaitFor(const std::function<bool(const Screen&)>& ok) {
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
       auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
       if (s && ok(*s)) return true;
       std::this_thread::sleep_for(50ms);
@@ -160,6 +163,25 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
     }
   }
   return best;
+}
+
+// Once the window shows, the process list no longer holds the -login password.
+TEST_F(ProgramTest, LoginPasswordLeavesTheProcessList) {
+  quev::common::TempDir dir("quev-cmdline");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "secret");
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:secret", "-exitafter", "60s", "-link",
+                               "off", "-update", "off"});
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
+    shown = quev::ui::windowOfProcess(c.Pid()).has_value();
+    if (!shown) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(shown) << "the program is running with its window";
+  std::ifstream in("/proc/" + std::to_string(c.Pid()) + "/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(cmdline.find("admin:"), std::string::npos);
+  EXPECT_EQ(cmdline.find("secret"), std::string::npos);
+  Stop(c);
 }
 
 TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
@@ -385,13 +407,10 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
   const uint32_t hi = rgbOf(pal.highlight);
   const ImU32 warnU = ImGui::ColorConvertFloat4ToU32(pal.textWarn);
   const uint32_t warn = rgbOf(warnU);
-  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "90s",
+  // -exitafter only ends a program that a failed test left behind.
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "300s",
                                "-nativeframe", "-link", "off", "-update", "off", "-lang", "en", "-fontsize", "10"});
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face); }));
-  std::this_thread::sleep_for(500ms);
-  pointer.Click(int(tab.x), int(tab.y));
-  pointer.Move(1590, 990);
-  std::this_thread::sleep_for(1s);
 
   // Section headers are raised bars across the column; the sections above the misalignment
   // section close one by one (the random batch, eighth, starts closed).
@@ -402,9 +421,10 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
     return tops;
   };
   // The screen file may be read half drawn: a list counts once two reads 100 ms apart agree.
-  const auto stableHeaders = [&](const std::vector<int>& previous, size_t atLeast) {
+  const auto stableHeaders = [&](const std::vector<int>& previous, size_t atLeast,
+                                 std::chrono::seconds within = 60s) {
     std::vector<int> last;
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
       std::this_thread::sleep_for(100ms);
       auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
       if (!s) continue;
@@ -414,11 +434,17 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
     }
     return std::vector<int>{};
   };
+  // Six headers show at first on this page, five on the lighting page. A click that came before
+  // the window took input is made again, until the page shows.
   std::vector<int> tops;
+  for (auto end = std::chrono::steady_clock::now() + 60s; tops.size() < 6 && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(tab.x), int(tab.y));
+    pointer.Move(1590, 990);
+    tops = stableHeaders({}, 6, 3s);
+  }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) {
     // Each closed section moves the headers below it up: the next click waits for that.
-    // Six headers show at first on this page, five on the lighting page.
-    tops = stableHeaders(tops, i == 0 ? 6 : size_t(i) + 1);
+    if (i > 0) tops = stableHeaders(tops, size_t(i) + 1);
     ASSERT_GT(tops.size(), size_t(i)) << "header " << i;
     pointer.Click(contentX + 40, tops[size_t(i)] + 5);
     pointer.Move(1590, 990);

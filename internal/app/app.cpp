@@ -17,7 +17,10 @@ App::App(std::optional<config::Config> cfg, std::string cfgPath, std::string the
       start(std::chrono::steady_clock::now()),
       Jobs([this](const common::Error& e) { hint = T("common.error", "msg", e.Message()); }, jobsMode) {}
 
-App::~App() = default;
+// The window goes first; then the jobs run to their end (~Jobs), their results dropped.
+App::~App() {
+  if (be) be->Hide();
+}
 
 void App::attachWindow(std::unique_ptr<ui::Backend> window) {
   Viewer.reset();  // its textures belong to the old layer
@@ -40,9 +43,18 @@ std::unique_ptr<App> NewApp(std::optional<config::Config> cfg, std::string cfgPa
   return a;
 }
 
+namespace {
+
+// The machine as the reference root names it: its name, and its address in parentheses.
+std::string refRootOf(const config::Machine& m) {
+  return m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+}
+
+}  // namespace
+
 void App::listModels() {
   const config::Machine m = CurrentMachine();
-  RefRoot = m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+  RefRoot = refRootOf(m);
   Models = Cfg ? ScanMachine(*Cfg, m) : std::vector<model::ModelInfo>{};
   if (Models.empty()) {
     loadErr = m.Name;
@@ -63,7 +75,7 @@ void App::SelectMachine(int index) {
   machineIdx = index;
   Cfg->Active = Cfg->Machines[static_cast<size_t>(index)].Name;
   const config::Machine m = CurrentMachine();
-  RefRoot = m.Address.empty() ? m.Name : m.Name + " (" + m.Address + ")";
+  RefRoot = refRootOf(m);
   Models = ScanMachine(*Cfg, m);
   if (Scene) deactivateActive();
   Scene.reset();

@@ -28,12 +28,8 @@ void App::OpenLogin() {
 
 bool App::TryLogin(const std::string& user, const std::string& password) {
   const access::Login l = access::Authenticate(user, password);
-  if (l.ok && profile == kStudio && l.role != access::Role::Admin) {
-    loginErr = "login.failed";
-    loginPass.clear();
-    return false;
-  }
-  if (!l.ok) {
+  // A wrong password, and in the studio any role but the administrator's.
+  if (!l.ok || (profile == kStudio && l.role != access::Role::Admin)) {
     loginErr = "login.failed";
     loginPass.clear();
     return false;

@@ -154,34 +154,14 @@ bool App::configApply(bool closing) {
   return true;
 }
 
-void App::drawConfigDialog() {
-  if (role != access::Role::Admin) return;
-  configDialog& d = cfgDlg;
-  if (d.needOpen) {
-    ImGui::OpenPopup(kConfigWindow);
-    d.needOpen = false;
-  }
-  if (!beginModal(kConfigWindow, ImVec2(ui::sc(640), ui::sc(430)), ImVec2(10, 0),
-                  ImGuiWindowFlags_NoScrollWithMouse)) {
-    return;
-  }
-  if (!d.draft) {
-    d.draft = Cfg ? *Cfg : config::Config{};
-    d.sel = 0;
-  }
-  if (d.sel < 0 || static_cast<size_t>(d.sel) >= d.draft->Machines.size()) d.sel = 0;
-  config::Config& draft = *d.draft;
+namespace {
+
+// The machine list, with Add, Remove and Duplicate under it: one row when the three fit.
+void machineList(configDialog& d, const config::Config& draft) {
   const ui::ThemeColors& pal = ui::themePalette;
   const ImVec2 wp = ImGui::GetWindowPos();
-  const float w = ImGui::GetWindowWidth();
   const float fh = ImGui::GetFrameHeight(), sp = ImGui::GetStyle().ItemSpacing.x;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-
-  modalFrame(T("cfg.title"));
-  bool close = modalCloseBox("cfg-close", true);
-  close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || close;
-
-  // The machine list.
   ImGui::SetCursorPos(ImVec2(ui::sc(10), ui::sc(32)));
   ImGui::TextUnformatted(T("cfg.machines").c_str());
   const float bx = wp.x + ui::sc(10), by = wp.y + ui::sc(32) + ImGui::GetTextLineHeight() + 4;
@@ -204,7 +184,6 @@ void App::drawConfigDialog() {
   ImGui::EndChild();
   ImGui::PopStyleColor();
 
-  // Add, Remove and Duplicate under the list; one row when the three fit in its width.
   const std::string add = T("cfg.add"), remove = T("cfg.remove"), duplicate = T("cfg.duplicate");
   const float wa = std::max(ui::ButtonWidth(add), ui::sc(52)), wr = std::max(ui::ButtonWidth(remove), ui::sc(52)),
               wd = std::max(ui::ButtonWidth(duplicate), ui::sc(52));
@@ -218,8 +197,11 @@ void App::drawConfigDialog() {
   if (ui::ButtonSized(remove, "cfg-remove", ImVec2(wr, fh + 2), d.canRemove())) d.remove();
   ImGui::SetCursorScreenPos(atDuplicate);
   if (ui::ButtonSized(duplicate, "cfg-duplicate", ImVec2(wd, fh + 2), d.canDuplicate())) d.duplicate();
+}
 
-  // The selected machine: name and address, then its three paths with their status.
+// The selected machine: name and address, then its three paths with their status and Check.
+void machineForm(configDialog& d) {
+  const float fh = ImGui::GetFrameHeight();
   ImGui::SetCursorPos(ImVec2(ui::sc(196), ui::sc(32)));
   ImGui::BeginGroup();
   ImGui::PushItemWidth(ui::sc(434));
@@ -249,11 +231,19 @@ void App::drawConfigDialog() {
   });
   ImGui::PopItemWidth();
   ImGui::EndGroup();
+}
 
-  // Footer: the file, then why OK and Apply are greyed or why the last one failed.
-  const common::Status valid = config::Validate(draft);
+struct footerButtons {
+  bool ok = false, cancel = false, apply = false;
+};
+
+// The file, then why OK and Apply are greyed or why the last one failed; then the buttons.
+footerButtons footer(const configDialog& d, const common::Status& valid, const std::string& cfgPath, bool loading) {
+  const ui::ThemeColors& pal = ui::themePalette;
+  const float w = ImGui::GetWindowWidth();
+  const float fh = ImGui::GetFrameHeight(), sp = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorPos(ImVec2(ui::sc(10), ui::sc(430 - 62)));
-  ui::wrappedColored(T("cfg.file") + CfgPath, pal.textDim);
+  ui::wrappedColored(T("cfg.file") + cfgPath, pal.textDim);
   if (!valid) {
     ui::wrappedColored(valid.error().Message(), pal.textErr);
   } else if (loading) {
@@ -268,14 +258,44 @@ void App::drawConfigDialog() {
   const float xApply = w - ui::sc(10) - wap, xCancel = xApply - sp - wc, xOK = xCancel - sp - wo;
   // A load in progress would make ApplyConfig refuse; the buttons say so by staying grey.
   const bool canApply = valid && !loading;
+  footerButtons b;
   ImGui::SetCursorPos(ImVec2(xOK, ui::sc(400)));
-  const bool pressedOK = ui::ButtonSized(ok, "cfg-ok", ImVec2(wo, fh + 2), canApply);
+  b.ok = ui::ButtonSized(ok, "cfg-ok", ImVec2(wo, fh + 2), canApply);
   ImGui::SetCursorPos(ImVec2(xCancel, ui::sc(400)));
-  close = ui::ButtonSized(cancel, "cfg-cancel", ImVec2(wc, fh + 2), true) || close;
+  b.cancel = ui::ButtonSized(cancel, "cfg-cancel", ImVec2(wc, fh + 2), true);
   ImGui::SetCursorPos(ImVec2(xApply, ui::sc(400)));
-  const bool pressedApply = ui::ButtonSized(apply, "cfg-apply", ImVec2(wap, fh + 2), canApply);
+  b.apply = ui::ButtonSized(apply, "cfg-apply", ImVec2(wap, fh + 2), canApply);
+  return b;
+}
 
-  if ((pressedOK || pressedApply) && !close && configApply(pressedOK)) close = pressedOK;
+}  // namespace
+
+void App::drawConfigDialog() {
+  if (role != access::Role::Admin) return;
+  configDialog& d = cfgDlg;
+  if (d.needOpen) {
+    ImGui::OpenPopup(kConfigWindow);
+    d.needOpen = false;
+  }
+  if (!beginModal(kConfigWindow, ImVec2(ui::sc(640), ui::sc(430)), ImVec2(10, 0),
+                  ImGuiWindowFlags_NoScrollWithMouse)) {
+    return;
+  }
+  if (!d.draft) {
+    d.draft = Cfg ? *Cfg : config::Config{};
+    d.sel = 0;
+  }
+  if (d.sel < 0 || static_cast<size_t>(d.sel) >= d.draft->Machines.size()) d.sel = 0;
+
+  modalFrame(T("cfg.title"));
+  bool close = modalCloseBox("cfg-close", true);
+  close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || close;
+  machineList(d, *d.draft);
+  machineForm(d);
+  const footerButtons b = footer(d, config::Validate(*d.draft), CfgPath, loading);
+  close = b.cancel || close;
+
+  if ((b.ok || b.apply) && !close && configApply(b.ok)) close = b.ok;
   if (close) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }

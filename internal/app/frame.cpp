@@ -12,15 +12,18 @@
 #include "app/app.hpp"
 #include "app/frame_layout.hpp"
 #include "app/menus.hpp"
+#include "app/modal.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
 #include "ui/buttons.hpp"
+#include "ui/fonts.hpp"
 #include "ui/labels.hpp"
 #include "ui/palette.hpp"
 #include "ui/primitives.hpp"
 #include "ui/tabs.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/wrap.hpp"
 
 namespace quev::app {
 namespace {
@@ -48,10 +51,17 @@ void endFixed() {
   ImGui::PopStyleVar();
 }
 
-std::string modelLabel(const model::ModelInfo& m) { return m.ID + " · " + m.Version; }
+// Machine and model names come from the configuration and the folders: any script.
+std::string modelLabel(const model::ModelInfo& m) {
+  std::string label = m.ID + " · " + m.Version;
+  ui::noteGlyphs(label);
+  return label;
+}
 
 std::string machineLabel(const config::Machine& m) {
-  return m.Address.empty() ? m.Name : m.Name + "  (" + m.Address + ")";
+  std::string label = m.Address.empty() ? m.Name : m.Name + "  (" + m.Address + ")";
+  ui::noteGlyphs(label);
+  return label;
 }
 
 // A thin sunken status field with its text 6 px in, centred vertically and clipped 2 px inside.
@@ -97,7 +107,11 @@ void App::toggleFocus() {
 
 void App::Frame() {
   ++frame;
-  if (frame % 60 == 0) heapMB = static_cast<double>(mallinfo2().uordblks) / double(1 << 20);
+  if (frame % 60 == 0) {
+    // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
+    const struct mallinfo2 mi = mallinfo2();
+    heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
+  }
 
   for (const JobTiming& t : Jobs.Poll()) {
     if (selftest) timings[t.Key].push_back(t.Ms);
@@ -146,9 +160,13 @@ void App::Frame() {
     ui::DrawEdge(bg, ImVec2(X0 + W - 10 - l.Rw, l.C0 - 2), ImVec2(X0 + W - 6, l.C1 + 2), ui::kEdgeSunken);
   if (l.viewerShown()) ui::DrawEdge(bg, ImVec2(l.VL - 2, l.C0 - 2), ImVec2(l.VR + 2, l.C1 + 2), ui::kEdgeSunken);
 
+  // A machine switch, logout or profile switch in the tool bar may take the page away: the rest
+  // of the frame draws the page as it stands now.
+  Panel* const beforeToolbar = page;
   drawToolbar(X0, l.T, W, ui::sc(34));
+  page = shownPanel();
 
-  if (showSub && page == shownPanel()) {
+  if (showSub && page == beforeToolbar) {
     place(X0 + 12, l.B1 + 4, W - 24, l.st);
     beginFixed("##subtabs", kStrip, ImVec2(0, 0));
     ImGui::SetCursorPos(ImVec2(ui::sc(4), (l.st - fh - 2) / 2));
@@ -193,7 +211,7 @@ void App::Frame() {
 
   drawStatus(X0, l.S, W, ui::sc(24));
 
-  if (page && page == shownPanel())
+  if (page && page == shownPanel())  // the viewer's tools may have switched it too
     if (auto* d = dynamic_cast<DialogPanel*>(page)) d->DrawDialogs();
 
   drawConfigDialog();
@@ -299,6 +317,7 @@ std::string App::loadStatus() const {
 statusTexts App::statusFields() const {
   statusTexts s;
   s.hint = hint;
+  ui::noteGlyphs(hint);
   if (Jobs.AnyBusy()) s.hint = T("status.busy") + (hint.empty() ? "" : "  " + hint);
   s.xy = "XY —";
   s.gv = "GV —";
@@ -446,8 +465,9 @@ void App::drawCenterMessage() {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ui::FillRect(dl, mn, mx, ui::themePalette.viewerBg);
   const float wrap = std::max(1.0f, mx.x - mn.x - 48);
-  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(mn.x + 24, mn.y + 24), IM_COL32_WHITE, text.data(),
-              text.data() + text.size(), wrap);
+  const std::string lines = ui::WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
+  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(mn.x + 24, mn.y + 24), IM_COL32_WHITE, lines.data(),
+              lines.data() + lines.size(), wrap);
 }
 
 void App::drawAbout() {
@@ -455,30 +475,17 @@ void App::drawAbout() {
     ImGui::OpenPopup("about");
     aboutOpen = false;
   }
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const ImVec2 size(ui::sc(360), ui::sc(170));
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  const bool open = ImGui::BeginPopupModal(
-      "about", nullptr,
-      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleVar();
-  if (!open) return;
-  const ImVec2 p = ImGui::GetWindowPos();
-  const float w = ImGui::GetWindowWidth(), h = ImGui::GetWindowHeight();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!beginModal("about", ImVec2(ui::sc(360), ui::sc(170)), ImVec2(0, 0))) return;
+  const float w = ImGui::GetWindowWidth();
   const bool studio = profile == kStudio;
-  ui::DrawEdge(dl, p, ImVec2(p.x + w, p.y + h), ui::kEdgePanel);
-  ui::Caption(dl, ImVec2(p.x + 3, p.y + 3), ImVec2(p.x + w - 3, p.y + 3 + ui::sc(20)),
-              T(studio ? "about.title.studio" : "about.title"), true);
+  modalFrame(T(studio ? "about.title.studio" : "about.title"));
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(40)));
   ImGui::TextUnformatted(WindowTitle(profile).c_str());
   ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(62)));
-  ImGui::TextUnformatted(T(studio ? "about.text.studio" : "about.text").c_str());
-  ImGui::SetCursorPos(ImVec2(ui::sc(16), ui::sc(84)));
+  ui::wrappedColored(T(studio ? "about.text.studio" : "about.text"), ImGui::GetStyle().Colors[ImGuiCol_Text],
+                     w - ui::sc(16));
+  // Below a text that took more than its one line.
+  ImGui::SetCursorPos(ImVec2(ui::sc(16), std::max(ui::sc(84), ImGui::GetCursorPosY() + ui::sc(4))));
   ImGui::TextUnformatted((std::string("Dear ImGui ") + ImGui::GetVersion()).c_str());
 
   const std::string ok = T("cfg.ok");

@@ -12,6 +12,9 @@
 #include "app/menus.hpp"
 #include "imgui_internal.h"
 #include "model/model.hpp"
+#include "common/utf8.hpp"
+#include "ui/fonts.hpp"
+#include "ui/pixel_grid.hpp"
 #include "ui/units.hpp"
 
 namespace quev::app::testing {
@@ -185,6 +188,69 @@ TEST_F(FrameTest, NarrowWindowSkipsTheViewer) {
   EXPECT_EQ(a.statusFields().xy, "XY —");
 }
 
+// An administrators' page that notes the role it is drawn for.
+class RoleNotingPage : public RecordingPanel {
+ public:
+  explicit RoleNotingPage(App& a) : RecordingPanel("admin-only"), app_(a) {}
+  void DrawLeft() override { drawnFor.push_back(app_.Role()); }
+  std::vector<access::Role> drawnFor;
+
+ private:
+  App& app_;
+};
+
+// A logout in the tool bar takes the page away in the same frame: it is not drawn once more for
+// a role that no longer sees it.
+TEST_F(FrameTest, ToolBarLogoutDrawsNoPageOfTheOldRole) {
+  initPackage();
+  RoleNotingPage* page = nullptr;
+  registerPanel(0, [&page](App& a) -> std::unique_ptr<Panel> {
+    auto p = std::make_unique<RoleNotingPage>(a);
+    page = p.get();
+    return p;
+  }, {Profile(kTeach)});
+  App& a = MakeSample();
+  a.LoadModel(0);
+  Poll();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->drawnFor.empty());
+  // The logout button ends at the tool bar's right edge (padding 8 x 4, native frame).
+  const float fh = ImGui::GetFrameHeight();
+  d.Context().Click(1600 - 8 - 6, fh + 4 + fh / 2, [&] { d.Frame(); });
+  ASSERT_EQ(a.Role(), access::Role::Operator);
+  for (access::Role r : page->drawnFor) EXPECT_EQ(r, access::Role::Admin);
+}
+
+// Names from the configuration and the model folders, in scripts the text tables never use,
+// get their glyphs between frames.
+TEST_F(FrameTest, MachineAndModelNamesGetTheirGlyphs) {
+  config::Config cfg = config::Default(SampleMachine());
+  cfg.Machines[0].Name = "東京 라인 1";
+  App& a = Make(cfg);
+  a.LoadModel(0);
+  Poll();
+  ASSERT_FALSE(a.Models.empty());
+  a.Models[size_t(a.modelIdx)].ID = "FM1/甲-01";
+  driver = std::make_unique<headlessFrames>(a, 1600, 1000, [] {
+    if (ui::setupFonts(std::vector<std::string>{}) < 3) std::fprintf(stderr, "fonts missing\n");
+  });
+  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  for (char32_t c : {U'東', U'라', U'甲'}) ASSERT_EQ(font->FindGlyphNoFallback(ImWchar(c)), nullptr);
+  driver->Frame();
+  driver->Frame();
+  font = ImGui::GetIO().Fonts->Fonts[0];
+  for (const std::string& shown : {a.machinePreview(), a.modelPreview()}) {
+    SCOPED_TRACE(shown);
+    for (size_t i = 0; i < shown.size();) {
+      auto [c, n] = common::DecodeRune(std::string_view(shown).substr(i));
+      i += n;
+      EXPECT_NE(font->FindGlyphNoFallback(ImWchar(c)), nullptr) << uint32_t(c);
+    }
+  }
+}
+
 TEST(Menus, PerRole) {
   struct Case {
     access::Role role;
@@ -278,6 +344,39 @@ TEST_F(FrameTest, AboutIsCentredAndEscapeClosesIt) {
   EXPECT_EQ(shown("about"), nullptr);
 }
 
+// The About text wraps inside the dialog in every language, and the lines below it move down.
+TEST_F(FrameTest, AboutTextStaysInsideTheDialog) {
+  for (const char* profile : {"teach", "studio"})
+    for (const char* lang : {"zh", "en", "ko"}) {
+      SCOPED_TRACE(std::string(profile) + " " + lang);
+      SetLang(lang);
+      App& a = Make(config::Default(SampleMachine()), profile);
+      headlessFrames& d = Drive(a);
+      d.Frame();
+      a.aboutOpen = true;
+      d.Frame();
+      ImDrawData* dd = d.Frame();
+      ASSERT_NE(dd, nullptr);
+      const ImGuiWindow* about = shown("about");
+      ASSERT_NE(about, nullptr);
+      const float x = about->Pos.x, y = about->Pos.y, w = about->Size.x, h = about->Size.y;
+      const auto quads = ui::TextQuads(*about->DrawList);
+      float lowest = 0;
+      int below = 0;
+      for (const ui::GlyphQuad& q : quads) {
+        if (q.Min.y < y + 3 + 20) continue;  // the caption
+        ++below;
+        EXPECT_GE(q.Min.x, x + 16 - 1);
+        EXPECT_LE(q.Max.x, x + w - 16 + 1);
+        EXPECT_LE(q.Max.y, y + h - 2);
+        lowest = std::max(lowest, q.Max.y);
+      }
+      EXPECT_GT(below, 20);
+      EXPECT_LE(lowest, y + h - 4);
+    }
+  SetLang("zh");
+}
+
 TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   App& a = MakeSample();
   headlessFrames& d = Drive(a);
@@ -285,8 +384,14 @@ TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   a.heapMB = -1;
   for (int i = 0; i < 59; ++i) d.Frame();
   EXPECT_EQ(a.heapMB, -1);
+  // An image-sized buffer is a mapping of its own, as the pictures of a loaded model are.
+  std::vector<uint8_t> image(size_t(64) << 20, 1);
   d.Frame();
   EXPECT_GE(a.heapMB, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_GE(a.heapMB, 64) << "image buffers count";
+#endif
+  EXPECT_EQ(image[12345], 1);
 }
 
 TEST_F(FrameTest, TextsOnTheSmallMachine) {

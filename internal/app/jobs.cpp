@@ -15,6 +15,10 @@ Jobs::~Jobs() {
   shared_->closed = true;
   shared_->room.notify_all();
   shared_->idle.wait(lock, [&] { return shared_->workers == 0; });
+  // Unpolled results go here, on the owner's thread, not with the last worker's reference.
+  std::deque<Result> dropped;
+  dropped.swap(shared_->results);
+  lock.unlock();
 }
 
 void Jobs::Run(const std::string& key, Work work) {
@@ -39,8 +43,12 @@ void Jobs::Start(const std::string& key, Work work) {
     std::lock_guard lock(shared_->mu);
     ++shared_->workers;
   }
-  auto body = [shared = shared_, key, work = std::move(work), &onError = onError_] {
-    Exec(shared, key, work, onError, true);
+  auto body = [shared = shared_, key, work = std::move(work), &onError = onError_]() mutable {
+    // The closure and what it captured (scenes, buffers) go before the runner may end: ~Jobs
+    // returns once the count is down, and the thread's own callable outlives that.
+    Work w = std::move(work);
+    Exec(shared, key, w, onError, true);
+    w = nullptr;
     std::lock_guard lock(shared->mu);
     --shared->workers;
     shared->idle.notify_all();

@@ -158,5 +158,38 @@ TEST(JobsThreaded, DestroyingTheRunnerReleasesWaitingWorkers) {
   SUCCEED();
 }
 
+// What a job captured (a scene, a buffer) is freed before ~Jobs returns, never afterwards on a
+// worker while the application is torn down: the closure itself, and the apply step of a
+// result nobody polled.
+TEST(JobsThreaded, CapturesAreFreedBeforeTheRunnerEnds) {
+  for (bool inApplyStep : {false, true}) {
+    SCOPED_TRACE(inApplyStep ? "apply step" : "closure");
+    std::atomic<bool> freed{false}, finished{false};
+    {
+      Jobs jobs;
+      // Freeing takes a while, as a large scene does.
+      std::shared_ptr<int> held(new int(0), [&](int* p) {
+        std::this_thread::sleep_for(200ms);
+        delete p;
+        freed = true;
+      });
+      if (inApplyStep) {
+        jobs.Run("k", [held = std::move(held), &finished]() mutable {
+          ApplyStep apply = [kept = std::move(held)] {};
+          finished = true;
+          return apply;
+        });
+      } else {
+        jobs.Run("k", [held = std::move(held), &finished] {
+          finished = true;
+          return ApplyStep{};
+        });
+      }
+      while (!finished) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(freed);
+  }
+}
+
 }  // namespace
 }  // namespace quev::app

@@ -35,7 +35,8 @@ void App::closeLogin() {
 }
 
 void App::drawLogin() {
-  if (loginOpen) {
+  // The start-up picker comes first: opened at the same level now, the login would close it.
+  if (loginOpen && !pickProfile && !ImGui::IsPopupOpen("profile-pick")) {
     ImGui::OpenPopup(kLoginWindow);
     loginOpen = false;
   }

@@ -31,6 +31,11 @@ void App::finishPick(std::string_view p) {
   pickProfile = false;
   closeModal(kPickWindow);
   if (p != profile) SwitchProfile(p);
+  // A studio start locks until an administrator logs in; the teach face needs no login.
+  if (loginLocked && profile == kTeach) {
+    SetRole(access::Role::Operator);
+    loginOpen = false;
+  }
   rememberProfile();
 }
 

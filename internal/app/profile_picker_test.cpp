@@ -136,6 +136,26 @@ TEST_F(ProfileTest, PickingTheOtherProfileSwitchesAndEscapeKeepsIt) {
   }
 }
 
+// The studio started with "ask" and no login: the picker shows before the locked login, and
+// the teach face needs no password.
+TEST_F(ProfileTest, ThePickerComesBeforeTheStudioLogin) {
+  for (bool studio : {true, false}) {
+    SCOPED_TRACE(studio ? "studio picked" : "teach picked");
+    App& a = Make(config::Default(SampleMachine()), "studio");
+    a.pickProfile = true;
+    a.Lock();
+    for (int i = 0; i < 4; ++i) Frame(Body());
+    ASSERT_TRUE(ModalOpen("profile-pick"));
+    EXPECT_FALSE(ModalOpen("login"));
+    Click(PickButton(studio).x, PickButton(studio).y, Body());
+    Frame(Body());
+    EXPECT_FALSE(ModalOpen("profile-pick"));
+    EXPECT_EQ(a.profile, studio ? "studio" : "teach");
+    EXPECT_EQ(ModalOpen("login"), studio);
+    EXPECT_EQ(a.Role(), studio ? access::Role::None : access::Role::Operator);
+  }
+}
+
 TEST_F(ProfileTest, TheRememberBoxSavesAtOnceAndIgnoresAFailedSave) {
   std::filesystem::create_directories(dir.path() / "ok");
   ASSERT_TRUE(common::WriteFileAtomic(In("file"), "x"));

@@ -202,6 +202,7 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
 
   a.be->Run([&a] { loop(a); });
 
+  a.be->Hide();  // closing: off the screen now, while the link, the pages and the jobs end
   a.closeLive();
   closePanels(a);
   // 1 and 2 keep their start-up meanings.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/split.hpp"
+#include "common/temp_dir.hpp"
 #include "ui/testhelper/test_display.hpp"
 
 // Last: its macros (None, Bool, Status) clash with names in the headers above.
@@ -69,9 +70,24 @@ class SplitX11 : public ::testing::Test {
 
 TEST_F(SplitX11, PeerWindowAndOwnWindowTakeTheScreenHalves) {
   ::setenv("QUEV_X11_HELPER_MODE", "", 1);
-  ::unsetenv("QUEV_X11_HELPER_READY");
+  // The helper maps a smaller window before its main one; a program's first window is its main
+  // one, so the tiler looks once the helper has shown all of them.
+  common::TempDir dir("quev-split");
+  const fs::path ready = dir.path() / "ready";
+  ::setenv("QUEV_X11_HELPER_READY", ready.c_str(), 1);
+  auto find = sys_.windowOfProcess;
+  sys_.windowOfProcess = [find, ready](pid_t p) -> std::optional<ui::XWindowID> {
+    if (!fs::exists(ready)) return std::nullopt;
+    return find(p);
+  };
+  // The tiler's 8 s budget stretched to 60 s of real time: a loaded machine may start the
+  // helper slowly, and only a hang should run out.
+  sys_.uptimeMS = [start = Clock::now()] {
+    return int64_t(std::chrono::duration<double, std::milli>(Clock::now() - start).count() * kPeerWaitMS / 60000);
+  };
   ASSERT_TRUE(spawnPeer(sys_, "teach", own_));
   tiler_.join();
+  ::unsetenv("QUEV_X11_HELPER_READY");
   ASSERT_GT(pid_, 0);
   auto peer = ui::windowOfProcess(pid_);
   ASSERT_TRUE(peer) << "the helper's 400x300 window";

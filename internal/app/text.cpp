@@ -1,6 +1,8 @@
 // The text tables, the current language and placeholder filling.
 #include "app/text.hpp"
 
+#include "ui/fonts.hpp"
+
 #include <map>
 #include <unordered_map>
 
@@ -75,6 +77,7 @@ std::string Lookup(std::string_view key, std::span<const TArg> args) {
     placeholder.push_back('}');
     ReplaceAll(text, placeholder, args[i + 1].text);
   }
+  if (args.size() >= 2) ui::noteGlyphs(text);  // the values (names, paths) come from outside the tables
   return text;
 }
 

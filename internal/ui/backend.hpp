@@ -45,6 +45,8 @@ class Backend {
   virtual void SetPos(int x, int y) = 0;
   virtual void SetSize(int w, int h) = 0;
   virtual void Iconify() = 0;  // the program's own window only
+  // Takes the window off the screen at once (closing: jobs may still run to their end).
+  virtual void Hide() = 0;
   // The primary monitor's work area; an error when it cannot be read.
   virtual std::expected<WindowRect, common::Error> WorkArea() const = 0;
   // The native handle of the own window (an X11 window id on Linux), 0 when none.

@@ -56,15 +56,19 @@ void WrapSameLine(std::string_view caption) {
   if (right <= limit) ImGui::SameLine();
 }
 
+float ToolFace(ImDrawList* dl, ImVec2 mn, ImVec2 mx, bool down) {
+  const ThemeColors& p = themePalette;
+  FillRect(dl, mn, mx, down ? p.light : p.face);
+  DrawEdge(dl, mn, mx, down ? kEdgePressed : kEdgeRaised);
+  return down ? 1.0f : 0.0f;
+}
+
 bool ToolButton(std::string_view caption, std::string_view id, bool down) {
   const ImVec2 size(ButtonWidth(caption), ImGui::GetFrameHeight() + 2);
   const bool clicked = ImGui::InvisibleButton(idOf(ids::kTool, id).c_str(), size);
   const ImVec2 mn = ImGui::GetItemRectMin(), mx = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ThemeColors& p = themePalette;
-  FillRect(dl, mn, mx, down ? p.light : p.face);
-  DrawEdge(dl, mn, mx, down ? kEdgePressed : kEdgeRaised);
-  const float d = down ? 1.0f : 0.0f;
+  const float d = ToolFace(dl, mn, mx, down);
   TextCenteredIn(dl, ImVec2(mn.x + d, mn.y + d), ImVec2(mx.x + d, mx.y + d), caption, TextColor());
   return clicked;
 }

@@ -21,6 +21,10 @@ bool ButtonSized(std::string_view caption, std::string_view id, ImVec2 size, boo
 // item spacing, else starts a new line.
 void WrapSameLine(std::string_view caption);
 
+// The face of a tool button (tool bar, palette) over mn..mx: light and pressed while down, face
+// and raised otherwise. Returns how far its content moves right and down (1 while down).
+float ToolFace(ImDrawList* dl, ImVec2 mn, ImVec2 mx, bool down);
+
 // Tool-bar button: raised when up, pressed and shifted when down; true when clicked.
 bool ToolButton(std::string_view caption, std::string_view id, bool down);
 

@@ -21,6 +21,7 @@ class FakeBackend : public Backend {
   void SetClearColor(float r, float g, float b) override;
   void RequestClose() override { closeRequested = true; }
   bool CloseRequested() const override { return closeRequested; }
+  void Hide() override { hidden = true; }
   void SetTitle(const std::string& t) override { title = t; }
   std::string Title() const override { return title; }
   void SetSizeLimits(int w, int h) override { minW = w; minH = h; }
@@ -51,6 +52,7 @@ class FakeBackend : public Backend {
   size_t maxTexturePixels = size_t(16384) * 16384;  // larger uploads give no texture
   float clear[3] = {0, 0, 0};
   bool closeRequested = false;
+  bool hidden = false;
   std::string title;
   int minW = 0, minH = 0;
   int swapInterval = 1;

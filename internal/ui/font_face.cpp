@@ -1,4 +1,5 @@
 // Font face checks made before the atlas sees a file: the library asserts on bad font data.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -79,5 +80,45 @@ bool ValidFontFace(std::string_view d, int face) {
   return stbtt_GetFontOffsetForIndex(bytes, face) == int(base) && stbtt_InitFont(&info, bytes, int(base)) != 0;
 }
 
+float GlyphHeight(std::string_view d, int face, char32_t c, float px) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  stbtt_fontinfo info;
+  const int off = stbtt_GetFontOffsetForIndex(bytes, face);
+  if (off < 0 || stbtt_InitFont(&info, bytes, off) == 0) return 0;
+  const int g = stbtt_FindGlyphIndex(&info, int(c));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (g == 0 || stbtt_GetGlyphBox(&info, g, &x0, &y0, &x1, &y1) == 0) return 0;
+  return float(y1 - y0) * stbtt_ScaleForPixelHeight(&info, px);
+}
+
+RasterGlyph RasterizeGlyph(std::string_view d, int face, char32_t c, float px) {
+  RasterGlyph r;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  stbtt_fontinfo info;
+  const int off = stbtt_GetFontOffsetForIndex(bytes, face);
+  if (off < 0 || stbtt_InitFont(&info, bytes, off) == 0) return r;
+  const int g = stbtt_FindGlyphIndex(&info, int(c));
+  if (g == 0) return r;
+  const float scale = stbtt_ScaleForPixelHeight(&info, px);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
+  stbtt_GetGlyphBitmapBox(&info, g, scale, scale, &x0, &y0, &x1, &y1);
+  stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
+  r.W = x1 - x0;
+  r.H = y1 - y0;
+  r.X0 = float(x0);
+  r.Y0 = float(y0);
+  r.Advance = scale * float(advance);
+  r.Alpha.assign(size_t(std::max(r.W, 0)) * size_t(std::max(r.H, 0)), 0);
+  if (r.W > 0 && r.H > 0) stbtt_MakeGlyphBitmap(&info, r.Alpha.data(), r.W, r.H, r.W, scale, scale, g);
+  r.Ok = true;
+  return r;
+}
+
+bool FaceHasGlyph(std::string_view d, int face, char32_t c) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  stbtt_fontinfo info;
+  const int off = stbtt_GetFontOffsetForIndex(bytes, face);
+  return off >= 0 && stbtt_InitFont(&info, bytes, off) != 0 && stbtt_FindGlyphIndex(&info, int(c)) != 0;
+}
 
 }  // namespace quev::ui

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/temp_dir.hpp"
 #include "common/utf8.hpp"
 #include "ui/headless.hpp"
+#include "ui/pixel_grid.hpp"
 #include "ui/units.hpp"
 
 namespace quev::ui {
@@ -71,6 +73,98 @@ TEST(Fonts, GlyphsComeFromTheTexts) {
   ctx.Frame(body);  // a new window shows from its second frame
   ImDrawData* dd = ctx.Frame(body);
   EXPECT_GT(dd->TotalVtxCount, 0);
+}
+
+// Chinese and Korean glyphs stand as tall as the Latin capitals on the same line.
+TEST(Fonts, IdeographsMatchTheLatinCapHeight) {
+  if (!linuxSetInstalled()) GTEST_SKIP() << "Debian font packages not installed";
+  const float saved = uiFontSize;
+  SetFontPx(16);
+  const std::string text = "H汉한";
+  HeadlessContext ctx(200, 60, [&] { setupFonts(std::vector<std::string>{text}); });
+  auto body = [&] {
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(10, 10), IM_COL32_WHITE, text.c_str());
+  };
+  ImDrawData* dd = ctx.Frame(body);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int tw = 0, th = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
+  const PixelGrid g = Rasterize(*dd, 200, 60, IM_COL32_BLACK, {pixels, tw, th});
+  const std::vector<GlyphQuad> quads = TextQuads(*dd);
+  ASSERT_EQ(quads.size(), 3u);
+  // Ink rows of each glyph: pixels more than half lit.
+  std::vector<int> tops, bottoms;
+  for (const GlyphQuad& q : quads) {
+    int top = 1000, bottom = -1;
+    for (int y = 0; y < g.H; ++y)
+      for (int x = int(q.Min.x); x < int(q.Max.x) + 1; ++x)
+        if ((g.At(x, y) & 0xff) > 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, top);
+    tops.push_back(top);
+    bottoms.push_back(bottom);
+  }
+  const int h = bottoms[0] - tops[0] + 1;
+  for (size_t i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(bottoms[i] - tops[i] + 1, h, 1) << "glyph heights";
+    EXPECT_NEAR(bottoms[i], bottoms[0], 1) << "on the baseline";
+  }
+  uiFontSize = saved;
+}
+
+// Characters met between frames are added to the atlas in place, drawn exactly as a full build
+// with them would draw them.
+TEST(Fonts, MetCharactersMatchAFullBuild) {
+  if (!linuxSetInstalled()) GTEST_SKIP() << "Debian font packages not installed";
+  const std::string fresh = "東京甲라인";
+  struct glyph {
+    ImFontGlyph g{};
+    std::vector<unsigned char> alpha;
+  };
+  auto read = [](char32_t c) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImFontGlyph* g = atlas->Fonts[0]->FindGlyphNoFallback(ImWchar(c));
+    glyph out;
+    if (g == nullptr) return out;
+    out.g = *g;
+    const int x0 = int(std::lround(g->U0 * float(atlas->TexWidth))), y0 = int(std::lround(g->V0 * float(atlas->TexHeight)));
+    const int x1 = int(std::lround(g->U1 * float(atlas->TexWidth))), y1 = int(std::lround(g->V1 * float(atlas->TexHeight)));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) out.alpha.push_back(atlas->TexPixelsAlpha8[size_t(y) * size_t(atlas->TexWidth) + size_t(x)]);
+    return out;
+  };
+  std::vector<glyph> inPlace, full;
+  {
+    HeadlessContext ctx(400, 300, [&] { setupFonts(kTexts); });
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const void* pixels = atlas->TexPixelsRGBA32;
+    noteGlyphs(fresh);
+    ASSERT_TRUE(rebuildFontsIfNeeded());
+    EXPECT_EQ(atlas->TexPixelsRGBA32, pixels) << "added in place";
+    EXPECT_FALSE(rebuildFontsIfNeeded()) << "nothing left to add";
+    for (char32_t c : {U'東', U'京', U'甲', U'라', U'인'}) inPlace.push_back(read(c));
+    ctx.Frame([&] { ImGui::GetForegroundDrawList()->AddText(ImVec2(0, 0), IM_COL32_WHITE, fresh.c_str()); });
+  }
+  {
+    std::vector<std::string> texts = kTexts;
+    texts.push_back(fresh);
+    HeadlessContext ctx(400, 300, [&] { setupFonts(texts); });
+    for (char32_t c : {U'東', U'京', U'甲', U'라', U'인'}) full.push_back(read(c));
+  }
+  for (size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(full[i].alpha.empty());
+    EXPECT_FLOAT_EQ(inPlace[i].g.X0, full[i].g.X0);
+    EXPECT_FLOAT_EQ(inPlace[i].g.Y0, full[i].g.Y0);
+    EXPECT_FLOAT_EQ(inPlace[i].g.X1, full[i].g.X1);
+    EXPECT_FLOAT_EQ(inPlace[i].g.Y1, full[i].g.Y1);
+    EXPECT_FLOAT_EQ(inPlace[i].g.AdvanceX, full[i].g.AdvanceX);
+    EXPECT_EQ(inPlace[i].alpha, full[i].alpha);
+  }
 }
 
 TEST(Fonts, UnusableFilesAreSkippedBeforeTheAtlasSeesThem) {

@@ -1,4 +1,5 @@
-// GLFW window, GL 3.0 context, GUI backends, textures and the paced frame loop.
+// GLFW window, GL context (3.2 where the driver has it, else 3.0), GUI backends, textures and
+// the paced frame loop.
 #include "ui/glfw_backend.hpp"
 
 #include <dlfcn.h>
@@ -8,9 +9,10 @@
 #include <cfloat>
 #include <chrono>
 #include <cstring>
-#include <string_view>
 #include <iterator>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <GL/gl.h>
@@ -23,7 +25,9 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "imgui.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
+#include "common/utf8.hpp"
 #include "ui/flip_rows.hpp"
+#include "ui/fonts.hpp"
 
 namespace quev::ui {
 namespace {
@@ -76,11 +80,15 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   std::unique_ptr<GlfwBackend> b(new GlfwBackend());
   gLayerExists = true;  // from here the destructor undoes what was made
 
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  glfwWindowHint(GLFW_DECORATED, spec.Decorated ? GLFW_TRUE : GLFW_FALSE);
-  b->win_ = glfwCreateWindow(spec.W, spec.H, spec.Title.c_str(), nullptr, nullptr);
+  // 3.2 lets the renderer draw lists of any length in one go; 3.0 is what it needs at least.
+  for (int minor : {2, 0}) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
+    glfwWindowHint(GLFW_DECORATED, spec.Decorated ? GLFW_TRUE : GLFW_FALSE);
+    b->win_ = glfwCreateWindow(spec.W, spec.H, spec.Title.c_str(), nullptr, nullptr);
+    if (b->win_ != nullptr) break;
+  }
   PinGLDrivers();  // also when the context failed: the driver was loaded for the attempt
   if (b->win_ == nullptr) {
     return common::Fail(common::Errorf("window: cannot create a window with an OpenGL 3.0 context: {}", GlfwReason()));
@@ -99,8 +107,20 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   io.LogFilename = nullptr;
   b->glfwBackend_ = ImGui_ImplGlfw_InitForOpenGL(b->win_, true);
   if (!b->glfwBackend_) return common::Fail(common::Error("window: the GUI's GLFW backend did not start"));
+  // Keys, buttons and characters go through the layer's queue; the library reads key state once
+  // a frame and would miss a quick tap.
+  glfwSetWindowUserPointer(b->win_, b.get());
+  glfwSetKeyCallback(b->win_, onKey);
+  glfwSetMouseButtonCallback(b->win_, onButton);
+  glfwSetCharCallback(b->win_, onChar);
   b->glBackend_ = ImGui_ImplOpenGL3_Init("#version 130");
   if (!b->glBackend_) return common::Fail(common::Error("window: the GUI's OpenGL backend did not start"));
+  // Vertex offsets need 3.2; without them the GUI library splits long draw lists itself.
+  GLint major = 0, minorVersion = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minorVersion);
+  b->glVersion_ = major * 10 + minorVersion;
+  if (b->glVersion_ < 32) io.BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   return b;
 }
 
@@ -112,7 +132,10 @@ GlfwBackend::~GlfwBackend() {
   }
   if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
   if (glfwBackend_) ImGui_ImplGlfw_Shutdown();
-  if (ctx_ != nullptr) ImGui::DestroyContext(ctx_);
+  if (ctx_ != nullptr) {
+    forgetFonts(ImGui::GetIO().Fonts);
+    ImGui::DestroyContext(ctx_);
+  }
   if (win_ != nullptr) glfwDestroyWindow(win_);
   glfwTerminate();
   gLayerExists = false;
@@ -190,6 +213,11 @@ void GlfwBackend::SetPos(int x, int y) { glfwSetWindowPos(win_, x, y); }
 void GlfwBackend::SetSize(int w, int h) { glfwSetWindowSize(win_, w, h); }
 void GlfwBackend::Iconify() { glfwIconifyWindow(win_); }
 
+void GlfwBackend::Hide() {
+  glfwHideWindow(win_);
+  glfwPollEvents();  // sends the unmap now: the next frame may never come
+}
+
 std::expected<WindowRect, common::Error> GlfwBackend::WorkArea() const {
   GLFWmonitor* m = glfwGetPrimaryMonitor();
   if (m == nullptr) return common::Fail(common::Error("window: no monitor"));
@@ -219,8 +247,10 @@ std::expected<RGBFrame, common::Error> GlfwBackend::ReadBackBuffer() {
 }
 
 void GlfwBackend::Pace() {
-  // With vertical sync the swap already waits; sleeping as well could miss the next refresh.
-  if (swapInterval_ != 0 || fps_ <= 0) {
+  // Measured, whatever the swap interval: a swap that does not wait for the display (software
+  // GL, remote X, a minimised window) would otherwise spin a core. Where the swap did wait, the
+  // frame took its period and nothing is left to sleep.
+  if (fps_ <= 0) {
     nextFrameNS_ = 0;
     return;
   }
@@ -234,6 +264,63 @@ void GlfwBackend::Pace() {
   if (nextFrameNS_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextFrameNS_ - now));
 }
 
+void GlfwBackend::onKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b != nullptr) b->input_.push_back({inputEvent::Key, key, scancode, action, mods, 0, 0});
+}
+
+void GlfwBackend::onButton(GLFWwindow* w, int button, int action, int mods) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b == nullptr) return;
+  inputEvent e{inputEvent::Button, button, 0, action, mods, 0, 0};
+  glfwGetCursorPos(w, &e.x, &e.y);
+  b->input_.push_back(e);
+}
+
+void GlfwBackend::onChar(GLFWwindow* w, unsigned int c) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b != nullptr) b->input_.push_back({inputEvent::Char, int(c), 0, 0, 0, 0, 0});
+}
+
+// Hands the queued input to the GUI in order, up to the first key or button that already
+// changed in this frame; the rest waits for the next frame.
+void GlfwBackend::feedInput() {
+  std::unordered_set<int> keys;
+  bool buttons[5] = {};
+  pointerAtEvent_ = false;
+  while (!input_.empty()) {
+    const inputEvent& e = input_.front();
+    if (e.kind == inputEvent::Key) {
+      const bool change = e.action != GLFW_REPEAT;
+      if (change && !keys.insert(e.code).second) break;
+      ImGui_ImplGlfw_KeyCallback(win_, e.code, e.scancode, e.action, e.mods);
+    } else if (e.kind == inputEvent::Button) {
+      if (e.code < 0 || e.code >= 5) {
+        input_.pop_front();
+        continue;
+      }
+      if (buttons[e.code]) break;
+      buttons[e.code] = true;
+      buttons_[e.code] = e.action == GLFW_PRESS;
+      pointerAtEvent_ = true;  // a click counts where it happened, not where the pointer went
+      eventX_ = e.x;
+      eventY_ = e.y;
+    } else {
+      ImGui_ImplGlfw_CharCallback(win_, unsigned(e.code));
+    }
+    input_.pop_front();
+  }
+}
+
+// Typed characters are drawn in the frame that reads them; their glyphs come with the next.
+void GlfwBackend::noteTyped() {
+  const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
+  if (typed.empty()) return;
+  std::string text;
+  for (ImWchar c : typed) common::AppendRune(text, char32_t(c));
+  noteGlyphs(text);
+}
+
 void GlfwBackend::Run(const std::function<void()>& frame) {
   if (!contextHookRan_) {
     contextHookRan_ = true;
@@ -241,8 +328,20 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
   }
   while (glfwWindowShouldClose(win_) != GLFW_TRUE) {
     glfwPollEvents();
+    feedInput();
+    noteTyped();
+    // Characters met in the last frame that the atlas lacked: rebuilt and uploaded between frames.
+    if (rebuildFontsIfNeeded()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    {
+      ImGuiIO& io = ImGui::GetIO();  // the buttons as the queue gave them, not as they are now
+      for (int i = 0; i < 5; ++i) io.MouseDown[i] = buttons_[i];
+      if (pointerAtEvent_) io.MousePos = ImVec2(float(eventX_), float(eventY_));
+    }
     if (ignoreInput_) ClearInput(ImGui::GetIO());
     ImGui::NewFrame();
     frame();

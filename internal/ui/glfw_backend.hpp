@@ -1,8 +1,9 @@
-// The window layer on GLFW: one window with an OpenGL 3.0 context and the GUI library's GLFW and
-// OpenGL 3 backends.
+// The window layer on GLFW: one window with an OpenGL 3.2 context (3.0 where the driver has no
+// more) and the GUI library's GLFW and OpenGL 3 backends.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -49,6 +50,7 @@ class GlfwBackend final : public Backend {
   void SetPos(int x, int y) override;
   void SetSize(int w, int h) override;
   void Iconify() override;
+  void Hide() override;
   std::expected<WindowRect, common::Error> WorkArea() const override;
   uint64_t NativeWindow() const override;
   void SetContextHook(std::function<void()> hook) override { contextHook_ = std::move(hook); }
@@ -60,10 +62,28 @@ class GlfwBackend final : public Backend {
   // Textures made and not yet deleted.
   size_t LiveTextures() const { return live_.size(); }
   int MaxTextureSize() const { return maxTexture_; }
+  // The context's version as major * 10 + minor (32 for 3.2).
+  int GLVersion() const { return glVersion_; }
 
  private:
   GlfwBackend() = default;
   void Pace();
+  void noteTyped();
+  // Input as GLFW reports it, queued so that each frame sees at most one change of a key or a
+  // button: a press and its release within one frame land in two frames.
+  struct inputEvent {
+    enum Kind { Key, Button, Char } kind;
+    int code = 0, scancode = 0, action = 0, mods = 0;
+    double x = 0, y = 0;  // the pointer at a button event
+  };
+  static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+  static void onButton(GLFWwindow* w, int button, int action, int mods);
+  static void onChar(GLFWwindow* w, unsigned int c);
+  void feedInput();
+  std::deque<inputEvent> input_;
+  bool buttons_[5] = {};
+  bool pointerAtEvent_ = false;
+  double eventX_ = 0, eventY_ = 0;
 
   GLFWwindow* win_ = nullptr;
   ImGuiContext* ctx_ = nullptr;
@@ -75,6 +95,7 @@ class GlfwBackend final : public Backend {
   double fps_ = 60;
   int swapInterval_ = 1;
   int maxTexture_ = 0;
+  int glVersion_ = 0;
   std::unordered_set<unsigned> live_;
   int64_t nextFrameNS_ = 0;
   bool ignoreInput_ = false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+#include "common/process.hpp"
 #include "imgui.h"
 #include "ui/rgba_pool.hpp"
 #include "ui/testhelper/test_display.hpp"
@@ -89,29 +92,67 @@ TEST(GlfwLayerStart, NoDisplayIsAWindowSystemError) {
   EXPECT_TRUE(b.error().Is(ErrWindowSystem));
 }
 
-bool GLDriverLoaded() {
-  int loaded = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* n) {
-        if (info->dlpi_name != nullptr && std::string_view(info->dlpi_name).ends_with("_dri.so")) ++*static_cast<int*>(n);
-        return 0;
-      },
-      &loaded);
-  return loaded > 0;
+// The driver reads its version override once per process, and a context start that fails leaves
+// the process's GL state unusable for later windows: such cases run in a child of their own.
+// The child runs the case below with the override in QUEV_GL_CHILD and reports through its
+// exit code; its output comes back for the message.
+struct ChildRun {
+  common::ExitStatus status;
+  std::string output;
+};
+
+ChildRun RunGLChild(const char* version) {
+  ::setenv("QUEV_GL_CHILD", version, 1);
+  auto child = common::Spawn({"/proc/self/exe", "--gtest_filter=GlfwLayerChild.DISABLED_Context",
+                              "--gtest_also_run_disabled_tests"},
+                             true, true);
+  ::unsetenv("QUEV_GL_CHILD");
+  if (!child) return {{}, child.error().Message()};
+  auto st = child->Wait(std::chrono::seconds(60));
+  if (!st) return {{}, st.error().Message()};
+  return {*st, child->Output()};
 }
 
-TEST(GlfwLayerStart, NoGLContextIsAnErrorText) {
+// Run only as the child of the cases below.
+TEST(GlfwLayerChild, DISABLED_Context) {
+  const char* version = std::getenv("QUEV_GL_CHILD");
+  ASSERT_NE(version, nullptr) << "started by RunGLChild only";
+  ::setenv("MESA_GL_VERSION_OVERRIDE", version, 1);
+  auto b = GlfwBackend::Create({640, 480, "t", false});
+  if (std::string_view(version) == "2.1") {
+    ASSERT_FALSE(b);
+    EXPECT_FALSE(b.error().Is(ErrWindowSystem));
+    EXPECT_TRUE(b.error().Message().starts_with("window: cannot create a window with an OpenGL 3.0 context: "))
+        << b.error().Message();
+    return;
+  }
+  ASSERT_TRUE(b) << b.error().Message();
+  GlfwBackend& w = **b;
+  EXPECT_LT(w.GLVersion(), 32);
+  EXPECT_GE(w.GLVersion(), 30);
+  // The flag as the first frame sees it.
+  w.SetSwapInterval(0);
+  bool vtxOffset = true;
+  w.Run([&] {
+    vtxOffset = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+    w.RequestClose();
+  });
+  EXPECT_FALSE(vtxOffset);
+}
+
+void ExpectChildPasses(const char* version) {
+  SCOPED_TRACE(version);
   auto display = testing::TestDisplay::Get();
   ASSERT_TRUE(display) << display.error().Message();
-  // The driver reads its version override once per process.
-  if (GLDriverLoaded()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
-  ::setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
-  auto b = GlfwBackend::Create({640, 480, "t", true});
-  ::unsetenv("MESA_GL_VERSION_OVERRIDE");
-  ASSERT_FALSE(b);
-  EXPECT_FALSE(b.error().Is(ErrWindowSystem));
-  EXPECT_TRUE(b.error().Message().starts_with("window: cannot create a window with an OpenGL 3.0 context: "))
-      << b.error().Message();
+  ChildRun r = RunGLChild(version);
+  EXPECT_EQ(r.status.Code, 0) << r.output;
+  EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+}
+
+TEST(GlfwLayerStart, NoGLContextIsAnErrorText) { ExpectChildPasses("2.1"); }
+
+TEST(GlfwLayerStart, OlderContextsHaveNoVertexOffsets) {
+  for (const char* version : {"3.0", "3.1COMPAT"}) ExpectChildPasses(version);
 }
 
 TEST_F(GlfwLayer, RendersClearColourAndShapesTopRowFirst) {
@@ -262,6 +303,81 @@ TEST_F(GlfwLayer, PacesToTheTargetRateWithoutVerticalSync) {
   });
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   EXPECT_GE(ms, 5 * 20.0) << "six frames at 50 per second take at least five periods";
+}
+
+// Xvfb's swap never waits for a display, as on software GL or remote X: the layer paces itself.
+// A loaded machine may give fewer frames, never more, and sleeping costs no CPU time.
+TEST_F(GlfwLayer, PacesWithVerticalSyncWhereTheSwapDoesNotWait) {
+  GlfwBackend& w = Open({320, 240, "pace vsync", true});
+  w.SetSwapInterval(1);
+  w.SetTargetFPS(60);
+  int frames = 0;
+  timespec cpu0{}, cpu1{};
+  Clock::time_point t0;
+  w.Run([&] {
+    if (frames == 0) {  // the first frame starts the clock: context and font set-up lie before it
+      t0 = Clock::now();
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    }
+    ++frames;
+    if (Clock::now() - t0 >= std::chrono::seconds(2)) w.RequestClose();
+  });
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+  const double fps = (frames - 1) / s;
+  std::printf("%d frames in %.2f s: %.1f per second, %.3f s of CPU time\n", frames, s, fps, cpu);
+  EXPECT_LE(fps, 65);
+  EXPECT_LT(cpu, 0.5);
+}
+
+// The renderer may use vertex offsets only where the context has them (3.2).
+TEST_F(GlfwLayer, VertexOffsetFlagMatchesTheContextVersion) {
+  GlfwBackend& w = Open({320, 240, "version", true});
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  EXPECT_EQ(w.GLVersion(), major * 10 + minor);
+  EXPECT_GE(w.GLVersion(), 32) << "the driver here has 3.2 and more";
+  const bool flag = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+  EXPECT_EQ(flag, w.GLVersion() >= 32);
+}
+
+// At a low frame rate a key or button goes down and up between two frames: the press lands in
+// one frame, the release in the next, a click where it happened.
+TEST_F(GlfwLayer, ATapBetweenTwoFramesReachesTheWidgets) {
+  GlfwBackend& w = Open({640, 480, "taps", false});
+  w.SetSwapInterval(0);
+  GLFWwindow* gw = glfwGetCurrentContext();
+  // GLFW's own callbacks, as the window system's events call them.
+  GLFWkeyfun key = glfwSetKeyCallback(gw, nullptr);
+  glfwSetKeyCallback(gw, key);
+  GLFWmousebuttonfun button = glfwSetMouseButtonCallback(gw, nullptr);
+  glfwSetMouseButtonCallback(gw, button);
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(button, nullptr);
+  int frames = 0, enterFrames = 0, clicks = 0;
+  w.Run([&] {
+    ++frames;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(640, 480));
+    ImGui::Begin("taps", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorScreenPos(ImVec2(100, 100));
+    if (ImGui::Button("b", ImVec2(80, 40))) ++clicks;
+    ImGui::End();
+    if (ImGui::IsKeyPressed(GLFW_KEY_ENTER, false)) ++enterFrames;
+    if (frames == 3) {
+      key(gw, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+      key(gw, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+      glfwSetCursorPos(gw, 120, 110);
+      button(gw, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      button(gw, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+      glfwSetCursorPos(gw, 500, 400);  // gone before the next frame
+    }
+    if (frames == 8) w.RequestClose();
+  });
+  EXPECT_EQ(enterFrames, 1);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(GlfwLayer, OneDrawListBeyond65536VerticesStillRendersItsLastShape) {

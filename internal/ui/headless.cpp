@@ -1,6 +1,8 @@
 // Headless GUI context for tests and benchmarks.
 #include "ui/headless.hpp"
 
+#include "ui/fonts.hpp"
+
 #include <GLFW/glfw3.h>
 
 namespace quev::ui {
@@ -37,6 +39,8 @@ HeadlessContext::HeadlessContext(float width, float height, const std::function<
 }
 
 HeadlessContext::~HeadlessContext() {
+  ImGui::SetCurrentContext(ctx_);
+  forgetFonts(ImGui::GetIO().Fonts);
   ImGui::DestroyContext(ctx_);
   ImGui::SetCurrentContext(previous_ == ctx_ ? nullptr : previous_);
 }
@@ -49,6 +53,7 @@ ImGuiIO& HeadlessContext::IO() const {
 void HeadlessContext::NewFrame(float dt) {
   ImGui::SetCurrentContext(ctx_);
   ImGui::GetIO().DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
+  rebuildFontsIfNeeded();  // characters met in the last frame
   ImGui::NewFrame();
 }
 

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <charconv>
 
+#include "imgui_internal.h"
+
 #include "ui/text_range.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
+#include "ui/wrap.hpp"
 
 namespace quev::ui {
 
@@ -26,9 +29,21 @@ void wrappedColored(std::string_view text, const ImVec4& col) { wrappedColored(t
 
 void wrappedColored(std::string_view text, const ImVec4& col, float wrapX) {
   ImGui::PushStyleColor(ImGuiCol_Text, col);
-  ImGui::PushTextWrapPos(wrapX);
-  const auto t = detail::Range(text);
+  ImGui::PushTextWrapPos(wrapX);  // still breaks a single run wider than the line
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ImGui::CalcWrapWidthForPos(at, wrapX);
+  const std::string lines = WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  // A log (copy to clipboard, tests) gets the text as written, not the breaks put in for display.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool logging = g.LogEnabled;
+  g.LogEnabled = false;
+  const auto t = detail::Range(lines);
   ImGui::TextUnformatted(t.b, t.e);
+  g.LogEnabled = logging;
+  if (logging) {
+    const auto o = detail::Range(text);
+    ImGui::LogRenderedText(&at, o.b, o.e);
+  }
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/buttons.hpp"
 #include "ui/primitives.hpp"
 #include "ui/theme.hpp"
 #include "ui/viewer.hpp"
@@ -100,9 +101,7 @@ bool paletteButton(std::string_view id, PaletteTool tool, bool active, bool enab
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ThemeColors& t = themePalette;
-  FillRect(dl, min, max, active ? t.light : t.face);
-  DrawEdge(dl, min, max, active ? kEdgePressed : kEdgeRaised);
-  const float offset = active ? 1 : 0;
+  const float offset = ToolFace(dl, min, max, active);
   if (enabled) {
     drawPaletteIcon(dl, min, max, tool, TextColor(), offset);
   } else {
