@@ -21,6 +21,7 @@
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
+#include "app/split.hpp"
 #include "app/update_state.hpp"
 #include "common/error.hpp"
 #include "config/config.hpp"
@@ -118,6 +119,8 @@ class App {
   // Side by side: starts a peer in the other profile beside this window; the hint says how.
   void SplitWithPeer();
   std::string peerProfile() const;
+  // The options a side-by-side peer is started with besides its profile.
+  std::vector<std::string> peerForwarded() const;
   // The tool bar's profile buttons and the start-up picker.
   void drawProfileSwitch();
   void drawProfilePicker();
@@ -231,6 +234,7 @@ class App {
   bool viewerDrawn = false;  // the viewer had a width this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
+  peerOptions peerGiven;  // what start-up was given of the options a side-by-side peer takes over
   bool linkOn = false;
   std::unique_ptr<AlignFlow> align;
   std::unique_ptr<GoldenBoard> golden;

@@ -139,6 +139,9 @@ prepared prepareStart(std::string_view own, std::span<const std::string> args, c
   if (io.installPasswords) {
     if (common::Status st = io.installPasswords(); !st) err << "warning: " << st.error().Message() << '\n';
   }
+  a.peerGiven.ref = o.ref;
+  a.peerGiven.config = o.config;
+  a.peerGiven.link = o.link;
   if (auto code = startRole(set, o.login, o.selftest, a, profile, in, err)) {
     p.app.reset();
     p.exitCode = *code;
