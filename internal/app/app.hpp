@@ -152,7 +152,10 @@ class App {
   void Frame();
   void drawMenuBar(float x, float y, float w);
   void menuItems();
-  void drawToolbar(float x, float y, float w, float h);
+  // Widths of the tool bar's groups: profile switch, machine (administrator), model, load
+  // status, login; drawn on the rows flowRows gives them.
+  std::vector<float> toolbarGroups() const;
+  void drawToolbar(float x, float y, float w, float h, const std::vector<int>& rows);
   void drawStatus(float x, float y, float w, float h);
   void drawCenterMessage();
   void drawAbout();
@@ -232,6 +235,7 @@ class App {
   configDialog cfgDlg;
   bool aboutOpen = false;
   bool viewerDrawn = false;  // the viewer had a width this frame
+  float toolbarRight = 0;    // right end of the tool bar's last item this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
   peerOptions peerGiven;  // what start-up was given of the options a side-by-side peer takes over

@@ -92,10 +92,9 @@ TEST(FrameLayout, Quantities) {
   }
   ui::SetFontPx(28);
   const frameLayout narrow = computeLayout(0, 0, 960, 600, 28 + 2 * ui::sc(3), 0, false, false);
-  EXPECT_NEAR(narrow.VL, 744.3, 0.05);
-  EXPECT_NEAR(narrow.VR, 129.5, 0.05);
-  EXPECT_EQ(narrow.viewerW(), 0);
-  EXPECT_FALSE(narrow.viewerShown());
+  EXPECT_GE(narrow.viewerW(), 0.4f * 960);
+  EXPECT_NEAR(narrow.Lw / narrow.Rw, 340.0 / 380.0, 0.01) << "in proportion";
+  EXPECT_FLOAT_EQ(narrow.Lc, ui::sc(200));
   ui::SetFontPx(ui::kDefaultFontPx);
 }
 
@@ -166,23 +165,39 @@ TEST_F(FrameTest, SubTabsOnlyWithItemsAndAScene) {
   }
 }
 
-// At 960 x 600 and a 28 px font the columns leave the viewer nothing: it is not drawn, and
-// nothing of the frame gets a negative size.
-TEST_F(FrameTest, NarrowWindowSkipsTheViewer) {
-  ui::SetFontPx(28);
-  App& a = MakeSample();
-  a.LoadModel(0);
-  Poll();
-  headlessFrames& d = Drive(a, 960, 600);
-  d.Frame();
-  d.Frame();
-  EXPECT_EQ(shown("##viewer"), nullptr);
-  EXPECT_FALSE(a.viewerDrawn);
-  for (const char* n : {"##left", "##right", "##status", "##toolbar"}) {
-    ASSERT_NE(shown(n), nullptr) << n;
-    EXPECT_GE(shown(n)->Size.x, 1) << n;
+// Narrow windows and large fonts: the columns shrink so that the viewer keeps 40 % of the width,
+// their content scrolls sideways below 200u, and the tool bar wraps instead of dropping items.
+TEST_F(FrameTest, NarrowWindowsKeepAUsablePictureAndEveryToolBarItem) {
+  struct Case {
+    float w, h, font;
+    bool admin;
+    int rows;
+  } cases[] = {
+      {1600, 1000, 16, true, 1},  {960, 1000, 16, false, 2}, {960, 1000, 16, true, 2},
+      {1600, 1000, 28, true, 2},  {960, 600, 28, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " font " << c.font << (c.admin ? " admin" : ""));
+    ui::SetFontPx(c.font);
+    App& a = MakeSample();
+    if (c.admin) a.SetRole(access::Role::Admin);
+    a.LoadModel(0);
+    Poll();
+    headlessFrames& d = Drive(a, c.w, c.h);
+    d.Frame();
+    d.Frame();
+    ASSERT_NE(shown("##viewer"), nullptr);
+    EXPECT_GE(shown("##viewer")->Size.x, 0.4f * c.w);
+    for (const char* n : {"##left", "##right"}) ASSERT_NE(shown(n), nullptr) << n;
+    const ImGuiWindow* bar = shown("##toolbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->Size.y, ui::sc(34) * float(c.rows), 1);
+    EXPECT_GT(a.toolbarRight, bar->Pos.x + bar->Size.x / 2) << "the login button was drawn, right-aligned";
+    EXPECT_LE(a.toolbarRight, bar->Pos.x + bar->Size.x);
+    EXPECT_LE(bar->ContentSize.x, bar->Size.x) << "nothing runs past the right edge";
+    EXPECT_NEAR(shown("##tabs")->Pos.y, bar->Pos.y + bar->Size.y + 4, 1);
   }
-  EXPECT_EQ(a.statusFields().xy, "XY —");
+  ui::SetFontPx(ui::kDefaultFontPx);
 }
 
 TEST(Menus, PerRole) {
