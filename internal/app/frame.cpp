@@ -359,6 +359,9 @@ statusTexts App::statusFields() const {
 
 std::string App::centerMessage() const {
   if (role == access::Role::None) return T("login.locked");
+  // Only administrators have the configuration menu the full text points to.
+  if (!loadErr.empty() && errKey == "msg.noModels" && role != access::Role::Admin)
+    return T("msg.noModels.operator", "msg", loadErr);
   if (!loadErr.empty()) return T(errKey, "msg", loadErr);
   return T("status.loading");
 }

@@ -335,6 +335,15 @@ TEST_F(FrameTest, TextsOnTheSmallMachine) {
 
   a.SetRole(access::Role::None);
   EXPECT_EQ(a.centerMessage(), T("login.locked"));
+
+  // A machine without models: the operator is sent to an administrator, not to a menu they lack.
+  a.loadErr = "REFERENCE";
+  a.errKey = "msg.noModels";
+  a.SetRole(access::Role::Operator);
+  EXPECT_EQ(a.centerMessage(), "No usable models found for machine REFERENCE.\n\nAsk an administrator to check the "
+                               "machine's paths.");
+  a.SetRole(access::Role::Admin);
+  EXPECT_EQ(a.centerMessage(), T("msg.noModels", "msg", "REFERENCE"));
   SetLang("zh");
 }
 

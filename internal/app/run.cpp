@@ -112,6 +112,11 @@ prepared prepareStart(std::string_view own, std::span<const std::string> args, c
     return p;
   }
   ui::SetFontPx(o.fontSize);
+  if (auto st = model::CheckRefFolder(o.ref); !st) {
+    err << st.error().Message() << '\n';
+    p.exitCode = 2;
+    return p;
+  }
 
   model::StartConfig sc = model::ResolveConfig(o.config, o.ref, o.machine);
   if (!sc.Config) {

@@ -49,6 +49,7 @@ const TextTable kZh = {
     {"common.none", "—"},
     {"viewer.hintPan", "滚轮缩放 · 中键/右键拖动平移 · 双击适应窗口"},
     {"msg.noModels", kNoModelsZh},
+    {"msg.noModels.operator", "机台 {msg} 没有找到可用型号。\n\n请联系管理员检查机台路径。"},
 };
 const TextTable kEn = {
     {"app.title", "QUEV Teaching Core"},
@@ -89,6 +90,7 @@ const TextTable kEn = {
     {"common.none", "—"},
     {"viewer.hintPan", "Wheel to zoom · middle/right drag to pan · double-click to fit"},
     {"msg.noModels", kNoModelsEn},
+    {"msg.noModels.operator", "No usable models found for machine {msg}.\n\nAsk an administrator to check the machine's paths."},
 };
 const TextTable kKo = {
     {"app.title", "QUEV 교육 코어"},
@@ -129,6 +131,7 @@ const TextTable kKo = {
     {"common.none", "—"},
     {"viewer.hintPan", "휠로 확대 · 가운데/오른쪽 드래그로 이동 · 더블클릭으로 화면 맞춤"},
     {"msg.noModels", kNoModelsKo},
+    {"msg.noModels.operator", "기계 {msg} 에 사용 가능한 모델이 없습니다.\n\n관리자에게 기계 경로 확인을 요청하세요."},
 };
 
 }  // namespace
