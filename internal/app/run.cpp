@@ -37,7 +37,7 @@ void defineOptions(common::FlagSet& s, runOptions& o) {
          "live link address: the studio listens on it, the teach program dials it (default 127.0.0.1:47631, or "
          "QUEV_LINK); off disables the link");
   s.Switch(o.chrome, "chrome", true,
-           "draw the classic Win32 caption bar and resize edges instead of the OS window frame (default on Windows)");
+           "draw the classic caption bar and resize edges instead of the OS window frame");
   s.Switch(o.nativeFrame, "nativeframe", false, "keep the OS window frame (overrides -chrome)");
   s.Text(o.login, "login", "",
          "start with a login, user:password (admin or operator; the studio accepts admin only)");
