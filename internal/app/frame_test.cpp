@@ -200,6 +200,33 @@ TEST_F(FrameTest, NarrowWindowsKeepAUsablePictureAndEveryToolBarItem) {
   ui::SetFontPx(ui::kDefaultFontPx);
 }
 
+TEST_F(FrameTest, TheSideBySideHintIsATooltip) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  const ImGuiWindow* bar = shown("##toolbar");
+  ASSERT_NE(bar, nullptr);
+  const ImGuiID split = const_cast<ImGuiWindow*>(bar)->GetID("##btn-profile-split");
+  std::optional<ImVec2> at;
+  for (float x = bar->Pos.x; x < bar->Pos.x + bar->Size.x && !at; x += 4) {
+    d.Context().MouseMove(x, bar->Pos.y + bar->Size.y / 2);
+    d.Frame();
+    if (ImGui::GetCurrentContext()->HoveredId == split) at = ImVec2(x, bar->Pos.y + bar->Size.y / 2);
+  }
+  ASSERT_TRUE(at);
+  d.Context().MouseMove(at->x, 600);
+  d.Frame();
+  const int away = bar->DrawList->VtxBuffer.Size;
+  d.Context().MouseMove(at->x, at->y);
+  d.Frame();
+  const ImGuiWindow* tip = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+  ASSERT_NE(tip, nullptr) << "shown in a window of its own";
+  EXPECT_GE(tip->Pos.y, bar->Pos.y + bar->Size.y / 2) << "below the pointer, off the button";
+  EXPECT_EQ(bar->DrawList->VtxBuffer.Size, away) << "nothing painted over the button and the next label";
+}
+
 TEST(Menus, PerRole) {
   struct Case {
     access::Role role;
