@@ -138,7 +138,7 @@ void drawPalette(const Viewer& v, const PaletteContext& c) {
         c.host->SetPaletteTool(active ? PaletteNone : e.tool);
       if (ImGui::IsItemHovered()) {
         std::string tip = Text(c, std::string("palette.tool.") + e.name);
-        if (!supported) tip += "\n" + Text(c, "palette.unsupported");
+        if (!supported) tip.append("\n").append(Text(c, "palette.unsupported"));
         Tooltip(tip);
       }
     }

@@ -69,7 +69,7 @@ void DefectPanel::drawAlignStatus() {
   const statusMsg line = alignStatusLine();
   if (line.key.empty()) return;
   std::string text = T(line.key);
-  if (!line.text.empty()) text += " " + T("defect.align.reason", "msg", line.text);
+  if (!line.text.empty()) text.append(" ").append(T("defect.align.reason", "msg", line.text));
   if (line.err)
     ui::Warn(text);
   else
