@@ -1,15 +1,13 @@
 // Saving a render into a capture folder without ever leaving a description that lies.
 #include "camera/save.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <optional>
 
 #include "camera/side_by_side.hpp"
+#include "common/file_swap.hpp"
 #include "common/fsio.hpp"
 #include "common/json.hpp"
 #include "common/format.hpp"
@@ -49,27 +47,15 @@ struct pending {
   std::string file;
   std::string digest{};
   common::Result<fs::path> temp = fs::path();
-  std::optional<fs::path> backup{};
-  bool placed = false;
 };
 
-// Puts every placed file back as it was (its backup, or no file), then removes what is left of
-// the save: temporaries and backups.
-void Rollback(const fs::path& dir, std::vector<pending>& frames, detail::RenameFn rename) {
-  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-    const fs::path target = dir / it->file;
+// Puts every placed file back as it was, then removes what is left of the save: temporaries
+// and backups.
+void Rollback(std::vector<pending>& frames, common::FileSwap& swap) {
+  swap.Rollback();
+  for (auto& p : frames) {
     std::error_code ec;
-    if (it->placed) {
-      if (!it->backup) {
-        fs::remove(target, ec);
-      } else if (rename(it->backup->c_str(), target.c_str()) == 0 ||
-                 fs::copy_file(*it->backup, target, fs::copy_options::overwrite_existing, ec)) {
-        it->placed = false;
-      }
-    }
-    if (it->temp && !it->temp->empty()) fs::remove(*it->temp, ec);
-    // A backup that could not be put back stays, so the earlier image is not lost.
-    if (it->backup && !it->placed) fs::remove(*it->backup, ec);
+    if (p.temp && !p.temp->empty()) fs::remove(*p.temp, ec);
   }
 }
 
@@ -104,6 +90,7 @@ common::Status SaveWith(const std::string& folder, Result* result, RenameFn rena
   }
 
   std::vector<pending> frames;
+  common::FileSwap swap(rename);
   for (const auto& [key, frame] : result->Frames) {
     if (auto st = snap::CheckImageKey(key.Channel, key.Kind); !st) return st;
     frames.push_back({&key, &frame, snap::ImageFile(key.Channel, key.Kind)});
@@ -134,47 +121,27 @@ common::Status SaveWith(const std::string& folder, Result* result, RenameFn rena
   for (const auto& p : frames) {
     if (!p.temp) {
       const common::Error e = p.temp.error();
-      Rollback(dir, frames, rename);
+      Rollback(frames, swap);
       return common::Fail(e);
     }
   }
 
-  // Each file that is there already is kept under a backup name (a hard link, else a copy)
-  // until the new description is in place; any failure from here on puts the folder back.
+  // Each file that is there already is kept under a backup name until the new description is
+  // in place; any failure from here on puts the folder back.
   for (auto& p : frames) {
-    const fs::path target = dir / p.file;
-    const fs::path keepAs = dir / common::TempFileName(p.file + ".", ".tmp");
-    if (::link(target.c_str(), keepAs.c_str()) == 0) {
-      p.backup = keepAs;
-    } else if (errno != ENOENT) {
-      std::error_code ec;
-      if (!fs::copy_file(target, keepAs, ec)) {
-        std::error_code ignore;
-        fs::remove(keepAs, ignore);
-        Rollback(dir, frames, rename);
-        return common::Fail(common::Errorf("back up {}: {}", target.string(), ec.message()));
-      }
-      p.backup = keepAs;
-    }
-    if (rename(p.temp->c_str(), target.c_str()) != 0) {
-      const int e = errno;
-      const std::string from = p.temp->string();
-      Rollback(dir, frames, rename);
-      return common::Fail(common::SystemError("rename", from, e));
+    if (auto st = swap.Place(*p.temp, dir / p.file); !st) {
+      Rollback(frames, swap);
+      return st;
     }
     p.temp = fs::path();
-    p.placed = true;
     copy.SetImage(p.key->Channel, p.key->Kind, p.file, p.frame->Width, p.frame->Height, p.digest);
   }
 
   if (auto st = snap::WriteMeta((dir / kMetaFile).string(), copy); !st) {
-    Rollback(dir, frames, rename);
+    Rollback(frames, swap);
     return st;
   }
-  for (auto& p : frames) {
-    std::error_code ec;
-    if (p.backup) fs::remove(*p.backup, ec);
-  }
+  swap.Commit();
   result->Meta = copy;
   return {};
 }

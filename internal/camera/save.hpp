@@ -5,6 +5,7 @@
 
 #include "camera/render.hpp"
 #include "common/error.hpp"
+#include "common/file_swap.hpp"
 
 namespace quev::camera {
 
@@ -18,7 +19,7 @@ namespace detail {
 bool sameRecipe(const snap::Recipe& a, const snap::Recipe& b);
 
 // Save with the rename call given, so tests can make one fail.
-using RenameFn = int (*)(const char* from, const char* to);
+using RenameFn = common::RenameFn;
 common::Status SaveWith(const std::string& folder, Result* result, RenameFn rename);
 }  // namespace detail
 

@@ -10,30 +10,13 @@
 #include <cerrno>
 #include <random>
 
+#include "common/fd.hpp"
 #include "common/parallel.hpp"
 
 namespace quev::common {
 namespace fs = std::filesystem;
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 std::string RandomPart() {
   static thread_local std::mt19937_64 gen{std::random_device{}()};

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/fsio.hpp"
-#include "common/sha256.hpp"
 #include "updater/client.hpp"
+#include "updater/file_check.hpp"
 
 namespace quev::updater {
 namespace {
@@ -49,19 +49,7 @@ common::Result<bool> FileMatches(const fs::path& path, int64_t size, std::string
     if (errno == ENOENT) return false;
     return common::Fail(SysError("open", path));
   }
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return common::Fail(SysError("stat", path));
-  if (!S_ISREG(st.st_mode) || st.st_size != size) return false;
-  common::Sha256Stream digest;
-  std::vector<uint8_t> buf(HttpClient::kChunkBytes);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return common::Fail(SysError("read", path));
-    if (n == 0) break;
-    digest.Update(buf.data(), static_cast<size_t>(n));
-  }
-  return common::HexLower(digest.Finish()) == sha256;
+  return updater::FileMatches(fd.get(), path, size, sha256);
 }
 
 // The length of the file, 0 when it does not exist.
