@@ -344,8 +344,9 @@ class EditorTest : public SelectTest {
     SelectTest::TearDown();
   }
   // The viewer fills the display, as the shell's centre would, then the page's dialogs.
-  void Frame(DefectPanel& p) {
-    ctx.Frame([&] {
+  void Frame(DefectPanel& p) { Frame(p, ctx); }
+  void Frame(DefectPanel& p, ui::HeadlessContext& in) {
+    in.Frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(1600, 1000));
       ImGui::Begin("centre", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
@@ -370,15 +371,8 @@ TEST_F(EditorTest, TheEditorOpensInsideTheCanvasAtEveryFontSize) {
     const auto a = Spot(10, 10, 3);
     CountingPanel& p = Page({a});
     p.sel.set = {a};
-    for (int i = 0; i < 2; ++i)
-      fresh.Frame([&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1600, 1000));
-        ImGui::Begin("centre", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        app->Viewer->Draw({}, {});
-        ImGui::End();
-        p.DrawDialogs();
-      });
+    Frame(p, fresh);
+    Frame(p, fresh);
     ImGuiWindow* w = Editor();
     ASSERT_NE(w, nullptr);
     const ui::Viewer::CanvasRect c = app->Viewer->Canvas();
