@@ -25,7 +25,7 @@ class SubTabPage : public RecordingPanel, public SubTabPanel {
   std::string SubTabNote() override { return {}; }
   SubTabList SubTabs() override {
     SubTabList l;
-    for (int i = 0; i < n_; ++i) l.items.push_back({std::string("s") + std::to_string(i), 0});
+    for (int i = 0; i < n_; ++i) l.items.push_back({std::string("s").append(std::to_string(i)), 0});
     return l;
   }
 

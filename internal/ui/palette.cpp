@@ -138,6 +138,7 @@ void drawPalette(const Viewer& v, const PaletteContext& c) {
         c.host->SetPaletteTool(active ? PaletteNone : e.tool);
       if (ImGui::IsItemHovered()) {
         std::string tip = Text(c, std::string("palette.tool.") + e.name);
+        // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
         if (!supported) tip.append("\n").append(Text(c, "palette.unsupported"));
         Tooltip(tip);
       }

@@ -69,6 +69,7 @@ void DefectPanel::drawAlignStatus() {
   const statusMsg line = alignStatusLine();
   if (line.key.empty()) return;
   std::string text = T(line.key);
+  // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
   if (!line.text.empty()) text.append(" ").append(T("defect.align.reason", "msg", line.text));
   if (line.err)
     ui::Warn(text);
