@@ -32,25 +32,7 @@ void FrameOfThePage(benchmark::State& st) {
   for (size_t i = 0; i < rep->Defects.size(); ++i) rep->Defects[i].Rules = static_cast<uint8_t>(i % 8);
   page.lastReport = rep;
   page.paramsOpen = true;
-  auto frame = [&] {
-    const app::SubTabList subs = page.SubTabs();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1600, 30));
-    ImGui::Begin("subs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ui::SubTabStrip("subtabs", subs.items, subs.selected, page.SubTabNote());
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(0, 30));
-    ImGui::SetNextWindowSize(ImVec2(340, 970));
-    ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawLeft();
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(1220, 30));
-    ImGui::SetNextWindowSize(ImVec2(380, 970));
-    ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    page.DrawRight();
-    ImGui::End();
-    page.DrawDialogs();
-  };
+  auto frame = [&] { DrawDefectPage(page); };
   for (int i = 0; i < 3; ++i) ctx.Frame(frame);
   for (auto _ : st) benchmark::DoNotOptimize(ctx.Frame(frame));
 }

@@ -1,16 +1,40 @@
-// Golden mask morphology and the area filter against OpenCV at the same thread count.
+// Golden mask morphology, the area filter and erasing exclusion polygons against OpenCV at the
+// same thread count.
 #ifdef QUEV_BENCH_HAS_golden
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <vector>
 
 #include "common/parallel.hpp"
 #include "golden/area_filter.hpp"
 #include "golden/mask.hpp"
 #include "golden/morph.hpp"
+#include "golden/user_mask.hpp"
 #include "pair.hpp"
 
 namespace quev::bench {
 namespace {
+
+// 256 polygons of 4096 vertices, the most a board holds: wavy rings on a 16 x 16 grid.
+golden::UserMask ErasePolygons(int64_t w, int64_t h) {
+  golden::UserMask u;
+  const double cw = double(w) / 16, ch = double(h) / 16;
+  for (int i = 0; i < int(golden::kMaxRegions); ++i) {
+    golden::Region r;
+    r.Target = golden::Target::Metal;
+    r.Shape.Kind = golden::ShapeKind::Polygon;
+    const double cx = (i % 16 + 0.5) * cw, cy = (i / 16 + 0.5) * ch, rad = 0.45 * std::min(cw, ch);
+    for (size_t k = 0; k < golden::kMaxPolygonVertices; ++k) {
+      const double a = 2 * M_PI * double(k) / double(golden::kMaxPolygonVertices);
+      const double rr = rad * (0.8 + 0.2 * std::sin(37 * a + i));
+      r.Shape.Points.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    u.Regions.push_back(std::move(r));
+  }
+  return u;
+}
 
 Registrar reg([] {
   const int64_t w = 5860, h = 4020;
@@ -34,6 +58,31 @@ Registrar reg([] {
               }
             });
   }
+  // Both sides copy the mask and clear the polygons in it one after another (OpenCV on 8
+  // fractional bits, so that the vertices keep their sub-pixel places).
+  auto user = std::make_shared<golden::UserMask>(ErasePolygons(4096, 4096));
+  auto big = std::make_shared<golden::Mask>(golden::Threshold(TestImage(4096, 4096).Data, 4096, 4096, 64, 255, false));
+  AddPair("golden-erase/256x4096",
+          [big, user](benchmark::State& st) {
+            auto in = std::make_shared<const golden::Mask>(big->Clone());
+            for (auto _ : st) benchmark::DoNotOptimize(golden::ApplyUser(in, nullptr, *user));
+          },
+          [big, user](benchmark::State& st) {
+            cv::setNumThreads(1);
+            cv::Mat src(static_cast<int>(big->H), static_cast<int>(big->W), CV_8UC1, big->Pix.data());
+            std::vector<std::vector<cv::Point>> polys;
+            for (const auto& r : user->Regions) {
+              auto& pts = polys.emplace_back();
+              for (const auto& p : r.Shape.Points)
+                pts.emplace_back(int(std::lround((p.X - 0.5) * 256)), int(std::lround((p.Y - 0.5) * 256)));
+            }
+            cv::Mat dst;
+            for (auto _ : st) {
+              src.copyTo(dst);
+              for (const auto& p : polys) cv::fillPoly(dst, std::vector<std::vector<cv::Point>>{p}, cv::Scalar(0), cv::LINE_8, 8);
+              benchmark::DoNotOptimize(dst.data);
+            }
+          });
   // Both sides find the 8-connected blobs and the 4-connected holes and rebuild the mask; the
   // filter runs on one thread, so OpenCV gets one too.
   const int64_t minArea = 50;

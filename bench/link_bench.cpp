@@ -15,7 +15,11 @@
 
 #include "core/light.hpp"
 #include "link/client.hpp"
+#include "link/handshake.hpp"
 #include "link/server.hpp"
+#ifdef QUEV_BENCH_HAS_app_studio
+#include "app/studio/teach_follow.hpp"
+#endif
 #include "pair.hpp"
 
 namespace quev::bench {
@@ -181,6 +185,98 @@ Registrar serve([] {
           ::close(p.first);
           ::close(p.second);
         }
+      });
+});
+
+#ifdef QUEV_BENCH_HAS_app_studio
+// The teach page's fetch of three kinds the server holds, against three plain transfers of
+// those bytes side by side.
+Registrar liveFetch([] {
+  const int64_t w = 5860, h = 4020;
+  auto frame = std::make_shared<const snap::Frame>(snap::Frame::FromGray(TestImage(w, h)));
+  AddPair(
+      "live-fetch/5860x4020",
+      [frame](benchmark::State& st) {
+        auto s = link::Server::Listen(":0", "bench");
+        s.value()->Publish([frame](const std::string&, const std::string&) { return common::Result<snap::Frame>(*frame); },
+                           {});
+        std::shared_ptr<link::Client> c = std::move(link::Client::Dial(s.value()->Addr(), "bench", 2s).value());
+        for (const char* k : {"test", "good", "golden"})  // now cached
+          if (!c->Frame(common::Context(), 0, "red", k)) st.SkipWithError("frame failed");
+        for (auto _ : st) {
+          auto got = app::studio::liveFetch(c.get(), 1, {}, 0, true, true, w, h);
+          if (!got) st.SkipWithError(got.error().Message().c_str());
+          benchmark::DoNotOptimize(got);
+        }
+        st.SetBytesProcessed(st.iterations() * w * h * 3);
+      },
+      [frame](benchmark::State& st) {
+        std::vector<std::unique_ptr<PlainFrameServer>> servers;
+        for (int i = 0; i < 3; ++i) servers.push_back(std::make_unique<PlainFrameServer>(frame));
+        for (auto _ : st) {
+          std::vector<std::thread> ts;
+          for (auto& p : servers) {
+            ts.emplace_back([&p, &frame, &st] {
+              std::vector<uint8_t> got(frame->Pix.size());
+              uint8_t b = 1;
+              if (!SendAll(p->client, &b, 1) || !RecvAll(p->client, got.data(), got.size())) st.SkipWithError("plain failed");
+              benchmark::DoNotOptimize(got.data());
+            });
+          }
+          for (auto& t : ts) t.join();
+        }
+        st.SetBytesProcessed(st.iterations() * w * h * 3);
+      });
+});
+#endif
+
+// 200 peers one after another, each connecting, exchanging hellos and leaving; beside a plain
+// listener that writes 100 bytes to each accepted connection.
+Registrar accept([] {
+  constexpr int kPeers = 200;
+  AddPair(
+      "link-accept/200",
+      [](benchmark::State& st) {
+        auto s = link::Server::Listen(":0", "bench");
+        const std::string addr = s.value()->Addr();
+        for (auto _ : st) {
+          for (int i = 0; i < kPeers; ++i) {
+            auto sock = link::DialTCP(addr, 2s);
+            if (!sock) return st.SkipWithError("dial failed");
+            link::BufferedReader br(**sock);
+            if (!link::handshake(br, **sock, link::Hello{1, "teach", "bench", 1, ""})) return st.SkipWithError("hello failed");
+          }
+        }
+      },
+      [](benchmark::State& st) {
+        int ln = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(ln, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(ln, SOMAXCONN);
+        socklen_t len = sizeof a;
+        ::getsockname(ln, reinterpret_cast<sockaddr*>(&a), &len);
+        std::thread server([ln] {
+          const std::array<uint8_t, 100> hello{};
+          for (int c; (c = ::accept(ln, nullptr, nullptr)) >= 0;) {
+            SendAll(c, hello.data(), hello.size());
+            ::close(c);
+          }
+        });
+        for (auto _ : st) {
+          for (int i = 0; i < kPeers; ++i) {
+            int c = ::socket(AF_INET, SOCK_STREAM, 0);
+            std::array<uint8_t, 100> got{};
+            if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !RecvAll(c, got.data(), got.size())) {
+              st.SkipWithError("plain failed");
+            }
+            ::close(c);
+          }
+        }
+        ::shutdown(ln, SHUT_RDWR);
+        server.join();
+        ::close(ln);
       });
 });
 

@@ -1,7 +1,9 @@
 // Figure rows of the window programs' shell: start-up to the first frame with the demo model,
-// beside the model scan and load alone, and one whole frame with a large picture in the viewer.
+// beside the model scan and load alone, and one whole frame with a large picture in the viewer,
+// also with the update dialog open and with updates on but idle.
 #if defined(QUEV_BENCH_HAS_app) && defined(QUEV_BENCH_HAS_app_startup)
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "app/frame_driver.hpp"
 #include "app/startup/startup.hpp"
 #include "app/text.hpp"
+#include "app/update_state.hpp"
 #include "model/model.hpp"
 #include "pair.hpp"
 #include "sample_machine.hpp"
@@ -39,6 +42,24 @@ void FirstFrame(app::App& a, app::headlessFrames& d) {
   while (a.loading || !a.Scene);
 }
 
+// The teach program with the demo model and a 5860 x 4020 picture in the viewer.
+struct bigPicture {
+  std::unique_ptr<app::App> a;
+  app::headlessFrames d;
+  bigPicture() : a((StartOnce(), app::NewApp(DemoConfig(), "", "light", "teach"))), d(*a, 1600, 1000, Fonts) {}
+  bool Ready(benchmark::State& st) {
+    FirstFrame(*a, d);
+    d.Settle();  // the first page's own picture arrives with the first capture
+    a->Viewer->SetImage(5860, 4020, std::vector<uint8_t>(size_t(5860) * 4020 * 4, 96));
+    for (int i = 0; i < 3; ++i) d.Frame();
+    if (!a->viewerDrawn || !a->Viewer->HasImage() || a->Viewer->ImageSize().first != 5860) {
+      st.SkipWithError("the picture is not in the viewer");
+      return false;
+    }
+    return true;
+  }
+};
+
 static Registrar r([] {
   AddPair(
       "startup/2048x1536",
@@ -62,19 +83,58 @@ static Registrar r([] {
       });
 
   AddFigure("frame/5860x4020", [](benchmark::State& st) {
-    StartOnce();
-    auto a = app::NewApp(DemoConfig(), "", "light", "teach");
-    app::headlessFrames d(*a, 1600, 1000, Fonts);
-    FirstFrame(*a, d);
-    d.Settle();  // the first page's own picture arrives with the first capture
-    a->Viewer->SetImage(5860, 4020, std::vector<uint8_t>(size_t(5860) * 4020 * 4, 96));
-    for (int i = 0; i < 3; ++i) d.Frame();
-    if (!a->viewerDrawn || !a->Viewer->HasImage() || a->Viewer->ImageSize().first != 5860) {
-      st.SkipWithError("the picture is not in the viewer");
-      return;
-    }
-    for (auto _ : st) d.Frame();
+    bigPicture b;
+    if (!b.Ready(st)) return;
+    for (auto _ : st) b.d.Frame();
   });
+
+  // The update dialog open during a download (progress and notes) beside the same frame with
+  // it closed.
+  auto downloading = [](bigPicture& b) {
+    app::updateState& u = b.a->update;
+    u.offer = updater::Update{};
+    u.offer->VersionCode = 117;
+    u.offer->VersionName = "0.1.17";
+    u.offer->Notes = "Faster teaching.\nThe golden board keeps its folder.";
+    u.offer->Size = 98'304;
+    u.downloading = true;
+    u.dlDone = 49'152;
+    u.dlTotal = 98'304;
+  };
+  AddPair(
+      "update-dialog-frame/5860x4020",
+      [downloading](benchmark::State& st) {
+        bigPicture b;
+        if (!b.Ready(st)) return;
+        downloading(b);
+        b.a->update.open = true;
+        for (int i = 0; i < 3; ++i) b.d.Frame();
+        for (auto _ : st) b.d.Frame();
+      },
+      [downloading](benchmark::State& st) {
+        bigPicture b;
+        if (!b.Ready(st)) return;
+        downloading(b);
+        for (auto _ : st) b.d.Frame();
+      });
+
+  // Updates on and idle (a client, the first check not yet due) beside updates off.
+  AddPair(
+      "update-idle-frame/5860x4020",
+      [](benchmark::State& st) {
+        app::setUpdateClientMaker(app::offlineUpdateClientMaker());
+        bigPicture b;
+        b.a->setupUpdate("https://u.example/release", version::Record{"0.1.16", "116"}, {"", "", false});
+        if (!b.a->update.client || !b.Ready(st)) return;
+        for (auto _ : st) b.d.Frame();
+        app::setUpdateClientMaker({});
+      },
+      [](benchmark::State& st) {
+        bigPicture b;
+        b.a->setupUpdate("off");
+        if (!b.Ready(st)) return;
+        for (auto _ : st) b.d.Frame();
+      });
 });
 
 }  // namespace

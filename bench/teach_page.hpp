@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "app/app.hpp"
+#include "app/defect/defect_panel.hpp"
 #include "app/defect/defect_texts.hpp"
 #include "app/package.hpp"
 #include "app/text.hpp"
 #include "core/material.hpp"
+#include "imgui.h"
 #include "inspect/report.hpp"
 #include "ui/headless.hpp"
+#include "ui/tabs.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
 
@@ -49,6 +52,27 @@ inline std::shared_ptr<inspect::Report> ManyDefects(size_t n, const std::functio
     d.BBox = box(i);
   }
   return rep;
+}
+
+// One frame of the defect page as the shell lays it out: sub-tabs, both columns, the dialogs.
+inline void DrawDefectPage(app::defect::DefectPanel& page) {
+  const app::SubTabList subs = page.SubTabs();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(1600, 30));
+  ImGui::Begin("subs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  ui::SubTabStrip("subtabs", subs.items, subs.selected, page.SubTabNote());
+  ImGui::End();
+  ImGui::SetNextWindowPos(ImVec2(0, 30));
+  ImGui::SetNextWindowSize(ImVec2(340, 970));
+  ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  page.DrawLeft();
+  ImGui::End();
+  ImGui::SetNextWindowPos(ImVec2(1220, 30));
+  ImGui::SetNextWindowSize(ImVec2(380, 970));
+  ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  page.DrawRight();
+  ImGui::End();
+  page.DrawDialogs();
 }
 
 }  // namespace quev::bench

@@ -72,11 +72,13 @@ Registrar reg([] {
         auto client = updater::New({s.service.Base(), "quev-teach", "linux-x64", "", {s.key.text}, std::nullopt});
         if (!client) return st.SkipWithError("no client");
         const fs::path dst = dir / "ours.zip";
+        updater::Update u;
+        static_cast<updater::Manifest&>(u) = s.manifest;
         for (auto _ : st) {
           st.PauseTiming();
           fs::remove(dst);
           st.ResumeTiming();
-          if (!client->Download({}, s.manifest, dst)) st.SkipWithError("download failed");
+          if (!client->Download({}, u, dst)) st.SkipWithError("download failed");
         }
         st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(kPackageBytes));
       },

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +22,12 @@
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
+#include "link/server.hpp"
+#include "model/ref.hpp"
+#include "snap/meta.hpp"
 #include "core/light.hpp"
 #include "model/model.hpp"
+#include "program_copy_test.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/headless.hpp"
 #include "ui/testhelper/test_display.hpp"
@@ -124,10 +130,12 @@ TEST_F(ProgramTest, LockedStudioDimsTheViewerUnderTheLogin) {
   Stop(c);
 }
 
-TEST_F(ProgramTest, SelftestEndsWithZero) {
+TEST_F(ProgramTest, SelftestWithoutItsPasswordEndsWithThree) {
   quev::common::TempDir out("quev-selftest");
+  ::unsetenv("QUEV_SELFTEST_ADMIN_PASSWORD");
   auto c = Start(QUEV_VISTREL_EXE, {"-ref", SampleMachine(), "-selftest", "-out", out.path().string()});
-  EXPECT_EQ(ExitCode(c), 0);
+  EXPECT_EQ(ExitCode(c), 3) << "the studio's login step fails";
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "native-metrics.json"));
 }
 
 // Where the viewer shows its picture along a row or a column of the screen: the longest run of
@@ -148,18 +156,6 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
     }
   }
   return best;
-}
-
-// A copy of a program beside a password file of its own (owner-only, as the programs require),
-// so that the administrator logs in with password.
-std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
-                                const char* password) {
-  const std::filesystem::path exe = dir.path() / name, pw = dir.path() / "quev-passwords";
-  std::filesystem::copy_file(program, exe);
-  std::ofstream(pw) << "admin = " << quev::common::Sha256Hex(password) << "\n";
-  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace);
-  return exe;
 }
 
 TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
@@ -209,69 +205,23 @@ TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
   Stop(c);
 }
 
-// Real pointer input on the test server through its XTEST extension, loaded at run time.
-class FakePointer {
- public:
-  FakePointer() {
-    lib_ = ::dlopen("libXtst.so.6", RTLD_NOW);
-    x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
-    if (!lib_ || !x11_) return;
-    open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
-    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
-    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
-    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(::dlsym(lib_, "XTestFakeMotionEvent"));
-    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(lib_, "XTestFakeButtonEvent"));
-    if (open_ && close_ && flush_ && motion_ && button_) d_ = open_(nullptr);
-  }
-  ~FakePointer() {
-    if (d_) close_(d_);
-    if (lib_) ::dlclose(lib_);
-    if (x11_) ::dlclose(x11_);
-  }
-  bool Ready() const { return d_ != nullptr; }
-  // Moves there: the screen file shows the pointer, which must not hide what a test reads.
-  void Move(int x, int y) {
-    std::this_thread::sleep_for(150ms);  // a release counts where it happened
-    motion_(d_, -1, x, y, 0);
-    flush_(d_);
-  }
-  // Moves there, waits a little, presses and releases the left button.
-  void Click(int x, int y) {
-    motion_(d_, -1, x, y, 0);
-    flush_(d_);
-    std::this_thread::sleep_for(150ms);
-    button_(d_, 1, 1, 0);
-    flush_(d_);
-    std::this_thread::sleep_for(150ms);
-    button_(d_, 1, 0, 0);
-    flush_(d_);
-  }
-
- private:
-  void *lib_ = nullptr, *x11_ = nullptr, *d_ = nullptr;
-  void* (*open_)(const char*) = nullptr;
-  int (*close_)(void*) = nullptr;
-  int (*flush_)(void*) = nullptr;
-  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
-  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
-};
-
-// The screen centre of the second page tab of the teach program in English without a caption,
-// laid out as the shell does: tabs from x 10 below the menu bar and the tool bar.
-ImVec2 SecondTabCentre(const char* first, const char* second) {
-  quev::ui::HeadlessContext ctx(1600, 1000, [&] {
-    const std::vector<std::string> texts = {first, second};
-    quev::ui::setupFonts(texts);
-  });
+// The screen centre of the teach program's page tab at index among the titles, in English
+// without a caption, laid out as the shell does: tabs from x 10 below the menu bar and the tool
+// bar.
+ImVec2 TabCentre(const std::vector<std::string>& titles, size_t index) {
+  quev::ui::HeadlessContext ctx(1600, 1000, [&] { quev::ui::setupFonts(titles); });
   quev::ui::ApplyTheme("light");
   ctx.NewFrame();
   const float fh = ImGui::GetFrameHeight();
-  const float w0 = ImGui::CalcTextSize(first).x, w1 = ImGui::CalcTextSize(second).x;
+  float x = 10;
+  for (size_t i = 0; i < index; ++i) x += ImGui::CalcTextSize(titles[i].c_str()).x + quev::ui::sc(24) + 2;
+  const float w = ImGui::CalcTextSize(titles[index].c_str()).x;
   ctx.Render();
   const float tabsTop = fh + quev::ui::sc(34) + 4;
-  const float x1 = 10 + w0 + quev::ui::sc(24) + 2;
-  return ImVec2(x1 + (w1 + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
+  return ImVec2(x + (w + quev::ui::sc(24)) / 2, tabsTop + 2 + (fh + 4) / 2);
 }
+
+ImVec2 SecondTabCentre(const char* first, const char* second) { return TabCentre({first, second}, 1); }
 
 // The longest run of exactly one colour along a row between two columns.
 int RunOf(const Screen& s, int y, int from, int to, uint32_t col, int* start) {
@@ -570,6 +520,107 @@ TEST_F(ProgramTest, SideBySideStartsThePeerInTheOtherHalf) {
   }
   // A peer not yet recognised must not outlive the test either.
   for (const auto& [pid, args] : ChildrenOf(c.Pid())) ::kill(pid, SIGTERM);
+  Stop(c);
+}
+
+// A studio in the test: which frames each published revision was asked for, answered with one
+// grey.
+struct FrameLog {
+  std::mutex mu;
+  std::vector<std::string> asked;  // "channel kind"
+  bool has(const std::string& k) {
+    std::lock_guard lock(mu);
+    return std::find(asked.begin(), asked.end(), k) != asked.end();
+  }
+};
+quev::link::RenderFunc Grey(std::shared_ptr<FrameLog> log, int64_t w, int64_t h, uint8_t grey) {
+  return [=](const std::string& ch, const std::string& kind) -> quev::common::Result<quev::snap::Frame> {
+    {
+      std::lock_guard lock(log->mu);
+      log->asked.push_back(ch + " " + kind);
+    }
+    return quev::snap::Frame{w, h, quev::common::Bytes(size_t(w * h), grey)};
+  };
+}
+
+template <class P>
+bool Within(P pred, std::chrono::seconds limit = 60s) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST_F(ProgramTest, TeachFollowsAStudioThatStartsAfterIt) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-follow");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "follow-test");
+  const auto cfg = quev::config::Default(SampleMachine());
+  const auto models = quev::model::ScanMachine(cfg, cfg.Machines[0]);
+  const auto scene = quev::model::LoadScene(models.at(0)).value();
+  std::string addr;
+  {
+    auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+    ASSERT_TRUE(probe);
+    addr = (*probe)->Addr();
+  }
+  const auto pal = theme("light");
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:follow-test", "-exitafter", "60s",
+                               "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  const uint32_t bg = rgbOf(pal.viewerBg);
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face) && s.At(800, 600) != bg; }));
+
+  // The studio comes up after the teach program.
+  auto srv = quev::link::Server::Listen(addr, "quev-camera-studio 1");
+  ASSERT_TRUE(srv) << srv.error().Message();
+  EXPECT_TRUE(Within([&] {
+    for (const auto& p : (*srv)->Peers())
+      if (p.App == "quev-teach 1" && p.Pid == c.Pid()) return true;
+    return false;
+  }));
+  quev::snap::Meta meta;
+  meta.Format = "quev-snap";
+  meta.Version = 1;
+  meta.Producer = "quev-teach";
+  meta.Model = quev::model::Ref(scene->Info);
+  meta.Width = scene->W;
+  meta.Height = scene->H;
+  meta.Recipe = quev::snap::NewRecipe(scene->Product, quev::core::DefaultCaptureLight(), {0, 0, 1}, {}, {});
+  auto first = std::make_shared<FrameLog>();
+  ASSERT_EQ((*srv)->Publish(Grey(first, scene->W, scene->H, 0x4d), meta), 1);
+  const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+  pointer.Click(int(tab.x), int(tab.y));
+  EXPECT_TRUE(Within([&] { return first->has("red test") && first->has("red good"); }));
+  // The studio's frame is the picture: its grey fills the viewer.
+  EXPECT_TRUE(WaitFor([&](const Screen& s) {
+    int n = 0;
+    for (int y = 0; y < 1000; y += 4)
+      for (int x = 0; x < 1600; x += 4) n += s.At(x, y) == 0x4d4d4d;
+    return n > 2000;
+  }));
+
+  // A restarted studio is asked for its first revision.
+  (void)(*srv)->Close();
+  srv = quev::link::Server::Listen(addr, "quev-camera-studio 1");
+  ASSERT_TRUE(srv) << srv.error().Message();
+  auto again = std::make_shared<FrameLog>();
+  ASSERT_EQ((*srv)->Publish(Grey(again, scene->W, scene->H, 0x4d), meta), 1);
+  EXPECT_TRUE(Within([&] { return again->has("red test"); }));
+
+  // One with another model is not followed: its revision is passed over for the next one.
+  (void)(*srv)->Close();
+  srv = quev::link::Server::Listen(addr, "quev-camera-studio 1");
+  ASSERT_TRUE(srv) << srv.error().Message();
+  ASSERT_TRUE(Within([&] { return (*srv)->Peers().size() == 1; }));
+  quev::snap::Meta other = meta;
+  other.Model.ID = "FM1/PCB-B";
+  auto foreign = std::make_shared<FrameLog>(), next = std::make_shared<FrameLog>();
+  (*srv)->Publish(Grey(foreign, scene->W, scene->H, 0x4d), other);
+  (*srv)->Publish(Grey(next, scene->W, scene->H, 0x4d), meta);
+  EXPECT_TRUE(Within([&] { return next->has("red test"); }));
+  EXPECT_TRUE(foreign->asked.empty());
   Stop(c);
 }
 

@@ -1,6 +1,7 @@
 // Building the application object; the active machine and its models.
 #include "app/app.hpp"
 
+#include "app/selftest.hpp"
 #include "app/text.hpp"
 
 namespace quev::app {

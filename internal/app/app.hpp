@@ -42,13 +42,8 @@ struct statusTexts {
   std::string hint, xy, gv, zoom, elapsed, rate;
 };
 
-// The self-test driver as the shell calls it.
-class Selftest {
- public:
-  virtual ~Selftest() = default;
-  virtual void Step() = 0;
-  virtual void AfterRender() = 0;
-};
+// The self-test driver (app/selftest.hpp).
+class Selftest;
 
 class App {
  public:
@@ -139,11 +134,17 @@ class App {
 
   // Update check. setupUpdate runs once at start with the -update value ("off" in self-test
   // mode without -update) and never stops the start-up; tickUpdate runs once per frame.
-  void setupUpdate(std::string_view flag, const version::Record& build = version::Current());
+  void setupUpdate(std::string_view flag, const version::Record& build = version::Current(),
+                   const updateBuild& settings = builtUpdateSettings());
   void tickUpdate();
   void startUpdateCheck(bool openIfBusy);
+  void startUpdateDownload();
+  void requestInstall();
   void openUpdateDialog();
+  std::string updateSummary() const;
+  // The update dialog and the effect of its button id.
   void drawUpdateDialog();
+  void updateButton(std::string_view id);
 
   // Start-up: keeps the window layer and gives the viewer its textures.
   void attachWindow(std::unique_ptr<ui::Backend> window);

@@ -15,11 +15,11 @@ void App::StartLive(const std::string& addr) {
   auto l = std::make_unique<liveLink>();
   l->addr = addr;
   if (profile == kStudio) {
-    l->listening = true;
-    l->hello = std::string(kStudioHello);
+    auto srv = link::Server::Listen(addr, kStudioHello);
+    if (srv) l->srv = std::move(*srv);
+    else l->listenErr = srv.error().Message();
   } else {
-    l->dialing = true;
-    l->hello = std::string(kTeachHello);
+    l->cli = newLiveClient(addr, std::string(kTeachHello));
   }
   live = std::move(l);
 }
@@ -29,8 +29,8 @@ void App::closeLive() {
   // Taken out first, so the per-frame hooks see no link while it closes.
   std::unique_ptr<liveLink> l = std::move(live);
   live.reset();
-  l->listening = false;
-  l->dialing = false;
+  if (l->srv) (void)l->srv->Close();
+  if (l->cli) l->cli->Close();
 }
 
 }  // namespace quev::app

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture_test.hpp"
+#include "app/selftest.hpp"
 #include "ui/units.hpp"
 
 namespace quev::app {
@@ -9,16 +10,11 @@ namespace {
 
 using testing::AppTest;
 
-struct NoSteps : Selftest {
-  void Step() override {}
-  void AfterRender() override {}
-};
-
 TEST_F(AppTest, SplitInSelfTestStartsNoPeer) {
   for (const char* own : {"studio", "teach"}) {
     App& a = MakeSample(own);
     EXPECT_EQ(a.peerProfile(), std::string(own) == "studio" ? "teach" : "studio");
-    a.selftest = std::make_unique<NoSteps>();
+    a.selftest = NewSelftest(a, ".", {});
     SetLang("en");
     a.SplitWithPeer();
     EXPECT_EQ(a.hint, "The self-test does not open a second window.") << own;

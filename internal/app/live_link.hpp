@@ -1,22 +1,24 @@
 // The live link as the application holds it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "app/live_client.hpp"
+#include "link/server.hpp"
 
 namespace quev::app {
 
 inline constexpr std::string_view kStudioHello = "quev-camera-studio 1";
 inline constexpr std::string_view kTeachHello = "quev-teach 1";
 
-// The studio listens on addr, every other profile dials it; the server and the client come
-// with the link itself, until then the record only says which end it plays.
+// The studio listens on addr, every other profile dials it.
 struct liveLink {
   std::string addr;
-  bool listening = false;  // studio: the server end
-  std::string listenErr;   // studio: why listening failed
-  bool dialing = false;    // teach: the client end
-  std::string hello;       // the identifier sent to the peer
+  std::unique_ptr<link::Server> srv;  // studio; none when listening failed
+  std::string listenErr;              // studio: why listening failed
+  std::unique_ptr<liveClient> cli;    // every other profile
 };
 
 }  // namespace quev::app

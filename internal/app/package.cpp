@@ -9,6 +9,7 @@
 #include "app/selftest.hpp"
 #include "app/shell_texts.hpp"
 #include "app/text.hpp"
+#include "app/update_texts.hpp"
 #include "ui/sliders.hpp"
 
 namespace quev::app {
@@ -22,6 +23,7 @@ void initPackage() {
   MergeProfileTexts();
   MergeLoginTexts();
   MergeConfigTexts();
+  MergeUpdateTexts();
   initSelftestSteps();
 }
 

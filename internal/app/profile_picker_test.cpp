@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/dialog_fixture_test.hpp"
+#include "app/selftest.hpp"
 #include "common/fsio.hpp"
 #include "ui/buttons.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 using testing::DialogTest;
 using testing::SampleMachine;
 
-struct NoSteps : Selftest {
-  void Step() override {}
-  void AfterRender() override {}
-};
 
 class ProfileTest : public DialogTest {
  protected:
@@ -89,7 +86,7 @@ TEST_F(ProfileTest, TheSwitchShowsTheProfileAndOperatorsLogInForTheStudio) {
 
 TEST_F(ProfileTest, TheSideBySideButtonStartsThePeer) {
   App& a = MakeSample();
-  a.selftest = std::make_unique<NoSteps>();  // the peer's refusal in a self-test is its trace
+  a.selftest = NewSelftest(a, ".", {});  // the peer's refusal in a self-test is its trace
   Frame(Body());
   Click(SwitchButton(2).x, SwitchButton(2).y, Body());
   EXPECT_EQ(a.hint, "The self-test does not open a second window.");

@@ -42,7 +42,8 @@ void defineOptions(common::FlagSet& s, runOptions& o) {
   s.Text(o.login, "login", "",
          "start with a login, user:password (admin or operator; the studio accepts admin only)");
   s.Text(o.update, "update", "",
-         "update service base URL, or off (default " + std::string(kDefaultUpdateURL) + ", or QUEV_UPDATE_URL)");
+         "update service base URL, or off (default " + std::string(builtUpdateSettings().defaultURL) +
+             ", or QUEV_UPDATE_URL)");
   s.Text(o.profile, "profile", "",
          "which face to open: teach | studio | ask (default: the config's start_profile, else ask)");
   s.Switch(o.splitPeer, "split-peer", false,
@@ -178,6 +179,7 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
     ui::WindowSpec spec;
     spec.Title = WindowTitle(a.profile);
     spec.Decorated = !chrome;
+    spec.IgnoreInput = o.selftest;  // only the walk's synthetic input drives the pages
     auto g = ui::GlfwBackend::Create(spec);
     if (!g) return common::Fail(g.error());
     return std::unique_ptr<ui::Backend>(std::move(*g));
@@ -210,7 +212,8 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
 
   a.closeLive();
   closePanels(a);
-  return 0;
+  // 1 and 2 keep their start-up meanings.
+  return a.selftest && a.selftest->Failed() ? kExitSelftestFailed : 0;
 }
 
 int runProfile(std::string_view own, std::span<const std::string> args, const startIO& io) {

@@ -17,9 +17,6 @@
 
 namespace quev::app {
 
-// The update service's built-in base address; QUEV_UPDATE_URL and -update replace it.
-inline constexpr std::string_view kDefaultUpdateURL = "https://update.quev.local/release";
-
 // Longest password line read from standard input for "-login user:-".
 inline constexpr size_t kMaxPasswordLine = 1024;
 
@@ -61,6 +58,8 @@ struct prepared {
 prepared prepareStart(std::string_view own, std::span<const std::string> args, const startIO& io);
 
 // The rest: window, hooks, first model, side by side, the frame loop and the exit steps.
+// The self-test walk ended with failures, or its metrics could not be written.
+inline constexpr int kExitSelftestFailed = 3;
 int runWindow(prepared& p, std::string_view own, const startIO& io);
 
 // The whole run with the program's own profile; the exit code of the process.

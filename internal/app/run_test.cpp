@@ -184,7 +184,7 @@ TEST_F(RunTest, StudioTeachFaceResolvesTheLinkAsStudio) {
   EXPECT_EQ(WindowTitle(p.app->profile), "Color QUEV Master Teach");
   ASSERT_NE(p.app->live, nullptr);
   EXPECT_EQ(p.app->live->addr, "0.0.0.0:5000");
-  EXPECT_TRUE(p.app->live->dialing);
+  EXPECT_TRUE(p.app->live->cli);
 }
 
 TEST_F(RunTest, SelftestKeepsTheAdministratorAndNeedsAnExplicitLink) {
@@ -397,7 +397,10 @@ TEST_F(RunTest, SelftestRunEndsWithZero) {
   ASSERT_NE(p.app, nullptr);
   ASSERT_NE(p.app->selftest, nullptr);
   // A walk of a few frames, so that the second frame's switch to no vertical sync shows.
-  p.app->selftest = NewSelftest(*p.app, ".", std::vector<selftestStep>(4, selftestStep{"step"}));
+  common::TempDir out("quev-run-selftest");
+  p.app->selftest = NewSelftest(*p.app, out.path().string(), std::vector<selftestStep>(4, selftestStep{"step"}));
+  // No model to load: the steps settle on their 20th frames.
+  p.app->Models.clear();
   io.makeWindow = [this, inner = io.makeWindow](int w, int h, const std::string& t, bool d) {
     auto r = inner(w, h, t, d);
     fake->maxFrames = 100;
@@ -405,9 +408,28 @@ TEST_F(RunTest, SelftestRunEndsWithZero) {
   };
   EXPECT_EQ(runWindow(p, kTeach, io), 0);
   EXPECT_TRUE(fake->closeRequested);
-  EXPECT_LT(p.app->frame, 100);
+  EXPECT_EQ(p.app->frame, 80);
   EXPECT_EQ(fake->fps, 1000);
   EXPECT_EQ(fake->swapInterval, 0);
+}
+
+TEST_F(RunTest, FailedSelftestEndsWithThree) {
+  prepared p = Prepare({"-selftest"});
+  ASSERT_NE(p.app, nullptr);
+  common::TempDir out("quev-run-selftest");
+  selftestStep s{"s"};
+  s.check = [](Selftest&) { return checkResult{{}, "boom"}; };
+  p.app->selftest = NewSelftest(*p.app, out.path().string(), {s});
+  std::ostringstream sink;
+  p.app->selftest->stdOut = &sink;
+  p.app->Models.clear();
+  io.makeWindow = [this, inner = io.makeWindow](int w, int h, const std::string& t, bool d) {
+    auto r = inner(w, h, t, d);
+    fake->maxFrames = 100;
+    return r;
+  };
+  EXPECT_EQ(runWindow(p, kTeach, io), kExitSelftestFailed);
+  EXPECT_NE(sink.str().find("\"s: boom\""), std::string::npos);
 }
 
 TEST_F(RunTest, ExitAfterClosesOnceItsTimeIsUp) {
@@ -442,7 +464,8 @@ TEST_F(RunTest, TheEntrysOwnProfileResolvesTheLinkAddress) {
     EXPECT_EQ(p.app->profile, "studio") << c.own;
     ASSERT_NE(p.app->live, nullptr) << c.own;
     EXPECT_EQ(p.app->live->addr, c.addr) << c.own;
-    EXPECT_TRUE(p.app->live->listening) << c.own;
+    EXPECT_TRUE(p.app->live->srv || !p.app->live->listenErr.empty()) << c.own;  // the port may be taken
+    EXPECT_FALSE(p.app->live->cli) << c.own;
   }
 }
 

@@ -25,6 +25,10 @@ struct Counting : updateClient {
     seen = current;
     return common::Fail(answer);
   }
+  common::Status Download(const common::Context&, const updater::Update&, const std::filesystem::path&,
+                          const updater::Progress&) const override {
+    return common::Fail(answer);
+  }
 };
 
 class UpdateSetup : public testing::AppTest {
@@ -77,7 +81,7 @@ TEST_F(UpdateSetup, OverrideOrderAndReasonsForBeingOff) {
     });
     App& a = MakeSample();
     const auto before = Clock::now();
-    a.setupUpdate(c.flag, c.build);
+    a.setupUpdate(c.flag, c.build, {"", "", false});
     const auto after = Clock::now();
     const updateState& u = a.update;
     const std::string label = std::string(c.env ? c.env : "(unset)") + " / " + c.flag;
@@ -145,7 +149,8 @@ TEST_F(UpdateSetup, DueCheckStartsOnceWhileItRuns) {
   EXPECT_GE(a.update.nextCheck, a.update.lastCheck + kUpdateRetry);
 }
 
-TEST_F(UpdateSetup, DefaultClientNeedsNoNetwork) {
+TEST_F(UpdateSetup, OfflineClientNeedsNoNetwork) {
+  setUpdateClientMaker(offlineUpdateClientMaker());
   App& a = MakeSample();
   a.setupUpdate("https://u.example/release", kRelease);
   ASSERT_TRUE(a.update.client);

@@ -35,11 +35,14 @@ TEST(UpdateUnzip, EntryNamesAndKinds) {
       {{{"ok.txt", "ok"}, {"../x", "x"}, {"later.txt", "l"}}, R"(refusing to unpack "../x")", {{"ok.txt", "ok"}}},
   };
   for (const auto& c : cases) {
-    common::TempDir tmp;
+    // The work folder sits one level down, so a step up from the target stays in our own folder.
+    common::TempDir top;
+    const fs::path work = top.path() / "w";
+    fs::create_directory(work);
     const std::string what = c.entries.back().name;
-    ASSERT_TRUE(writeZip(tmp.path() / "a.zip", c.entries)) << what;
-    const fs::path target = tmp.path() / "t";
-    auto st = unzipTo(tmp.path() / "a.zip", target);
+    ASSERT_TRUE(writeZip(work / "a.zip", c.entries)) << what;
+    const fs::path target = work / "t";
+    auto st = unzipTo(work / "a.zip", target);
     if (c.err.empty()) {
       EXPECT_TRUE(st) << what << ": " << st.error().Message();
     } else {
@@ -48,10 +51,10 @@ TEST(UpdateUnzip, EntryNamesAndKinds) {
     }
     EXPECT_EQ(tree(target), c.files) << what;
     // Nothing beside the archive and the target, nor above them.
-    auto all = tree(tmp.path());
+    auto all = tree(work);
     std::erase_if(all, [](const auto& kv) { return kv.first == "a.zip" || kv.first.starts_with("t"); });
     EXPECT_TRUE(all.empty()) << what;
-    EXPECT_FALSE(fs::exists(tmp.path().parent_path() / "x")) << what;
+    EXPECT_FALSE(fs::exists(top.path() / "x")) << what;
   }
 }
 

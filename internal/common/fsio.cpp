@@ -31,16 +31,18 @@ namespace {
 constexpr size_t kParallelReadBytes = size_t{8} << 20;
 constexpr size_t kReadBlock = size_t{1} << 20;
 
-Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes, int flags,
+// Opened without blocking, so that a pipe under the name is refused at once.
+Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes,
                                const std::function<Status(const struct stat&)>* check) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return Fail(SystemError("open", path.string(), errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return Fail(SystemError("stat", path.string(), errno));
   if (check != nullptr) {
     if (auto ok = (*check)(st); !ok) return Fail(ok.error());
   }
-  if (S_ISDIR(st.st_mode)) return Fail(Errorf("read {}: is a directory", path.string()));
+  // A pipe or device would block the reader or never end; a folder has nothing to read.
+  if (!S_ISREG(st.st_mode)) return Fail(Errorf("read {}: not a regular file", path.string()));
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     return Fail(Errorf("read {}: file too large ({} bytes, limit {})", path.string(), st.st_size, max_bytes));
   }
@@ -92,12 +94,12 @@ Result<std::string> ReadOpened(const fs::path& path, uint64_t max_bytes, int fla
 }  // namespace
 
 Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes) {
-  return ReadOpened(path, max_bytes, 0, nullptr);
+  return ReadOpened(path, max_bytes, nullptr);
 }
 
 Result<std::string> ReadFile(const fs::path& path, uint64_t max_bytes,
                              const std::function<Status(const struct stat&)>& check) {
-  return ReadOpened(path, max_bytes, O_NONBLOCK | O_NOCTTY, &check);
+  return ReadOpened(path, max_bytes, &check);
 }
 
 Status MakeDirs(const fs::path& dir) {

@@ -13,11 +13,12 @@
 
 namespace quev::common {
 
-// Reads a whole file; a file larger than max_bytes is refused before anything is allocated.
+// Reads a whole regular file; a file larger than max_bytes is refused before anything is
+// allocated. The file is opened without blocking and checked on the opened descriptor, so a
+// pipe, device or folder under the name is refused at once ("not a regular file").
 Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_bytes);
-// The same, with check run on the status of the opened file before anything is read (so the
-// file checked is the file read). The file is opened without blocking, so a pipe or device
-// under the name cannot stall the caller before check refuses it.
+// The same, with check run first on the status of the opened file (so the file checked is the
+// file read).
 Result<std::string> ReadFile(const std::filesystem::path& path, uint64_t max_bytes,
                              const std::function<Status(const struct stat&)>& check);
 

@@ -90,6 +90,17 @@ Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdou
   return pid;
 }
 
+// Appends and keeps only the last kOutputKeep bytes.
+void keepTail(std::string& out, std::string_view more) {
+  if (more.size() >= Child::kOutputKeep) {
+    out.assign(more.substr(more.size() - Child::kOutputKeep));
+    return;
+  }
+  const size_t total = out.size() + more.size();
+  if (total > Child::kOutputKeep) out.erase(0, total - Child::kOutputKeep);
+  out.append(more);
+}
+
 }  // namespace
 
 Child::Child(Child&& o) noexcept
@@ -142,7 +153,7 @@ Result<ExitStatus> Child::Wait(std::chrono::milliseconds limit) {
       }
       ssize_t n = ::read(out_, buf, sizeof buf);
       if (n > 0) {
-        output_.append(buf, size_t(n));
+        keepTail(output_, std::string_view(buf, size_t(n)));
       } else if (n == 0 || errno != EINTR) {
         break;
       }

@@ -33,8 +33,10 @@ class Child {
   Result<ExitStatus> Wait();
   // The same, killing the process (SIGKILL) once limit has passed.
   Result<ExitStatus> Wait(std::chrono::milliseconds limit);
-  // Standard output as read by Wait (when it was captured).
+  // The last kOutputKeep bytes of standard output as read by Wait (when it was captured); the
+  // rest is read and dropped, so a chatty child cannot grow this process without bound.
   const std::string& Output() const { return output_; }
+  static constexpr size_t kOutputKeep = 64 * 1024;
 
  private:
   void Release();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string_view>
 #include <thread>
 
 #include "common/temp_dir.hpp"
@@ -75,6 +76,17 @@ TEST(Process, StandardErrorJoinsTheOutputOnRequest) {
     ASSERT_TRUE(child->Wait());
     EXPECT_EQ(child->Output(), both ? "out\nerr\n" : "out\n");
   }
+}
+
+TEST(Process, OnlyTheTailOfALongOutputIsKept) {
+  // 100 MiB, then the line that matters.
+  auto child = Spawn({"/bin/sh", "-c", "head -c 104857600 /dev/zero; echo boom; exit 3"}, true);
+  ASSERT_TRUE(child);
+  auto st = child->Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->Code, 3);
+  EXPECT_EQ(child->Output().size(), Child::kOutputKeep);
+  EXPECT_TRUE(std::string_view(child->Output()).ends_with(std::string(10, '\0') + "boom\n"));
 }
 
 TEST(Process, AWaitWithALimitKillsTheChildWhenItIsUp) {

@@ -1,5 +1,5 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end
-// of its scope (for tests).
+// of its scope unless released.
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace quev::common {
 
@@ -24,6 +25,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  // Keeps the folder past the scope and hands it over.
+  std::filesystem::path Release() { return std::exchange(path_, {}); }
 
  private:
   std::filesystem::path path_;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/fsio.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_dir.hpp"
 
 namespace quev::config {
@@ -31,22 +32,7 @@ class ScopedCwd {
   fs::path old_;
 };
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v, had_ = true;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using common::ScopedEnv;
 
 void WriteText(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 

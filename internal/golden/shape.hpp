@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,6 +43,12 @@ struct Shape {
 };
 
 // A pixel is covered when the shape contains its centre.
+
+// Pixels x0 <= x < x1 of row y that a shape covers.
+using CoveredRun = std::function<void(int64_t y, int64_t x0, int64_t x1)>;
+// Calls run for the covered pixels of a w x h mask, row by row from the top, each run once.
+// Polygons cost their edges and their area, not vertices times area.
+void CoveredRuns(const Shape& s, int64_t w, int64_t h, const CoveredRun& run);
 
 // A copy of m with the covered pixels set. With minGV >= 1 and a grey array of exactly W * H
 // values, only covered pixels of grey minGV or more are set. An invalid mask is copied as is.

@@ -91,7 +91,8 @@ TEST(Shape, StarKeepsItsInnerPentagonClear) {
 }
 
 TEST(Shape, ScanlinePaintingMatchesThePointTest) {
-  // Erasing tests every centre; painting polygons goes by scanlines: both must agree.
+  // Painting and erasing go by scanlines with an edge table; both must agree with the point
+  // test at every centre.
   core::Rng rng = core::NewRng(5);
   Mask full = NewMask(60, 40);
   std::fill(full.Pix.begin(), full.Pix.end(), 1);
@@ -107,8 +108,11 @@ TEST(Shape, ScanlinePaintingMatchesThePointTest) {
     const Shape s = Polygon(pts);
     const Mask painted = Painted(s, 60, 40);
     const Mask erased = Erase(full, s);
-    for (size_t i = 0; i < painted.Pix.size(); ++i)
-      ASSERT_NE(painted.Pix[i], erased.Pix[i]) << "polygon " << k << " pixel " << i;
+    for (size_t i = 0; i < painted.Pix.size(); ++i) {
+      const bool in = s.Contains(double(i % 60) + 0.5, double(i / 60) + 0.5);
+      ASSERT_EQ(painted.Pix[i], in) << "polygon " << k << " pixel " << i;
+      ASSERT_EQ(erased.Pix[i], !in) << "polygon " << k << " pixel " << i;
+    }
   }
 }
 

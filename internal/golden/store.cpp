@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "common/fsio.hpp"
@@ -113,61 +114,96 @@ Result<fs::path> WriteTemp(const fs::path& dir, std::string_view data) {
   return common::WriteTempFile(dir, data, ".golden-", ".tmp");
 }
 
-// Puts both new files in place so that a failure leaves the folder loading the board it held
-// before: the old picture is kept under a temporary name until the description is in place.
+// The previous pair while a new one is put in place; Load falls back to it.
+constexpr char kDescriptionBackup[] = "golden.json.bak";
+constexpr char kMetalBackup[] = "golden-metal.png.bak";
+
+// Reads the description and the picture (metal, or the one the description names) as a board.
+Result<Board> LoadPair(const fs::path& json, const std::optional<fs::path>& metal) {
+  auto text = common::ReadFile(json, kMaxDescriptionBytes);
+  if (!text) return Fail(Wrap(text.error()));
+  detail::Description d;
+  if (auto f = detail::DecodeDescription(*text, d); f.Failed()) return Fail(ToError(f));
+  auto png = common::ReadFile(metal ? *metal : json.parent_path() / d.Metal, kMaxMetalFileBytes);
+  if (!png) return Fail(Wrap(png.error()));
+  Board b;
+  if (auto f = detail::DecodeBoard(d, *png, b); f.Failed()) return Fail(ToError(f));
+  return b;
+}
+
+// Puts a second name on the file (a hard link, else a copy) in one rename.
+Status KeepAs(const fs::path& from, const fs::path& to, detail::RenameFn rename) {
+  const fs::path tmp = to.parent_path() / common::TempFileName(".golden-", ".tmp");
+  if (::link(from.c_str(), tmp.c_str()) != 0) {
+    std::error_code ec;
+    if (!fs::copy_file(from, tmp, ec)) {
+      ::unlink(tmp.c_str());
+      return Fail(Wrap(common::Errorf("back up {}: {}", from.string(), ec.message())));
+    }
+  }
+  if (rename(tmp.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return Fail(Wrap(common::SystemError("rename", to.string(), err)));
+  }
+  return {};
+}
+
+// Puts both new files in place so that, wherever the save stops (a failure or the process
+// ending), Load finds the board the folder held before or the new one: the pair in place is
+// first kept under the backup names, which Load falls back to while the picture and the
+// description do not match.
 Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJson, detail::RenameFn rename) {
   const fs::path png = dir / kMetalFile, json = dir / kDescriptionFile;
+  const fs::path pngBak = dir / kMetalBackup, jsonBak = dir / kDescriptionBackup;
   auto discard = [&] {
     ::unlink(tmpPng.c_str());
     ::unlink(tmpJson.c_str());
   };
-  std::error_code ec;
-  std::optional<fs::path> backup;
-  // A hard link keeps the old picture in place until the new one replaces it; where the file
-  // system has none, a copy does the same. Only a picture that is not there needs no backup:
-  // any other failure to look at it stops the save before anything is touched.
-  const fs::path keep = dir / common::TempFileName(".golden-", ".tmp");
-  if (::link(png.c_str(), keep.c_str()) == 0) {
-    backup = keep;
-  } else if (errno != ENOENT) {
-    if (!fs::copy_file(png, keep, ec)) {
-      ::unlink(keep.c_str());
-      discard();
-      return Fail(Wrap(common::Errorf("back up {}: {}", png.string(), ec.message())));
-    }
-    backup = keep;
-  }
-  // Undoes the picture's replacement: the old one back, or none as before. When the old one
-  // cannot be renamed back it is copied back; when that fails too, it stays under its backup
-  // name, which the error gives.
-  auto restore = [&]() -> std::string {
-    if (!backup) {
-      ::unlink(png.c_str());
-      return "";
-    }
-    if (rename(backup->c_str(), png.c_str()) == 0) return "";
-    std::error_code cec;
-    if (fs::copy_file(*backup, png, fs::copy_options::overwrite_existing, cec)) {
-      ::unlink(backup->c_str());
-      return "";
-    }
-    return "; the previous picture is kept as " + backup->string();
+  auto dropBackup = [&] {
+    ::unlink(jsonBak.c_str());
+    ::unlink(pngBak.c_str());
   };
+  std::error_code ec;
+  const bool hadBoard = fs::exists(json, ec);
+  // A pair that does not load is what a save cut short leaves: the backup pair it falls back
+  // to stays as it is.
+  bool backedUp = false;
+  if (hadBoard && LoadPair(json, png)) {
+    Status st = KeepAs(png, pngBak, rename);
+    if (st) st = KeepAs(json, jsonBak, rename);
+    if (!st) {
+      discard();
+      return st;
+    }
+    backedUp = true;
+  }
   if (rename(tmpPng.c_str(), png.c_str()) != 0) {
     const int err = errno;
-    if (backup) ::unlink(backup->c_str());
+    if (backedUp) dropBackup();
     discard();
     return Fail(Wrap(common::SystemError("rename", png.string(), err)));
   }
   if (rename(tmpJson.c_str(), json.c_str()) != 0) {
-    const int err = errno;
-    const std::string kept = restore();
+    const Error e = common::SystemError("rename", json.string(), errno);
     discard();
-    const Error e = common::SystemError("rename", json.string(), err);
+    std::string kept;
+    if (!hadBoard) {
+      ::unlink(png.c_str());
+    } else if (backedUp) {
+      // The old picture back; when that fails Load still finds the old pair under the backup
+      // names.
+      std::error_code cec;
+      if (rename(pngBak.c_str(), png.c_str()) == 0 ||
+          fs::copy_file(pngBak, png, fs::copy_options::overwrite_existing, cec))
+        dropBackup();
+      else
+        kept = "; the previous board is kept as " + jsonBak.string();
+    }
     if (kept.empty()) return Fail(Wrap(e));
     return Fail(Wrap(common::Wrapf(e, "{}{}", e, kept)));
   }
-  if (backup) ::unlink(backup->c_str());
+  dropBackup();
   return {};
 }
 
@@ -176,6 +212,7 @@ Status Replace(const fs::path& dir, const fs::path& tmpPng, const fs::path& tmpJ
 namespace detail {
 
 Status SaveWith(const fs::path& dir, const Board* board, std::chrono::system_clock::time_point now, RenameFn rename) {
+  if (dir.empty()) return Fail(Error("golden: no folder given"));
   if (board == nullptr) return Fail(Error("golden: nil board"));
   const Board& b = *board;
   if (!b.Metal || !b.Metal->Valid()) return Fail(Error("golden: invalid metal mask"));
@@ -210,14 +247,14 @@ Status Save(const fs::path& dir, const Board* board) {
 }
 
 Result<Board> Load(const fs::path& dir) {
-  auto json = common::ReadFile(dir / kDescriptionFile, kMaxDescriptionBytes);
-  if (!json) return Fail(Wrap(json.error()));
-  detail::Description d;
-  if (auto f = detail::DecodeDescription(*json, d); f.Failed()) return Fail(ToError(f));
-  auto png = common::ReadFile(dir / d.Metal, kMaxMetalFileBytes);
-  if (!png) return Fail(Wrap(png.error()));
-  Board b;
-  if (auto f = detail::DecodeBoard(d, *png, b); f.Failed()) return Fail(ToError(f));
+  const fs::path json = dir / kDescriptionFile;
+  auto b = LoadPair(json, std::nullopt);
+  if (b) return b;
+  // A save that stopped between its renames leaves the previous pair under the backup names.
+  std::error_code ec;
+  if (fs::exists(json, ec) && fs::exists(dir / kDescriptionBackup, ec)) {
+    if (auto prev = LoadPair(dir / kDescriptionBackup, dir / kMetalBackup)) return prev;
+  }
   return b;
 }
 

@@ -8,7 +8,12 @@
 #include <ctime>
 #include <functional>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/png.hpp"
+#include "common/scoped_env.hpp"
 #include "golden/store_fixture_test.hpp"
 
 namespace quev::golden {
@@ -50,15 +55,13 @@ TEST(Store, RoundTrip) {
 
 TEST(Store, DescriptionIsByteExact) {
   // Local time with its offset: a fixed zone and a fixed instant.
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
-  ::setenv("TZ", "Asia/Shanghai", 1);
+  std::optional<common::ScopedEnv> tz(std::in_place, "TZ", "Asia/Shanghai");
   ::tzset();
   TempDir d;
   const auto at = std::chrono::sys_seconds{std::chrono::seconds{1798329600}};  // 2026-12-27T00:00:00Z
   const Board b = SampleBoard();
   const auto st = detail::SaveWith(d.path(), &b, at, &std::rename);
-  old ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
+  tz.reset();
   ::tzset();
   ASSERT_TRUE(st);
   const std::string want = ReadText(fs::path(QUEV_SOURCE_DIR) / "internal/golden/testdata/golden.json");
@@ -301,6 +304,10 @@ TEST(Store, SaveRefusals) {
     EXPECT_EQ(st.error().Message(), c.want);
     EXPECT_FALSE(fs::exists(d.path() / "board"));
   }
+  // No folder is not the working folder.
+  const auto none = Save("", SampleBoard());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().Message(), "golden: no folder given");
 }
 
 // Rename calls that fail for one target name.
@@ -346,6 +353,79 @@ TEST(Store, FailedSaveKeepsThePreviousBoard) {
   const Board b = SampleBoard();
   ASSERT_FALSE(detail::SaveWith(d.path(), &b, std::chrono::system_clock::now(), &FailDescription));
   EXPECT_TRUE(fs::is_empty(d.path()));
+}
+
+// A pipe or a folder under a file's name is refused at once instead of blocking the job.
+TEST(Store, LoadReadsOnlyRegularFiles) {
+  struct Case {
+    const char* file;
+    bool fifo;
+  } cases[] = {{kDescriptionFile, true}, {kDescriptionFile, false}, {kMetalFile, true}, {kMetalFile, false}};
+  for (const auto& c : cases) {
+    TempDir d;
+    ASSERT_TRUE(Save(d.path(), SampleBoard()));
+    const fs::path p = d.path() / c.file;
+    fs::remove(p);
+    if (c.fifo) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    else fs::create_directory(p);
+    auto got = Load(d.path());
+    ASSERT_FALSE(got) << c.file;
+    EXPECT_EQ(got.error().Message(), "golden: read " + p.string() + ": not a regular file");
+  }
+}
+
+// The process ends right after its stop-th rename (0: before the first).
+int stop_after = 0, renames_done = 0;
+int RenameThenStop(const char* from, const char* to) {
+  if (renames_done == stop_after) ::_exit(0);
+  const int rc = std::rename(from, to);
+  if (++renames_done == stop_after) ::_exit(0);
+  return rc;
+}
+
+// Saves b into dir in a child process that ends after the given rename.
+void SaveStopped(const fs::path& dir, const Board& b, int stop) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    stop_after = stop;
+    renames_done = 0;
+    (void)detail::SaveWith(dir, &b, std::chrono::system_clock::now(), &RenameThenStop);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+}
+
+Board Named(const std::string& model, uint8_t fill) {
+  Board b = SampleBoard();
+  b.Model = model;
+  b.Metal = Mask{4, 3, std::vector<uint8_t>(12, fill)};
+  return b;
+}
+
+// Wherever a save stops, the folder loads the board it held or the new one; and so it does
+// for a second save that stops anywhere after the first one stopped.
+TEST(Store, ASaveStoppedAtAnyStepLeavesABoardThatLoads) {
+  const Board a = SampleBoard(), b = Named("b", 1), c = Named("c", 0);
+  constexpr int kSteps = 6;  // more than a save renames: the last one completes
+  for (int first = 0; first < kSteps; ++first) {
+    for (int second = 0; second < kSteps; ++second) {
+      SCOPED_TRACE("stopped after rename " + std::to_string(first) + ", then " + std::to_string(second));
+      TempDir d;
+      ASSERT_TRUE(Save(d.path(), a));
+      SaveStopped(d.path(), b, first);
+      auto mid = Load(d.path());
+      ASSERT_TRUE(mid) << mid.error().Message();
+      ASSERT_TRUE(mid->Model == a.Model || mid->Model == b.Model) << mid->Model;
+      ExpectSameBoard(*mid, mid->Model == a.Model ? a : b);
+      SaveStopped(d.path(), c, second);
+      auto last = Load(d.path());
+      ASSERT_TRUE(last) << last.error().Message();
+      ASSERT_TRUE(last->Model == mid->Model || last->Model == c.Model) << last->Model;
+      ExpectSameBoard(*last, last->Model == c.Model ? c : *mid);
+    }
+  }
 }
 
 }  // namespace

@@ -59,22 +59,18 @@ int64_t UserMask::Count(Target t) const {
 
 namespace {
 
-// Clears, in list order, the set pixels whose centres the regions of target t contain.
+// Clears, in list order, the set pixels the regions of target t cover.
 int64_t EraseRegions(Mask& m, const UserMask& user, Target t) {
   int64_t erased = 0;
   for (const Region& r : user.Regions) {
     if (r.Target != t) continue;
-    const PixelBox b = r.Shape.Bounds(m.W, m.H);
-    for (int64_t y = b.Y0; y < b.Y1; ++y) {
-      const double yc = static_cast<double>(y) + 0.5;
-      for (int64_t x = b.X0; x < b.X1; ++x) {
-        uint8_t& p = m.Pix[y * m.W + x];
-        if (p != 0 && r.Shape.Contains(static_cast<double>(x) + 0.5, yc)) {
-          p = 0;
-          ++erased;
-        }
+    CoveredRuns(r.Shape, m.W, m.H, [&](int64_t y, int64_t x0, int64_t x1) {
+      uint8_t* row = m.Pix.data() + y * m.W;
+      for (int64_t x = x0; x < x1; ++x) {
+        erased += row[x] != 0;
+        row[x] = 0;
       }
-    }
+    });
   }
   return erased;
 }

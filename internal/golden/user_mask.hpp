@@ -53,6 +53,7 @@ struct UserMask {
 
 // Masks are shared read-only; a mask no region touches comes back as the very same mask.
 using MaskPtr = std::shared_ptr<const Mask>;
+inline MaskPtr Share(Mask m) { return std::make_shared<const Mask>(std::move(m)); }
 
 struct UserApplied {
   MaskPtr Metal, SR;

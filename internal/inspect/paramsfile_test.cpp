@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <limits>
@@ -208,6 +209,22 @@ TEST_F(ParamsFileTest, MissingFileIsThePlatformsNotFound) {
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Is(common::ErrNotExist));
   EXPECT_FALSE(r.error().Message().starts_with("检出参数文件"));
+}
+
+// A pipe or a folder under the file's name is refused at once instead of blocking the reader.
+TEST_F(ParamsFileTest, OnlyARegularFileIsRead) {
+  const fs::path fifo = dir_ / "pipe" / "inspect.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir_ / "folder" / "inspect.json");
+  struct Case {
+    fs::path arg, read;
+  } cases[] = {{fifo, fifo}, {dir_ / "pipe", fifo}, {dir_ / "folder", dir_ / "folder" / "inspect.json"}};
+  for (const auto& c : cases) {
+    auto r = ReadParamsFile(c.arg);
+    ASSERT_FALSE(r) << c.arg;
+    EXPECT_EQ(r.error().Message(), "read " + c.read.string() + ": not a regular file");
+  }
 }
 
 TEST(ParamsJson, UnmarshalKeepsTheRecordOnAFault) {

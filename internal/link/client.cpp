@@ -2,6 +2,7 @@
 #include "link/client.hpp"
 
 #include "link/handshake.hpp"
+#include "link/tasks.hpp"
 
 namespace quev::link {
 
@@ -24,7 +25,15 @@ Result<std::unique_ptr<Client>> Client::Dial(std::string_view addr, std::string_
   }
   (*sock)->SetDeadline(std::nullopt);
   std::unique_ptr<Client> c(new Client(std::move(*sock), std::move(br), std::move(*peer)));
-  c->reader_ = std::thread([p = c.get()] { p->readLoop(); });
+  try {
+    if (auto refuse = detail::refuseThreadStart.load(); refuse != nullptr && refuse()) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    c->reader_ = std::thread([p = c.get()] { p->readLoop(); });
+  } catch (const std::exception& e) {
+    c->sock_->Shutdown();
+    return Fail(Errorf("link: cannot start a thread: {}", e.what()));
+  }
   return c;
 }
 
@@ -60,7 +69,16 @@ void Client::fail(const Error& reason) {
 
 void Client::readLoop() {
   for (;;) {
-    auto m = readMessage(*br_);
+    auto h = readHeader(*br_);
+    if (!h) return fail(h.error());
+    if (auto st = checkLimits(*h); !st) return fail(st.error());
+    // Only a frame reply that a caller waits for keeps its body; every other body is read past.
+    bool keep = false;
+    if (h->typ == msgFrame) {
+      std::lock_guard lock(mu_);
+      keep = pending_.contains(h->id);
+    }
+    auto m = readRest(*br_, *h, keep);
     if (!m) return fail(m.error());
     if (m->typ == msgScene) {
       link::Scene s;
@@ -98,14 +116,28 @@ Result<RemoteFrame> Client::Frame(const common::Context& ctx, int64_t rev, std::
     id = next_;
     pending_[id] = slot;
   }
+  auto forget = [&](common::Error e) -> Result<RemoteFrame> {
+    std::lock_guard lock(mu_);
+    pending_.erase(id);
+    return Fail(std::move(e));
+  };
+  auto json = common::EncodeJson(frameRequest{rev, std::string(channel), std::string(kind)}, false);
+  if (!json) return forget(json.error());
+  auto head = encodeHead(msgFrameRequest, id, *json, 0);
+  if (!head) return forget(head.error());
+  // The request is written within the context and the write time-out; one that the context ends
+  // before a byte went out is forgotten, one cut short leaves the stream unusable.
   Status st;
+  size_t written = 0;
   {
     std::lock_guard lock(wmu_);
-    st = writeJSON(*sock_, msgFrameRequest, id, frameRequest{rev, std::string(channel), std::string(kind)});
+    st = sock_->WriteMessageFor(ctx, *head, {}, &written);
   }
   if (!st) {
-    fail(st.error());
-    return Fail(st.error());
+    if (written > 0 || !(st.error().Is(common::ErrCanceled) || st.error().Is(common::ErrDeadlineExceeded))) {
+      fail(st.error());
+    }
+    return forget(st.error());
   }
   std::unique_lock lock(mu_);
   auto answered = [&] { return slot->msg.has_value() || slot->closed || err_.has_value(); };

@@ -13,7 +13,8 @@ int64_t pid() { return static_cast<int64_t>(::getpid()); }
 common::Result<Hello> handshake(BufferedReader& r, Sink& w, Hello own) {
   own.Protocol = kProtocol;
   if (auto st = writeJSON(w, msgHello, 0, own); !st) return Fail(st.error());
-  auto m = readMessage(r);
+  // A hello carries no body: one that comes is read past, never kept.
+  auto m = readMessage(r, false);
   if (!m) return Fail(m.error());
   if (m->typ == msgError) {
     errorBody e;

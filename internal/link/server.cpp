@@ -51,6 +51,14 @@ Result<std::string> NewSession() {
 
 bool KnownKind(std::string_view k) { return k == "good" || k == "test" || k == "golden"; }
 
+// The first kQuoteBytes bytes of a name (never cutting a character), then "..." when it is longer.
+std::string Quoted(std::string_view name) {
+  if (name.size() <= kQuoteBytes) return std::string(name);
+  size_t cut = kQuoteBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
 bool Consistent(const snap::Frame& f) {
   int64_t n = 0;
   if (f.Width <= 0 || f.Height <= 0 || __builtin_mul_overflow(f.Width, f.Height, &n)) return false;
@@ -66,7 +74,7 @@ Result<std::unique_ptr<Server>> Server::Listen(std::string_view addr, std::strin
   if (!ln) return Fail(ln.error());
   Hello h{kProtocol, "studio", std::string(app), pid(), *session};
   std::unique_ptr<Server> s(new Server(std::move(*ln), std::move(h)));
-  s->wg_.Go([p = s.get()] { p->acceptLoop(); });
+  if (auto st = s->wg_.Go([p = s.get()] { p->acceptLoop(); }); !st) return Fail(st.error());
   return s;
 }
 
@@ -112,6 +120,7 @@ Status Server::Close() {
     all.assign(conns_.begin(), conns_.end());
     all.insert(all.end(), handshaking_.begin(), handshaking_.end());
   }
+  closedCv_.notify_all();
   ln_->Shutdown();
   for (auto& c : all) closeConn(*c);
   wg_.Wait();
@@ -121,16 +130,41 @@ Status Server::Close() {
 void Server::acceptLoop() {
   for (;;) {
     auto sock = ln_->Accept();
-    if (!sock) return;
+    if (!sock) {
+      // Out of descriptors, buffers or memory: the listener stays open and a later try may
+      // succeed; only Close ends the loop.
+      std::unique_lock lock(mu_);
+      if (closedCv_.wait_for(lock, kAcceptPause, [&] { return closed_; })) return;
+      continue;
+    }
     auto c = std::make_shared<Conn>();
     c->sock = std::move(*sock);
+    bool busy = false;
     {
       std::lock_guard lock(mu_);
       if (closed_) return;  // the socket closes with c
-      handshaking_.insert(c);
+      busy = handshaking_.size() >= kMaxHandshakes || conns_.size() >= kMaxPeers;
+      if (!busy) handshaking_.insert(c);
     }
-    wg_.Go([this, c] { serve(c); });
+    if (busy) {
+      refuse(*c, "link: too many connections");
+      continue;
+    }
+    if (auto st = wg_.Go([this, c] { serve(c); }); !st) {
+      {
+        std::lock_guard lock(mu_);
+        handshaking_.erase(c);
+      }
+      refuse(*c, st.error().Message());
+    }
   }
+}
+
+void Server::refuse(Conn& c, std::string_view msg) {
+  // A new connection's send buffer is empty: the reply never waits, the deadline only guards it.
+  c.sock->SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+  writeError(c, 0, "busy", msg);
+  closeConn(c);
 }
 
 void Server::serve(std::shared_ptr<Conn> c) {
@@ -145,6 +179,7 @@ void Server::serve(std::shared_ptr<Conn> c) {
     return;
   }
   c->sock->SetDeadline(std::nullopt);
+  bool busy = false;
   {
     std::lock_guard lock(mu_);
     handshaking_.erase(c);
@@ -152,15 +187,31 @@ void Server::serve(std::shared_ptr<Conn> c) {
       closeConn(*c);
       return;
     }
-    c->peer = *peer;
-    conns_.insert(c);
+    busy = conns_.size() >= kMaxPeers;
+    if (!busy) {
+      c->peer = *peer;
+      conns_.insert(c);
+    }
   }
-  wg_.Go([this, c] { pushLoop(c); });
+  if (busy) return refuse(*c, "link: too many connections");
+  if (auto st = wg_.Go([this, c] { pushLoop(c); }); !st) {
+    {
+      std::lock_guard lock(mu_);
+      conns_.erase(c);
+    }
+    return refuse(*c, st.error().Message());
+  }
   c->notify();
 
   for (;;) {
+    auto h = readHeader(br);
+    if (!h) break;
+    if (auto st = checkLimits(*h); !st) {
+      writeError(*c, h->id, "bad-request", st.error().Message());
+      break;
+    }
     // Bodies are never used here, so none is kept.
-    auto m = readMessage(br, false);
+    auto m = readRest(br, *h, false);
     if (!m) break;
     if (m->typ != msgFrameRequest) continue;
     frameRequest req;
@@ -175,14 +226,21 @@ void Server::serve(std::shared_ptr<Conn> c) {
       c->cv.wait(lock, [&] { return c->tasks < kRequestTasksPerConn; });
       ++c->tasks;
     }
-    wg_.Go([this, c, id = m->id, req = std::move(req)]() mutable {
-      handleFrame(c, id, std::move(req));
+    auto ended = [c] {
       {
         std::lock_guard lock(c->mu);
         --c->tasks;
       }
       c->cv.notify_all();
-    });
+    };
+    if (auto st = wg_.Go([this, c, ended, id = m->id, req = std::move(req)]() mutable {
+          handleFrame(c, id, std::move(req));
+          ended();
+        });
+        !st) {
+      ended();
+      writeError(*c, m->id, "busy", st.error().Message());
+    }
   }
   closeConn(*c);
   {
@@ -229,8 +287,8 @@ void Server::pushLoop(std::shared_ptr<Conn> c) {
 }
 
 void Server::handleFrame(std::shared_ptr<Conn> c, uint32_t id, frameRequest req) {
-  if (!snap::ParseChannel(req.Channel)) return writeError(*c, id, "bad-request", "unknown channel " + req.Channel);
-  if (!KnownKind(req.Kind)) return writeError(*c, id, "bad-request", "unknown kind " + req.Kind);
+  if (!snap::ParseChannel(req.Channel)) return writeError(*c, id, "bad-request", "unknown channel " + Quoted(req.Channel));
+  if (!KnownKind(req.Kind)) return writeError(*c, id, "bad-request", "unknown kind " + Quoted(req.Kind));
   int64_t rev = 0;
   std::shared_ptr<const RenderFunc> render;
   std::shared_ptr<const snap::Frame> hit;
@@ -293,8 +351,13 @@ void Server::sendFrame(Conn& c, uint32_t id, int64_t rev, const frameRequest& re
 }
 
 void Server::writeError(Conn& c, uint32_t id, std::string_view code, std::string_view msg, bool* failed) {
-  std::lock_guard lock(c.wmu);
-  auto st = writeJSON(*c.sock, msgError, id, errorBody{std::string(code), std::string(msg)});
+  Status st;
+  {
+    std::lock_guard lock(c.wmu);
+    st = writeJSON(*c.sock, msgError, id, errorBody{std::string(code), std::string(msg)});
+  }
+  // A write that failed part way leaves the stream unusable.
+  if (!st) closeConn(c);
   if (failed != nullptr) *failed = !st;
 }
 

@@ -30,6 +30,13 @@ inline constexpr int kRenderTokens = 2;
 inline constexpr size_t kCacheFrames = 4;
 // A connection's reader waits for one of its requests to end before it reads further.
 inline constexpr int kRequestTasksPerConn = 8;
+// Registered peers and connections in the handshake at once; one more is told "busy" and closed.
+inline constexpr size_t kMaxPeers = 64;
+inline constexpr size_t kMaxHandshakes = 16;
+// A failed accept (out of descriptors or memory) is tried again after this pause.
+inline constexpr std::chrono::milliseconds kAcceptPause{100};
+// Error replies quote at most this many bytes of a name the peer sent.
+inline constexpr size_t kQuoteBytes = 64;
 
 class Server {
  public:
@@ -65,7 +72,10 @@ class Server {
   void pushLoop(std::shared_ptr<Conn> c);
   void handleFrame(std::shared_ptr<Conn> c, uint32_t id, frameRequest req);
   void sendFrame(Conn& c, uint32_t id, int64_t rev, const frameRequest& req, const snap::Frame& f);
+  // A failed write closes the connection; failed tells the caller.
   void writeError(Conn& c, uint32_t id, std::string_view code, std::string_view msg, bool* failed = nullptr);
+  // Tells a connection that is not served why, and closes it.
+  void refuse(Conn& c, std::string_view msg);
   void closeConn(Conn& c);
   bool takeToken(Conn& c);
   void giveToken();
@@ -81,6 +91,7 @@ class Server {
   std::set<std::shared_ptr<Conn>> conns_;
   std::set<std::shared_ptr<Conn>> handshaking_;  // accepted, not yet registered
   bool closed_ = false;
+  std::condition_variable closedCv_;  // wakes the accept loop's pause
 
   std::mutex semMu_;
   std::condition_variable semCv_;

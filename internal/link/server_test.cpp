@@ -16,21 +16,13 @@
 namespace quev::link {
 namespace {
 
+using testing::Const;
 using testing::Filled;
 using testing::Gate;
 using testing::Peer;
+using testing::Start;
 using testing::ThreadCount;
 using testing::WaitUntil;
-
-std::unique_ptr<Server> Start() {
-  auto s = Server::Listen("127.0.0.1:0", "quev-camera-studio 1");
-  EXPECT_TRUE(s.has_value()) << s.error().Message();
-  return std::move(*s);
-}
-
-RenderFunc Const(int64_t w, int64_t h) {
-  return [w, h](const std::string&, const std::string&) -> common::Result<snap::Frame> { return Filled(w, h, 1); };
-}
 
 std::string Req(int64_t rev, std::string_view ch, std::string_view kind) {
   return fmt::format(R"({{"rev":{},"channel":"{}","kind":"{}"}})", rev, ch, kind);
@@ -347,7 +339,11 @@ TEST(LinkServer, HostilePeers) {
        [](Peer& p) {
          std::string h = std::string("QUEL\x01\x03\0\0\0\0\0\x01\xff\xff\xff\xff\0\0\0\0", 20);
          ASSERT_TRUE(p.sock->Write(testing::Bytes(h)));
-         for (auto m = p.Read(); m; m = p.Read()) EXPECT_EQ(m->typ, msgScene);
+         // Answered with the refusal under the request's id, then closed.
+         message m = p.ReadType(msgError);
+         EXPECT_EQ(m.id, 1u);
+         EXPECT_EQ(Reply(m), "bad-request/link: message too large (4294967295 + 0 bytes)");
+         EXPECT_TRUE(p.Read().error().Is(ErrEndOfStream));
        }},
       {"large body skipped",
        [](Peer& p) {

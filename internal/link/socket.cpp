@@ -8,9 +8,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -96,15 +98,35 @@ Socket::Socket(int fd) : fd_(fd) {}
 
 Socket::~Socket() { ::close(fd_); }
 
-Status Socket::Await(short events, const char* op) {
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t ToNs(std::chrono::steady_clock::time_point t) {
+  return std::max<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count(), 1);
+}
+
+// The earlier of two deadlines, 0 standing for none.
+int64_t Earlier(int64_t a, int64_t b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); }
+
+}  // namespace
+
+Status Socket::Await(short events, const char* op, int64_t at, const std::stop_token& stop) {
   for (;;) {
-    int64_t at = deadline_.load();
-    if (at == 0) return {};
-    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (now >= at) return Fail(Errorf("{} tcp {}: {}", op, PeerOf(fd_), Reason(ETIMEDOUT)));
+    if (stop.stop_requested()) return Fail(common::ErrCanceled);
+    int wait = -1;
+    if (at != 0) {
+      int64_t now = NowNs();
+      if (now >= at) return Fail(Errorf("{} tcp {}: {}", op, PeerOf(fd_), Reason(ETIMEDOUT)));
+      wait = static_cast<int>(std::min<int64_t>((at - now) / 1000000 + 1, 1000));
+    }
+    if (stop.stop_possible()) wait = wait < 0 ? 100 : std::min(wait, 100);
+    if (wait < 0) return {};
     pollfd pfd{fd_, events, 0};
-    int n = ::poll(&pfd, 1, static_cast<int>(std::min<int64_t>((at - now) / 1000000 + 1, 1000)));
+    int n = ::poll(&pfd, 1, wait);
     if (n > 0) return {};
     if (n < 0 && errno != EINTR) return Fail(Errorf("{} tcp {}: {}", op, PeerOf(fd_), Reason(errno)));
   }
@@ -112,7 +134,7 @@ Status Socket::Await(short events, const char* op) {
 
 Result<size_t> Socket::Read(uint8_t* p, size_t n) {
   for (;;) {
-    if (auto st = Await(POLLIN, "read"); !st) return Fail(st.error());
+    if (auto st = Await(POLLIN, "read", deadline_.load()); !st) return Fail(st.error());
     int flags = deadline_.load() != 0 ? MSG_DONTWAIT : 0;
     ssize_t k = ::recv(fd_, p, n, flags);
     if (k >= 0) return static_cast<size_t>(k);
@@ -122,17 +144,61 @@ Result<size_t> Socket::Read(uint8_t* p, size_t n) {
   }
 }
 
-Status Socket::Write(std::span<const uint8_t> p) {
-  while (!p.empty()) {
-    if (auto st = Await(POLLOUT, "write"); !st) return st;
-    int flags = MSG_NOSIGNAL | (deadline_.load() != 0 ? MSG_DONTWAIT : 0);
-    ssize_t k = ::send(fd_, p.data(), p.size(), flags);
+Status Socket::Write(std::span<const uint8_t> p) { return WriteMessage(p, {}); }
+
+Status Socket::WriteMessage(std::span<const uint8_t> head, std::span<const uint8_t> body) {
+  return WriteMessageFor(common::Context(), head, body);
+}
+
+void Socket::SetSendTimeout(int64_t ms) {
+  if (sendTimeoutMs_.exchange(ms) == ms) return;
+  timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+Status Socket::WriteMessageFor(const common::Context& ctx, std::span<const uint8_t> head,
+                               std::span<const uint8_t> body, size_t* written) {
+  if (written != nullptr) *written = 0;
+  if (auto st = ctx.Err(); !st) return st;
+  const int64_t limit = NowNs() + detail::writeTimeoutMs.load() * 1000000;
+  const int64_t until = ctx.Deadline() ? ToNs(*ctx.Deadline()) : 0;
+  const int64_t at = Earlier(Earlier(limit, deadline_.load()), until);
+  // With only the write time-out to keep, the kernel waits in one blocking send; anything else
+  // waits in poll between sends that never block.
+  const bool polled = at != limit || ctx.StopToken().stop_possible();
+  std::array<iovec, 2> iov{iovec{const_cast<uint8_t*>(head.data()), head.size()},
+                           iovec{const_cast<uint8_t*>(body.data()), body.size()}};
+  size_t first = iov[0].iov_len == 0 ? 1 : 0;
+  while (first < iov.size() && iov[first].iov_len > 0) {
+    if (polled) {
+      if (auto st = Await(POLLOUT, "write", at, ctx.StopToken()); !st) {
+        if (st.error().Is(common::ErrCanceled)) return st;
+        if (until != 0 && at == until && NowNs() >= until) return Fail(common::ErrDeadlineExceeded);
+        return st;
+      }
+    } else {
+      int64_t left = (at - NowNs()) / 1000000;
+      if (left <= 0) return Fail(Errorf("write tcp {}: {}", PeerOf(fd_), Reason(ETIMEDOUT)));
+      SetSendTimeout(left);
+    }
+    msghdr msg{};
+    msg.msg_iov = &iov[first];
+    msg.msg_iovlen = iov.size() - first;
+    ssize_t k = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | (polled ? MSG_DONTWAIT : 0));
     if (k < 0) {
-      if (errno == EINTR || ((flags & MSG_DONTWAIT) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       int err = errno;
       return Fail(Errorf("write tcp {}: {}", PeerOf(fd_), Reason(err)));
     }
-    p = p.subspan(static_cast<size_t>(k));
+    if (written != nullptr) *written += static_cast<size_t>(k);
+    for (size_t n = static_cast<size_t>(k); n > 0 && first < iov.size();) {
+      size_t take = std::min(n, iov[first].iov_len);
+      iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + take;
+      iov[first].iov_len -= take;
+      n -= take;
+      if (iov[first].iov_len == 0) ++first;
+    }
+    while (first < iov.size() && iov[first].iov_len == 0) ++first;
   }
   return {};
 }
@@ -141,10 +207,7 @@ void Socket::Shutdown() {
   if (!shut_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
 }
 
-void Socket::SetDeadline(std::optional<std::chrono::steady_clock::time_point> at) {
-  deadline_.store(at ? std::max<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(at->time_since_epoch()).count(), 1)
-                     : 0);
-}
+void Socket::SetDeadline(std::optional<std::chrono::steady_clock::time_point> at) { deadline_.store(at ? ToNs(*at) : 0); }
 
 void Socket::Tune() {
   int on = 1;

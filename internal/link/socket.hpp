@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/context.hpp"
 #include "common/error.hpp"
 #include "link/wire.hpp"
 
@@ -20,6 +21,13 @@ inline constexpr common::Sentinel ErrDial{"link: dial failed"};
 
 // Accepted and dialled connections send keep-alive probes this often.
 inline constexpr std::chrono::seconds kKeepAlive{15};
+// Every message write gives up after this long, so a peer that stops reading holds no writer.
+inline constexpr std::chrono::seconds kWriteTimeout{10};
+
+namespace detail {
+// The write time-out in force; tests shorten it.
+inline std::atomic<int64_t> writeTimeoutMs{std::chrono::milliseconds(kWriteTimeout).count()};
+}  // namespace detail
 
 // One connection. The threads that use it share it; Shutdown wakes their blocked calls and the
 // descriptor closes when the last of them lets go.
@@ -32,6 +40,12 @@ class Socket : public Source, public Sink {
 
   common::Result<size_t> Read(uint8_t* p, size_t n) override;
   common::Status Write(std::span<const uint8_t> p) override;
+  common::Status WriteMessage(std::span<const uint8_t> head, std::span<const uint8_t> body) override;
+  // Writes head, then body, within the write time-out; the context's end (within 100 ms for a
+  // stop) ends it too with the context's error. written counts the bytes that went out: a
+  // message cut short leaves the connection unusable.
+  common::Status WriteMessageFor(const common::Context& ctx, std::span<const uint8_t> head,
+                                 std::span<const uint8_t> body, size_t* written = nullptr);
   // Ends both directions; later reads see the end of the stream and writes fail.
   void Shutdown();
   // Reads and writes fail with "i/o timeout" once the deadline has passed; none clears it.
@@ -40,13 +54,17 @@ class Socket : public Source, public Sink {
   void Tune();
 
  private:
-  // Waits until the socket is ready for events or the deadline passes.
-  common::Status Await(short events, const char* op);
+  // Waits until the socket is ready for events or the deadline (nanoseconds on the steady clock,
+  // 0 for none) passes; a stop that can come is looked at every 100 ms.
+  common::Status Await(short events, const char* op, int64_t deadline, const std::stop_token& stop = {});
+  // The send time-out the kernel applies to one blocking send, set only when it changes.
+  void SetSendTimeout(int64_t ms);
 
   int fd_;
   std::atomic<bool> shut_{false};
   // Nanoseconds on the steady clock; 0 means no deadline.
   std::atomic<int64_t> deadline_{0};
+  std::atomic<int64_t> sendTimeoutMs_{0};
 };
 
 // A listening socket; Shutdown wakes a blocked Accept.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -35,18 +37,47 @@ bool WaitUntil(P pred, std::chrono::milliseconds limit = kWait) {
   return true;
 }
 
-// Threads of this process.
-inline int ThreadCount() {
+// A number of /proc/self/status, such as "Threads:"; -1 when it is missing.
+inline int64_t StatusNumber(std::string_view field) {
   std::ifstream in("/proc/self/status");
   std::string key;
   while (in >> key) {
-    if (key == "Threads:") {
-      int n = 0;
+    if (key == field) {
+      int64_t n = 0;
       in >> n;
       return n;
     }
   }
   return -1;
+}
+
+// Threads of this process.
+inline int ThreadCount() { return static_cast<int>(StatusNumber("Threads:")); }
+
+// Resident memory of this process in bytes.
+inline int64_t ResidentBytes() { return StatusNumber("VmRSS:") * 1024; }
+
+// A header as a peer might send it, limits or not.
+inline std::string RawHeader(msgType typ, uint32_t id, uint32_t json, uint32_t body) {
+  std::string h = "QUEL";
+  h += '\x01';
+  h += static_cast<char>(typ);
+  h += std::string(2, '\0');
+  for (uint32_t v : {id, json, body}) {
+    for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>(v >> shift);
+  }
+  return h;
+}
+
+// Streams n bytes of filler through one small buffer; false once the connection refuses them.
+inline bool SendFiller(Socket& s, size_t n) {
+  static const std::vector<uint8_t> block(size_t{1} << 20, 'b');
+  while (n > 0) {
+    size_t k = std::min(n, block.size());
+    if (!s.Write({block.data(), k})) return false;
+    n -= k;
+  }
+  return true;
 }
 
 // Bytes to read, in memory; counts what it gave up.
@@ -198,6 +229,18 @@ class FakeStudio {
   std::shared_ptr<Socket> sock_;
   std::thread thread_;
 };
+
+// A server on a free loopback port.
+inline std::unique_ptr<Server> Start() {
+  auto s = Server::Listen("127.0.0.1:0", "quev-camera-studio 1");
+  EXPECT_TRUE(s.has_value()) << s.error().Message();
+  return s ? std::move(*s) : nullptr;
+}
+
+// A renderer of frames of one size.
+inline RenderFunc Const(int64_t w, int64_t h) {
+  return [w, h](const std::string&, const std::string&) -> common::Result<snap::Frame> { return Filled(w, h, 1); };
+}
 
 // The studio's side of a handshake for scripts.
 inline Hello StudioHello() { return Hello{1, "studio", "fake studio", 42, "00112233aabbccdd"}; }

@@ -102,43 +102,64 @@ Status BufferedReader::Skip(size_t n) {
   return {};
 }
 
-Status writeRaw(Sink& w, msgType typ, uint32_t id, std::string_view json, std::span<const uint8_t> body) {
-  if (json.size() > kMaxJSONBytes || body.size() > kMaxBodyBytes) return Fail(TooLarge(json.size(), body.size()));
+uint32_t maxJSONBytes(msgType typ) {
+  return typ == msgHello || typ == msgFrameRequest ? kMaxSmallJSONBytes : kMaxJSONBytes;
+}
+
+Result<std::vector<uint8_t>> encodeHead(msgType typ, uint32_t id, std::string_view json, size_t bodyLen) {
+  if (json.size() > maxJSONBytes(typ) || bodyLen > kMaxBodyBytes) return Fail(TooLarge(json.size(), bodyLen));
   std::vector<uint8_t> head(kHeaderBytes + json.size());
   std::memcpy(head.data(), kMagic.data(), kMagic.size());
   head[4] = kHeaderVersion;
   head[5] = typ;
   PutU32(&head[8], id);
   PutU32(&head[12], static_cast<uint32_t>(json.size()));
-  PutU32(&head[16], static_cast<uint32_t>(body.size()));
+  PutU32(&head[16], static_cast<uint32_t>(bodyLen));
   if (!json.empty()) std::memcpy(head.data() + kHeaderBytes, json.data(), json.size());
-  if (auto st = w.Write(head); !st) return st;
-  if (!body.empty()) return w.Write(body);
-  return {};
+  return head;
+}
+
+Status writeRaw(Sink& w, msgType typ, uint32_t id, std::string_view json, std::span<const uint8_t> body) {
+  auto head = encodeHead(typ, id, json, body.size());
+  if (!head) return Fail(head.error());
+  return w.WriteMessage(*head, body);
 }
 
 Status writeJSON(Sink& w, msgType typ, uint32_t id, std::nullptr_t, std::span<const uint8_t> body) {
   return writeRaw(w, typ, id, {}, body);
 }
 
-Result<message> readMessage(BufferedReader& r, bool keepBody) {
+Result<header> readHeader(BufferedReader& r) {
   std::array<uint8_t, kHeaderBytes> h{};
   if (auto st = r.ReadFull(h.data(), h.size()); !st) return Fail(st.error());
   if (!std::equal(kMagic.begin(), kMagic.end(), h.begin())) return Fail(Error("link: not a link peer (bad magic)"));
   if (h[4] != kHeaderVersion) return Fail(Errorf("link: protocol version {}, want {}", h[4], kHeaderVersion));
-  uint32_t jsonLen = GetU32(&h[12]);
-  uint32_t bodyLen = GetU32(&h[16]);
-  if (jsonLen > kMaxJSONBytes || bodyLen > kMaxBodyBytes) return Fail(TooLarge(jsonLen, bodyLen));
+  return header{h[5], GetU32(&h[8]), GetU32(&h[12]), GetU32(&h[16])};
+}
+
+Status checkLimits(const header& h) {
+  if (h.jsonLen > maxJSONBytes(h.typ) || h.bodyLen > kMaxBodyBytes) return Fail(TooLarge(h.jsonLen, h.bodyLen));
+  return {};
+}
+
+Result<message> readRest(BufferedReader& r, const header& h, bool keepBody) {
   message m;
-  m.typ = h[5];
-  m.id = GetU32(&h[8]);
-  if (auto st = ReadGrowing(r, m.json, jsonLen); !st) return Fail(st.error());
+  m.typ = h.typ;
+  m.id = h.id;
+  if (auto st = ReadGrowing(r, m.json, h.jsonLen); !st) return Fail(st.error());
   if (keepBody) {
-    if (auto st = ReadGrowing(r, m.body, bodyLen); !st) return Fail(st.error());
-  } else if (auto st = r.Skip(bodyLen); !st) {
+    if (auto st = ReadGrowing(r, m.body, h.bodyLen); !st) return Fail(st.error());
+  } else if (auto st = r.Skip(h.bodyLen); !st) {
     return Fail(st.error());
   }
   return m;
+}
+
+Result<message> readMessage(BufferedReader& r, bool keepBody) {
+  auto h = readHeader(r);
+  if (!h) return Fail(h.error());
+  if (auto st = checkLimits(*h); !st) return Fail(st.error());
+  return readRest(r, *h, keepBody);
 }
 
 std::string RemoteError::Error() const { return "link: peer error " + Code + ": " + Message; }

@@ -18,6 +18,8 @@ inline constexpr uint8_t kHeaderVersion = 1;
 inline constexpr int64_t kProtocol = 1;
 inline constexpr uint32_t kMaxJSONBytes = uint32_t{64} << 20;
 inline constexpr uint32_t kMaxBodyBytes = uint32_t{1} << 30;
+// The JSON part of a hello or a frame request, small records both.
+inline constexpr uint32_t kMaxSmallJSONBytes = uint32_t{64} << 10;
 // Every connection reads through one buffer of this size, from the handshake on.
 inline constexpr size_t kReadBufferBytes = size_t{64} << 10;
 
@@ -54,6 +56,12 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual common::Status Write(std::span<const uint8_t> p) = 0;
+  // One message: head, then body when there is one.
+  virtual common::Status WriteMessage(std::span<const uint8_t> head, std::span<const uint8_t> body) {
+    if (auto st = Write(head); !st) return st;
+    if (!body.empty()) return Write(body);
+    return {};
+  }
 };
 
 // A source seen through a fixed buffer; large reads bypass it.
@@ -76,9 +84,14 @@ class BufferedReader {
   size_t end_ = 0;
 };
 
+// The JSON limit of a message type.
+uint32_t maxJSONBytes(msgType typ);
+
 // Fails with "link: message too large (%d + %d bytes)" before writing anything when the JSON
 // text or the body is over its limit; otherwise writes the header with the JSON text, then the body.
 common::Status writeRaw(Sink& w, msgType typ, uint32_t id, std::string_view json, std::span<const uint8_t> body = {});
+// The header with the JSON text, as writeRaw sends it before the body.
+common::Result<std::vector<uint8_t>> encodeHead(msgType typ, uint32_t id, std::string_view json, size_t bodyLen);
 
 // Encodes the record as compact JSON first; an encoding failure writes nothing.
 template <class T>
@@ -89,6 +102,21 @@ common::Status writeJSON(Sink& w, msgType typ, uint32_t id, const T& rec, std::s
 }
 // No record: an empty JSON text.
 common::Status writeJSON(Sink& w, msgType typ, uint32_t id, std::nullptr_t, std::span<const uint8_t> body = {});
+
+// The fixed part of a message.
+struct header {
+  msgType typ = 0;
+  uint32_t id = 0;
+  uint32_t jsonLen = 0;
+  uint32_t bodyLen = 0;
+};
+
+// Reads the 20 header bytes and checks the magic and the version.
+common::Result<header> readHeader(BufferedReader& r);
+// The length limits of the header's type.
+common::Status checkLimits(const header& h);
+// Reads the JSON text and then the body, or past it without keeping it.
+common::Result<message> readRest(BufferedReader& r, const header& h, bool keepBody);
 
 // Reads one message; the lengths are checked before anything of the JSON text or the body is
 // read or allocated. keepBody false reads past the body without keeping it.

@@ -53,7 +53,11 @@ TEST(LinkWire, ReadMessageChecksHeaderAndLimitsFirst) {
       {"json over limit", Header("QUEL", 1, 1, 0, 0, 67108865, 0), "link: message too large (67108865 + 0 bytes)", 20},
       {"body over limit", Header("QUEL", 1, 4, 0, 0, 0, 1073741825),
        "link: message too large (0 + 1073741825 bytes)", 20},
-      {"json at limit, stream ends", Header("QUEL", 1, 1, 0, 0, 67108864, 0), std::string(kUnexpectedEnd), 20},
+      {"json at limit, stream ends", Header("QUEL", 1, 2, 0, 0, 67108864, 0), std::string(kUnexpectedEnd), 20},
+      {"hello json over its limit", Header("QUEL", 1, 1, 0, 0, 65537, 0), "link: message too large (65537 + 0 bytes)", 20},
+      {"request json at its limit", Header("QUEL", 1, 3, 0, 0, 65536, 0), std::string(kUnexpectedEnd), 20},
+      {"request json over its limit", Header("QUEL", 1, 3, 0, 0, 65537, 0), "link: message too large (65537 + 0 bytes)",
+       20},
       {"body at limit, stream ends", Header("QUEL", 1, 4, 0, 0, 0, 1073741824) + "ab", std::string(kUnexpectedEnd), 22},
       {"short header", "QUEL\x01", std::string(kUnexpectedEnd), 5},
       {"nothing", "", std::string(ErrEndOfStream.text), 0},
@@ -109,6 +113,10 @@ TEST(LinkWire, WritersRefuseWithoutWriting) {
   auto st = writeRaw(s, msgHello, 0, big);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Message(), "link: message too large (67108865 + 0 bytes)");
+  // A request's JSON has the small limit.
+  st = writeRaw(s, msgFrameRequest, 1, std::string_view(big).substr(0, 65537));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().Message(), "link: message too large (65537 + 0 bytes)");
   Scene sc;
   sc.Rev = 1;
   sc.Meta.Recipe.Light.Gain = std::nan("");

@@ -4,9 +4,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,16 @@ int64_t NowNS() {
       .count();
 }
 
+// The pointer away, no button, wheel, key or typed character.
+void ClearInput(ImGuiIO& io) {
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+  io.MouseWheel = io.MouseWheelH = 0;
+  std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+  io.ClearInputCharacters();
+}
+
 }  // namespace
 
 common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpec& spec) {
@@ -73,6 +86,7 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
     return common::Fail(common::Errorf("window: cannot create a window with an OpenGL 3.0 context: {}", GlfwReason()));
   }
   b->title_ = spec.Title;
+  b->ignoreInput_ = spec.IgnoreInput;
   glfwMakeContextCurrent(b->win_);
   glfwSwapInterval(1);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &b->maxTexture_);
@@ -229,6 +243,7 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    if (ignoreInput_) ClearInput(ImGui::GetIO());
     ImGui::NewFrame();
     frame();
     ImGui::Render();

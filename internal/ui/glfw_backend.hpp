@@ -22,6 +22,8 @@ struct WindowSpec {
   int W = 1600, H = 1000;
   std::string Title;
   bool Decorated = true;
+  // The person's mouse, wheel and keys reach nothing (the self-test drives the pages).
+  bool IgnoreInput = false;
 };
 
 class GlfwBackend final : public Backend {
@@ -75,6 +77,7 @@ class GlfwBackend final : public Backend {
   int maxTexture_ = 0;
   std::unordered_set<unsigned> live_;
   int64_t nextFrameNS_ = 0;
+  bool ignoreInput_ = false;
 };
 
 }  // namespace quev::ui

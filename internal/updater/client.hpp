@@ -41,9 +41,9 @@ class Client {
   // The newest release above current, or ErrNoUpdate.
   common::Result<Update> Check(const common::Context& ctx, int64_t current) const;
 
-  // Stores the package of m at dst, growing dst + ".part" across interruptions; dst takes its
-  // name only once size and SHA-256 match.
-  common::Status Download(const common::Context& ctx, const Manifest& m, const std::filesystem::path& dst,
+  // Stores the package of the release that Check verified at dst, growing dst + ".part" across
+  // interruptions; dst takes its name only once size and SHA-256 match.
+  common::Status Download(const common::Context& ctx, const Update& u, const std::filesystem::path& dst,
                           const Progress& progress = {}) const;
 
  private:

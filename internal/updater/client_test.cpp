@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "updater/test_proxy.hpp"
 #include "updater/test_service.hpp"
 
 namespace quev::updater {
@@ -224,6 +225,69 @@ TEST(Check, AnswersAndFailures) {
     EXPECT_TRUE(u.error().Message().starts_with(want)) << c.name << ": " << u.error().Message();
     EXPECT_EQ(u.error().Is(ErrNoUpdate), c.no_update) << c.name;
   }
+}
+
+// Through a CONNECT proxy from the environment, the service's answer is the one that counts, and
+// a proxy that cannot reach the service says so; an https service never sends the client to http.
+TEST(Check, ThroughAProxyAndAcrossRedirects) {
+  testing::TestKey key;
+  testing::TlsFiles tls;
+  const Manifest m = testing::SampleManifest(key);
+  const std::string pkg = testing::Package(3000);
+  testing::Service plain;
+  plain.server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(testing::ManifestJson(m), "application/json");
+  });
+  plain.Start();
+  testing::Service secure(tls);
+  secure.server.Get("/v1/apps/quev-teach/linux-x64/latest", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(testing::ManifestJson(m), "application/json");
+  });
+  secure.server.Get("/v1/apps/quev-teach/linux-x64/releases/42/download",
+                    [&](const httplib::Request&, httplib::Response& res) { testing::ServeChunked(res, 200, pkg); });
+  secure.server.Get("/to-plain/.*", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(plain.Base() + req.target.substr(9), 302);
+  });
+  secure.Start();
+  DeadPort dead;
+  const std::string unreachable = "https://127.0.0.1:" + std::to_string(dead.Port());
+  testing::ConnectProxy proxy;
+
+  struct Case {
+    const char* name;
+    std::string base;
+    bool proxied;
+    std::string want;  // error prefix, "" for the update
+  } cases[] = {
+      {"proxy to the service", secure.Base(), true, ""},
+      {"proxy cannot reach the service", unreachable, true,
+       "updater: cannot reach " + unreachable + ": CONNECT tunnel failed, response 502"},
+      {"https redirect to http", secure.Base() + "/to-plain", false, "updater: cannot reach " + secure.Base() + "/to-plain: "},
+      {"http redirect to http", plain.Base(), false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testing::ProxyEnv> env;
+    if (c.proxied) env.emplace(proxy.Url());
+    auto client = New(Config{c.base, "quev-teach", "linux-x64", "", {key.text}, HttpClient(HttpClient::kDefaultLimit, tls.cert)});
+    ASSERT_TRUE(client.has_value());
+    auto u = client->Check({}, 41);
+    if (c.want.empty()) {
+      ASSERT_TRUE(u.has_value()) << u.error().Message();
+      EXPECT_EQ(u->VersionCode, 42);
+    } else {
+      ASSERT_FALSE(u.has_value());
+      EXPECT_TRUE(u.error().Message().starts_with(c.want)) << u.error().Message();
+      EXPECT_EQ(u.error().Message().find("HTTP 0"), std::string::npos) << u.error().Message();
+    }
+    if (c.proxied && c.want.empty()) {
+      // The package comes through the same tunnel.
+      common::TempDir dir;
+      ASSERT_TRUE(client->Download({}, *u, dir.path() / "pkg.zip").has_value());
+    }
+  }
+  const std::string tunnel = "CONNECT " + secure.Base().substr(8) + " HTTP/1.1";
+  EXPECT_EQ(proxy.Asked(), (std::vector<std::string>{tunnel, tunnel, "CONNECT " + unreachable.substr(8) + " HTTP/1.1"}));
 }
 
 TEST(Check, NothingListening) {

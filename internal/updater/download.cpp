@@ -81,9 +81,10 @@ bool WriteAt(int fd, const char* data, size_t size, int64_t offset) {
 
 }  // namespace
 
-common::Status Client::Download(const common::Context& ctx, const Manifest& m, const fs::path& dst,
+common::Status Client::Download(const common::Context& ctx, const Update& u, const fs::path& dst,
                                 const Progress& progress) const {
   using common::Fail;
+  const Manifest& m = u;
   auto done = FileMatches(dst, m.Size, m.SHA256);
   if (!done) return Fail(done.error());
   if (*done) return {};
@@ -152,17 +153,18 @@ common::Status Client::Fetch(const common::Context& ctx, const Manifest& m, cons
         return false;
       },
       [&](const char* data, size_t size) {
+        // A piece that would cross the announced size is refused whole: no byte past it is written.
+        if (static_cast<int64_t>(size) > m.Size - n) {
+          const common::Error cause(errPackageMismatch);
+          failed = common::Wrapf(cause, "{}: the server sent more than the {} bytes it announced", cause, m.Size);
+          return false;
+        }
         if (!WriteAt(fd, data, size, n)) {
           failed = SysError("write", part);
           return false;
         }
         n += static_cast<int64_t>(size);
         if (progress) progress(n, m.Size);
-        if (n > m.Size) {
-          const common::Error cause(errPackageMismatch);
-          failed = common::Wrapf(cause, "{}: the server sent more than the {} bytes it announced", cause, m.Size);
-          return false;
-        }
         return true;
       },
   };

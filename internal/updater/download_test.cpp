@@ -65,7 +65,7 @@ class DownloadTest : public ::testing::Test {
  protected:
   const std::string pkg = testing::Package(3000);
   testing::TestKey key;
-  Manifest m = testing::SampleManifest(key, pkg);
+  Update m = testing::AsUpdate(testing::SampleManifest(key, pkg));
   common::TempDir dir;
   fs::path dst = dir.path() / "updates" / "quev-teach-42.zip";
   fs::path part = dst.string() + ".part";
@@ -101,7 +101,7 @@ TEST_F(DownloadTest, ResumesRestartsAndKeepsOrDropsThePartialFile) {
          testing::ServeChunked(res, 206, pkg.substr(1000) + std::string(500, 'y'), std::string::npos, 2500);
        },
        "the package does not match the manifest: the server sent more than the 3000 bytes it announced", std::nullopt,
-       "bytes=1000-", {{1000, 3000}, {3500, 3000}}, true},
+       "bytes=1000-", {{1000, 3000}}, true},
       {"endless", std::nullopt, [](auto&, auto& res) {
          res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
            static const std::string block(64 << 10, 'z');
@@ -157,6 +157,29 @@ TEST_F(DownloadTest, ResumesRestartsAndKeepsOrDropsThePartialFile) {
     const size_t n = std::min(c.first_calls.size(), calls.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(n)), c.first_calls);
   }
+}
+
+// A server that sends 300 KiB more than announced: the piece that would cross the size is not
+// written, so the partial file never holds a byte past it, and then it is gone.
+TEST_F(DownloadTest, NoBytePastTheAnnouncedSize) {
+  const std::string big = testing::Package(200 << 10);
+  const Update u = testing::AsUpdate(testing::SampleManifest(key, big));
+  testing::Service svc;
+  svc.server.Get(kDownloadPath, [&](const httplib::Request&, httplib::Response& res) {
+    testing::ServeChunked(res, 200, big + std::string(300 << 10, 'y'), std::string::npos, 48 << 10);
+  });
+  svc.Start();
+  int64_t most = 0;
+  auto st = MakeClient(svc.Base()).Download({}, u, dst, [&](int64_t held, int64_t) {
+    most = std::max({most, held, static_cast<int64_t>(fs::file_size(part))});
+  });
+  ASSERT_FALSE(st.has_value());
+  EXPECT_TRUE(st.error().Is(errPackageMismatch));
+  EXPECT_TRUE(st.error().Message().starts_with("the package does not match the manifest")) << st.error().Message();
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, u.Size);
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(dst));
 }
 
 TEST_F(DownloadTest, ShortAnswerResumesOnTheNextCall) {

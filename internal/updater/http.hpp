@@ -14,16 +14,19 @@
 
 namespace quev::updater {
 
-// Only http and https, certificates verified, at most 10 redirects followed, and one time limit
-// over the whole exchange: connecting, redirects and the answer's body. Holds no connection;
-// safe to share between threads.
+// Only http and https, certificates verified, at most 10 redirects followed (never from https to
+// http), proxies from the usual environment variables, and one time limit over the whole
+// exchange: connecting, redirects and the answer's body. Holds no connection; safe to share
+// between threads.
 class HttpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultLimit{60'000};
   static constexpr long kMaxRedirects = 10;
   static constexpr size_t kChunkBytes = size_t{256} << 10;
 
-  explicit HttpClient(std::chrono::milliseconds limit = kDefaultLimit) : limit_(limit) {}
+  // ca_file, when given, replaces the system's certificate authorities (a private service).
+  explicit HttpClient(std::chrono::milliseconds limit = kDefaultLimit, std::string ca_file = {})
+      : limit_(limit), ca_file_(std::move(ca_file)) {}
   std::chrono::milliseconds Limit() const { return limit_; }
 
   struct Request {
@@ -48,6 +51,7 @@ class HttpClient {
 
  private:
   std::chrono::milliseconds limit_;
+  std::string ca_file_;
 };
 
 }  // namespace quev::updater

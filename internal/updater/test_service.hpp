@@ -1,9 +1,13 @@
-// For the tests: a release service on a loopback port that records each request, signing keys
-// made on the spot and a signed sample release.
+// For the tests: a release service on a loopback port (plain or TLS) that records each request,
+// signing keys and a certificate made on the spot, and a signed sample release.
 #pragma once
 
 #include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <sodium.h>
+
+#include <memory>
 
 #include <array>
 #include <cstdlib>
@@ -12,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/fsio.hpp"
 #include "common/json.hpp"
+#include "common/temp_dir.hpp"
 #include "common/sha256.hpp"
 #include "updater/keys.hpp"
 #include "updater/manifest.hpp"
@@ -64,6 +70,58 @@ inline std::string ManifestJson(const Manifest& m) {
   return *text;
 }
 
+inline Update AsUpdate(const Manifest& m) {
+  Update u;
+  static_cast<Manifest&>(u) = m;
+  return u;
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, as files; the certificate is also the
+// authority a client trusts to reach the service.
+struct TlsFiles {
+  common::TempDir dir{"quev-tls"};
+  std::string cert = (dir.path() / "cert.pem").string();
+  std::string key = (dir.path() / "key.pem").string();
+
+  TlsFiles() {
+    EVP_PKEY* pkey = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    if (pkey == nullptr || x == nullptr) std::abort();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x), 86400);
+    X509_set_pubkey(x, pkey);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX v3;
+    X509V3_set_ctx_nodb(&v3);
+    X509V3_set_ctx(&v3, x, x, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+      if (ext == nullptr) std::abort();
+      X509_add_ext(x, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    if (X509_sign(x, pkey, EVP_sha256()) == 0) std::abort();
+    auto pem = [](auto write) {
+      BIO* b = BIO_new(BIO_s_mem());
+      write(b);
+      char* data = nullptr;
+      const long n = BIO_get_mem_data(b, &data);
+      std::string out(data, static_cast<size_t>(n));
+      BIO_free(b);
+      return out;
+    };
+    const std::string cert_pem = pem([&](BIO* b) { PEM_write_bio_X509(b, x); });
+    const std::string key_pem = pem([&](BIO* b) { PEM_write_bio_PrivateKey(b, pkey, nullptr, nullptr, 0, nullptr, nullptr); });
+    X509_free(x);
+    EVP_PKEY_free(pkey);
+    if (!common::WriteFileAtomic(cert, cert_pem) || !common::WriteFileAtomic(key, key_pem)) std::abort();
+  }
+};
+
 struct SeenRequest {
   std::string target;  // path and query
   std::string accept;
@@ -74,7 +132,15 @@ struct SeenRequest {
 // Handlers are added to server before Start; requests are recorded as they arrive.
 class Service {
  public:
-  httplib::Server server;
+  Service() : owned_(std::make_unique<httplib::Server>()), server(*owned_) {}
+  explicit Service(const TlsFiles& tls)
+      : owned_(std::make_unique<httplib::SSLServer>(tls.cert.c_str(), tls.key.c_str())), server(*owned_), tls_(true) {}
+
+ private:
+  std::unique_ptr<httplib::Server> owned_;
+
+ public:
+  httplib::Server& server;
 
   void Start() {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -94,7 +160,7 @@ class Service {
   }
 
   int Port() const { return port_; }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Base() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
   std::vector<SeenRequest> Seen() {
     std::lock_guard lock(mu_);
     return seen_;
@@ -105,6 +171,7 @@ class Service {
   }
 
  private:
+  bool tls_ = false;
   int port_ = 0;
   std::thread thread_;
   std::mutex mu_;

@@ -1,5 +1,6 @@
 // The bench's jobs: "align" rebuilds the images when needed and aligns, "align-view" repacks
-// the held images; both apply only while their scene (and images) are still the page's.
+// the held images; both apply only while their scene (and images, and for a view its fit) are
+// still the page's.
 #include <chrono>
 
 #include "app/align/align_panel.hpp"
@@ -166,8 +167,9 @@ void AlignPanel::requestView() {
                scene = a.Scene]() -> ApplyStep {
     alignedRef res = isAlignedKind(kind) ? alignedFor(*eng, prev, ref, in, fit, occ, pyramid) : prev;
     std::vector<uint8_t> rgba = packAlignView(kind, *t, *in, res.get());
-    return [this, in, t, scene, res = std::move(res), rgba = std::move(rgba)]() mutable {
-      if (a.Scene != scene || tpl != t) {
+    return [this, in, t, scene, fit, res = std::move(res), rgba = std::move(rgba)]() mutable {
+      // A run that finished meanwhile has shown its own fit; this view's is an older one.
+      if (a.Scene != scene || tpl != t || fit != alignFit()) {
         ui::PutRGBA(std::move(rgba));
         return;
       }

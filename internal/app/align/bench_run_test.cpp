@@ -148,6 +148,32 @@ TEST_F(BenchTest, ViewChangedDuringARunShowsTheViewJobsPicture) {
   EXPECT_TRUE(shown->Pix == ui::PackGray(*page->input));
 }
 
+// A view job packed with the previous fit and finishing after a new run neither takes the
+// resampling back nor shows it.
+TEST_F(BenchTest, AViewOfAnOlderFitIsDropped) {
+  Load();
+  page->viewKind = "aligned";
+  page->requestView();
+  Poll();
+  const auto before = page->alignFit();
+  ASSERT_TRUE(before);
+  page->rois[0].X += 7;
+  page->rois[1].Y -= 5;
+  page->dirty = true;
+  page->requestRun(true);  // the run finishes first, then the view asked for meanwhile
+  page->requestView();
+  Poll();
+  const auto fit = page->alignFit();
+  ASSERT_TRUE(fit);
+  ASSERT_NE(*fit, *before);
+  ASSERT_TRUE(page->aligned);
+  EXPECT_EQ(page->aligned->fit, *fit);
+  EXPECT_TRUE(page->alignedNow());
+  const auto* shown = Shown();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->Pix == ui::PackGray(page->aligned->re.Image));
+}
+
 TEST_F(BenchTest, FewerThanTwoBoxesRebuildButDoNotAlign) {
   Load();
   const auto report = page->report;

@@ -17,6 +17,7 @@
 #include "app/golden/golden_board.hpp"
 #include "app/golden/golden_fixture_test.hpp"
 #include "app/golden/golden_texts.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_dir.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -33,7 +34,7 @@ class BoardPageTest : public DefectTest {
   void SetUp() override {
     DefectTest::SetUp();
     golden::MergeTexts();
-    ::setenv(kCapturesEnv, captures.path().c_str(), 1);
+    capturesEnv.emplace(kCapturesEnv, captures.path().string());
     look_.emplace();
     ImGui::GetStyle().AntiAliasedLines = false;
     dp = &Make("teach", golden::testing::Pcb());
@@ -117,6 +118,7 @@ class BoardPageTest : public DefectTest {
   }
 
   common::TempDir captures{"quev-board-page"};
+  std::optional<common::ScopedEnv> capturesEnv;
   ui::HeadlessContext ctx{1600, 1000};
   CountingPanel* dp = nullptr;
   golden::goldenBoard* board = nullptr;

@@ -64,6 +64,26 @@ std::string findCameraExe() {
   return {};
 }
 
+common::Status runCamera(const std::string& exe, const std::string& in, const std::string& out,
+                         const std::vector<int>& channels, bool good, std::chrono::milliseconds limit) {
+  // A bare name would be looked up on PATH; the program found is the one that runs.
+  const std::string program = exe.find('/') == std::string::npos ? fs::absolute(exe).string() : exe;
+  std::vector<std::string> argv = {program, "-in",       in, "-out", out, "-mode",
+                                   "image", "-channels", channelList(channels)};
+  if (good) argv.push_back("-good");
+  // No window to hide here: the child inherits no console of its own.
+  auto child = common::Spawn(argv, true, true);
+  if (!child) return common::Fail(common::Wrapf(child.error(), "camera: start {}: {}", program, child.error()));
+  auto st = child->Wait(limit);
+  if (!st) return common::Fail(common::Wrapf(st.error(), "camera: {}: ", st.error()));
+  if (st->Code != 0 || st->Signal != 0) {
+    std::string_view tail = child->Output();
+    if (tail.size() > kCameraOutputTail) tail = tail.substr(tail.size() - kCameraOutputTail);
+    return common::Fail(common::Errorf("camera: {}: {}", exitCause(*st), common::Trim(tail)));
+  }
+  return {};
+}
+
 common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Meta& meta, const std::string& folder,
                                          const std::vector<int>& channels, bool good,
                                          std::chrono::milliseconds limit) {
@@ -71,20 +91,7 @@ common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Met
   if (work.path().empty()) return common::Fail(common::Error("camera: cannot create a temporary folder"));
   const fs::path in = work.path() / snap::kMetaFile;
   if (auto st = snap::WriteMeta(in, meta); !st) return common::Fail(st.error());
-  // A bare name would be looked up on PATH; the program found is the one that runs.
-  const std::string program = exe.find('/') == std::string::npos ? fs::absolute(exe).string() : exe;
-  std::vector<std::string> argv = {program, "-in",       in.string(),           "-out", folder, "-mode",
-                                   "image", "-channels", channelList(channels)};
-  if (good) argv.push_back("-good");
-  auto child = common::Spawn(argv, true, true);
-  if (!child) return common::Fail(common::Wrapf(child.error(), "camera: {}: ", child.error()));
-  auto st = child->Wait(limit);
-  if (!st) return common::Fail(common::Wrapf(st.error(), "camera: {}: ", st.error()));
-  if (st->Code != 0 || st->Signal != 0) {
-    std::string_view out = child->Output();
-    if (out.size() > kCameraOutputTail) out = out.substr(out.size() - kCameraOutputTail);
-    return common::Fail(common::Errorf("camera: {}: {}", exitCause(*st), common::Trim(out)));
-  }
+  if (auto st = runCamera(exe, in.string(), folder, channels, good, limit); !st) return common::Fail(st.error());
   auto back = snap::ReadMeta(folder);
   if (!back) return common::Fail(back.error());
   return std::move(back->Meta);

@@ -122,8 +122,51 @@ TEST_F(CameraRun, AProgramThatHangsIsKilledAndOneThatIsMissingFails) {
 
   auto missing = cameraCapture((dir_.path() / "none").string(), meta, "/out", {1}, false);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().Message(), "camera: no such file or directory: ");
+  EXPECT_EQ(missing.error().Message(), "camera: start " + (dir_.path() / "none").string() + ": no such file or directory");
   EXPECT_FALSE(TempLeft());
+}
+
+TEST_F(CameraRun, RunCameraPassesItsArgumentsAndReportsHowItEnded) {
+  const fs::path args = dir_.path() / "argv";
+  const std::string record = "for a in \"$@\"; do echo \"$a\" >> " + args.string() + "; done\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool good;
+    std::chrono::milliseconds limit;
+    std::string want;  // empty: success
+  } cases[] = {
+      {"success", "exit 0", false, kCameraLimit, ""},
+      {"good last", "exit 0", true, kCameraLimit, ""},
+      {"long output then exit 3", "head -c 1000 /dev/zero | tr '\\0' x; echo ' last  '; exit 3", false,
+       kCameraLimit, "camera: exit status 3: " + std::string(392, 'x') + " last"},
+      {"hung", "echo started; exec sleep 30", false, std::chrono::milliseconds(200),
+       "camera: killed after the time limit: started"},
+      {"100 MiB then boom", "head -c 104857600 /dev/zero; echo boom; exit 3", false, kCameraLimit, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(args);
+    const fs::path exe = Script(dir_.path() / "camera", record + c.body);
+    auto st = runCamera(exe.string(), "X", "Y", {1}, c.good, c.limit);
+    if (std::string_view(c.name).starts_with("100 MiB")) {
+      ASSERT_FALSE(st) << c.name;
+      EXPECT_TRUE(st.error().Message().ends_with("boom")) << c.name;
+      EXPECT_LE(st.error().Message().size(), 30 + kCameraOutputTail) << c.name;
+      continue;
+    }
+    if (c.want.empty()) {
+      EXPECT_TRUE(st) << c.name;
+    } else {
+      ASSERT_FALSE(st) << c.name;
+      EXPECT_EQ(st.error().Message(), c.want) << c.name;
+    }
+    std::ifstream f(args);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(f, l);) got.push_back(l);
+    std::vector<std::string> want = {"-in", "X", "-out", "Y", "-mode", "image", "-channels", "green"};
+    if (c.good) want.push_back("-good");
+    EXPECT_EQ(got, want) << c.name;
+  }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ common::Result<snap::Meta> saveLocal(const std::string& folder, const std::share
 }
 
 common::Result<snap::Meta> saveLive(studioServices& svc, const std::string& dir,
-                                    const std::shared_ptr<liveClient>& client, uint64_t rev, const snap::Meta& meta,
+                                    const std::shared_ptr<link::Client>& client, uint64_t rev, const snap::Meta& meta,
                                     const frameTable& frames, int64_t width, int64_t height) {
   if (auto st = common::MakeDirs(dir); !st) return common::Fail(st.error());
   camera::Result capture{meta, {}};

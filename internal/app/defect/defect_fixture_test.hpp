@@ -12,6 +12,7 @@
 #include "app/defect/defect_texts.hpp"
 #include "app/package.hpp"
 #include "app/text.hpp"
+#include "common/scoped_env.hpp"
 
 namespace quev::app::defect::testing {
 
@@ -37,14 +38,14 @@ class FakeBoard : public GoldenBoard, public gb::goldenQueries {
   bool Ready() const override { return ready; }
   bool Empty() const override { return empty; }
   uint64_t Rev() const override { return rev; }
-  uint64_t LearnRev() const override { return 1; }
+  uint64_t LearnRev() const override { return learnRev; }
   uint64_t AlignRev() const override { return alignRev; }
   std::shared_ptr<const gb::goldenDerived> Derived() const override { return derived; }
 
   std::shared_ptr<const model::Scene> scene;
   bool ready = true, empty = false;
   uint64_t alignRev = 5;
-  uint64_t rev = 1;
+  uint64_t rev = 1, learnRev = 1;
   std::shared_ptr<const gb::goldenDerived> derived;
 };
 

@@ -25,20 +25,6 @@ struct packedView {
   int64_t width = 0, height = 0;
 };
 
-// Shows the view when the page still wants that kind and tint, else re-packs.
-void showOrRepack(DefectPanel& p, packedView& v, const std::string& kind) {
-  if (p.viewKind == kind && p.focusTintKey() == p.tintShown) {
-    if (p.active && p.a.Viewer) {
-      p.a.Viewer->SetImage(static_cast<int>(v.width), static_cast<int>(v.height), std::move(v.rgba));
-    } else {
-      ui::PutRGBA(std::move(v.rgba));
-    }
-    return;
-  }
-  ui::PutRGBA(std::move(v.rgba));
-  p.requestView();
-}
-
 int64_t probeEdge(double v, bool up) {
   if (!std::isfinite(v)) return 0;
   v = std::clamp(up ? std::ceil(v) : std::floor(v), -kProbeLimit, kProbeLimit);
@@ -46,6 +32,15 @@ int64_t probeEdge(double v, bool up) {
 }
 
 }  // namespace
+
+void DefectPanel::showOrRepack(std::vector<uint8_t> rgba, int64_t width, int64_t height, bool current) {
+  if (current && active && a.Viewer) {
+    a.Viewer->SetImage(static_cast<int>(width), static_cast<int>(height), std::move(rgba));
+    return;
+  }
+  ui::PutRGBA(std::move(rgba));
+  if (!current) requestView();
+}
 
 synthInputs DefectPanel::synthSnapshot() const {
   return {a.Light.Clone(), channel, noise, warp, sceneStrokes(), gvStrokes()};
@@ -90,16 +85,7 @@ void DefectPanel::requestRender() {
       golden = g;
       test = t;
       renderedRev = in->renderRev;
-      if (viewKind == in->viewKind) {
-        if (active && a.Viewer) {
-          a.Viewer->SetImage(static_cast<int>(v->width), static_cast<int>(v->height), std::move(v->rgba));
-        } else {
-          ui::PutRGBA(std::move(v->rgba));
-        }
-        return;
-      }
-      ui::PutRGBA(std::move(v->rgba));
-      requestView();
+      showOrRepack(std::move(v->rgba), v->width, v->height, viewKind == in->viewKind);
     };
   });
 }
@@ -137,7 +123,7 @@ void DefectPanel::requestView() {
       }
       const bool on = in->tint.on();
       tintShown = tintKey{on, in->target, on ? in->boardRev : 0};
-      showOrRepack(*this, *v, in->kind);
+      showOrRepack(std::move(v->rgba), v->width, v->height, viewKind == in->kind && focusTintKey() == tintShown);
     };
   });
 }
@@ -152,7 +138,7 @@ void DefectPanel::requestProbe(double x, double y, double w, double h) {
     gb::sharedRegions regions;
     double x, y, w, h;
   };
-  auto in = std::make_shared<probeJob>(probeJob{a.Scene, inspectParams[static_cast<size_t>(std::clamp(channel, 0, 2))],
+  auto in = std::make_shared<probeJob>(probeJob{a.Scene, inspectParams[channelIndex(channel)],
                                                 test, lastReport, testRegions(a.Scene), x, y, w, h});
   a.Jobs.Run(kProbeJob, [this, in, engine = eng]() -> ApplyStep {
     const inspect::Rect box{probeEdge(in->x, false), probeEdge(in->y, false), probeEdge(in->w, true),

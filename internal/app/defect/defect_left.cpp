@@ -96,7 +96,7 @@ void DefectPanel::DrawLeft() {
   bool run = false;
 
   if (ui::Section(T("defect.section.channel"), "defect-sec-channel")) {
-    static const std::vector<std::string> kChannels{"Red", "Green", "Blue"};
+    static const std::vector<std::string> kChannels(kChannelNames.begin(), kChannelNames.end());
     int ch = channel;
     if (ui::Combo(T("defect.section.channel"), "defect-channel", ch, kChannels) && ch != channel) {
       channel = ch;

@@ -102,7 +102,7 @@ void DefectPanel::Selftest() {
 }
 
 void DefectPanel::resetInspect() {
-  const size_t ch = static_cast<size_t>(std::clamp(channel, 0, 2));
+  const size_t ch = channelIndex(channel);
   inspectParams[ch] = freshParams();
   learned[ch] = false;
 }
@@ -175,9 +175,14 @@ void userMaskStop(DefectPanel& p) {
   if (p.a.Viewer) p.a.Viewer->SetDoubleClickFit(true);
 }
 
-void RegisterDefectPanels() {
-  registerPanel(4, [](App& a) { return newDefectPanel(a, defectModeInspect); }, {Profile(kTeach)});
-  registerPanel(1, [](App& a) { return newDefectPanel(a, defectModeSynth); }, {Profile(kStudio)});
+void RegisterDefectPanels(std::function<std::shared_ptr<studioServices>()> services) {
+  auto make = [services](defectMode m) {
+    return [services, m](App& a) -> std::unique_ptr<Panel> {
+      return std::make_unique<DefectPanel>(a, m, services ? services() : nullptr);
+    };
+  };
+  registerPanel(4, make(defectModeInspect), {Profile(kTeach)});
+  registerPanel(1, make(defectModeSynth), {Profile(kStudio)});
 }
 
 }  // namespace quev::app::defect

@@ -1,6 +1,7 @@
 // The defect page (inspection in teach, synthesis in studio) and the operator inspection page.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,11 @@ enum defectTool : int {
 };
 
 inline constexpr const char* kPageID = "defect";
+
+// The inspection channel's slot: 0 red, 1 green, 2 blue; other values clamp to the nearest.
+inline size_t channelIndex(int ch) { return static_cast<size_t>(std::clamp(ch, 0, 2)); }
+// The channels as the channel list and the parameters window name them.
+inline constexpr std::array<const char*, 3> kChannelNames = {"Red", "Green", "Blue"};
 
 // Automatic tiny defects stay this far inside solid sr.
 inline constexpr int64_t kAutoDefectMargin = 6;
@@ -165,6 +171,9 @@ class DefectPanel : public Panel,
   void requestRun() override;
   virtual void requestRender();
   virtual void requestView();
+  // A packed view to the viewer when it is still the one the page wants (current) and the page
+  // is shown; otherwise its buffer goes back and, when not current, the view is packed again.
+  void showOrRepack(std::vector<uint8_t> rgba, int64_t width, int64_t height, bool current);
   void requestProbe(double x, double y, double w, double h);
 
   // The focus tint for the current state (empty when off) and its identity.
@@ -296,6 +305,7 @@ class DefectPanel : public Panel,
   statusMsg inspMsg;
   bool manual = false;
   bool inspectNow = false;
+  bool runWaitingInspects = false;  // the run request waiting behind a running one carries inspectNow
   userImage user;
   statusMsg imgMsg;
   bool paramsOpen = false;
@@ -320,7 +330,8 @@ DefectPanel* defectPanelOf(App* app);
 void userMaskStop(DefectPanel& p);
 
 // Inspection mode (order 4, teach), then synthesis mode (order 1, studio); administrators.
-void RegisterDefectPanels();
+// Each page gets the services made for it, the seam's default without a maker.
+void RegisterDefectPanels(std::function<std::shared_ptr<studioServices>()> services = {});
 // Order 4, teach, operators.
 void RegisterOpInspectPanel();
 

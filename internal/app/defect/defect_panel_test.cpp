@@ -385,11 +385,8 @@ TEST_F(DefectTest, TheStudioSeamGetsTheTickAndTheCloseAndItsDefaultDoesNothing) 
   EXPECT_EQ(fetched.error().Message(), "not connected to the camera studio");
   {
     // The default looks the program up: none named, none beside the tests, none on this path.
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::unsetenv("QUEV_CAMERA_EXE");
-    ::setenv("PATH", "/nonexistent", 1);
+    const common::ScopedEnv exe("QUEV_CAMERA_EXE", std::nullopt), path("PATH", "/nonexistent");
     EXPECT_EQ(stub.findCameraExe(), "");
-    ::setenv("PATH", path.c_str(), 1);
   }
   EXPECT_FALSE(stub.drawSnapSection(p));
 }

@@ -104,7 +104,7 @@ void DefectPanel::DrawRight() {
       const std::vector<std::string> mcols{T("defect.mcol.material"), T("defect.mcol.pixels"), T("defect.mcol.mean"),
                                            T("defect.mcol.std"),      T("defect.mcol.min"),    T("defect.mcol.max"),
                                            T("defect.mcol.range"),    T("defect.mcol.bright"), T("defect.mcol.dark")};
-      const inspect::Params& params = inspectParams[static_cast<size_t>(std::clamp(channel, 0, 2))];
+      const inspect::Params& params = inspectParams[channelIndex(channel)];
       const int selected = focus.target == quev::golden::Target::SR ? 1 : 0;
       const int clicked = ui::DataTable(
           "defect-materials", mcols, 4, rowH * 5 + 8,

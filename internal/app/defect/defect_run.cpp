@@ -34,6 +34,7 @@ struct runInput {
   AlignSnapshot snap;
   bool teach = false;
   bool doInspect = true;
+  uint64_t goldenRev = 0;  // the board learning the page's limits belong to
   imgPtr user;
   imgPtr raw;
   std::shared_ptr<const AlignOutcome> outcome;
@@ -54,7 +55,7 @@ struct runInput {
   bool liveSrc = false, folderSrc = false;
   std::string liveSess;
   uint64_t liveRev = 0;
-  std::shared_ptr<liveClient> client;
+  std::shared_ptr<link::Client> client;
   std::string cameraExe, srcDir, workDir;
   std::optional<snap::Meta> meta;
   std::optional<core::LightSetting> tplLight;  // none: tplLightErr says why
@@ -82,14 +83,14 @@ struct runResult {
   std::shared_ptr<const inspect::Report> report;
   bool learned = false;
   inspect::Params params;
+  inspect::Params requested;  // the channel's set when the run was asked for
+  uint64_t goldenRev = 0;
   int channel = 0;
   bool tinted = false;
   quev::golden::Target tintTarget = quev::golden::Target::Metal;
   uint64_t boardRev = 0;
   std::string viewKind;
 };
-
-size_t channelIndex(int ch) { return static_cast<size_t>(std::clamp(ch, 0, 2)); }
 
 void addFrames(snapSource& src, const frameTable& add) {
   for (const auto& [k, img] : add) src.frames.insert_or_assign(k, img);
@@ -204,38 +205,48 @@ void applyRun(DefectPanel& p, runResult& r) {
   }
   // 5.
   p.renderedRev = r.renderRev;
+  // 7. Limits learned from a set the user has changed meanwhile (a load, an edit) would undo
+  // that change: the learning and the inspection made with it are dropped and run again.
+  const size_t ch = channelIndex(r.channel);
+  const bool redo = r.learned && p.inspectParams[ch] != r.requested;
+  if (r.learned && !redo && r.goldenRev == p.goldenRev) {
+    inspect::Params& cur = p.inspectParams[ch];
+    for (size_t m = 0; m < cur.Materials.size(); ++m) {
+      cur.Materials[m].Low = r.params.Materials[m].Low;
+      cur.Materials[m].High = r.params.Materials[m].High;
+    }
+    p.learned[ch] = true;
+    p.relearn = false;
+  }
   // 6.
-  if (r.inspected) {
+  if (r.inspected && !redo) {
     p.lastReport = r.report;
   } else {
     p.lastReport.reset();
     p.lastProbe.reset();
     p.probeRect.reset();
   }
-  // 7.
-  if (r.learned) {
-    const size_t ch = channelIndex(r.channel);
-    p.inspectParams[ch] = r.params;
-    p.learned[ch] = true;
-    p.relearn = false;
-  }
+  if (redo && r.inspected && p.manual) p.inspectNow = true;
   // 8. The focus target is recorded also without a tint, so that an untinted view matches.
   p.tintShown = tintKey{r.tinted, r.tintTarget, r.tinted ? r.boardRev : 0};
   // 9.
-  if (p.viewKind == r.viewKind && p.focusTintKey() == p.tintShown) {
-    if (p.active && a.Viewer) {
-      a.Viewer->SetImage(static_cast<int>(r.width), static_cast<int>(r.height), std::move(r.rgba));
-    } else {
-      ui::PutRGBA(std::move(r.rgba));
-    }
-    return;
-  }
-  ui::PutRGBA(std::move(r.rgba));
-  p.requestView();
+  p.showOrRepack(std::move(r.rgba), r.width, r.height, p.viewKind == r.viewKind && p.focusTintKey() == p.tintShown);
+  if (redo) p.requestRun();
 }
 
-ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, DefectPanel& page) {
-  App& a = page.a;
+// The worker's own holders between its steps.
+struct runState {
+  imgPtr raw, golden, good, test, design;
+  bool alignedInUse = false;
+  bool doInspect = false, learnNow = false;
+  gb::sharedRegions regions;
+  inspect::Params params;
+};
+
+// A failure ends the worker with its apply step.
+using stepFailure = std::optional<ApplyStep>;
+
+std::shared_ptr<runResult> newResult(const runInput& in) {
   auto res = std::make_shared<runResult>();
   res->scene = in.scene;
   res->user = in.user;
@@ -247,17 +258,24 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
   res->renderRev = in.renderRev;
   res->channel = in.synth.channel;
   res->params = in.params;
+  res->requested = in.params;
+  res->goldenRev = in.goldenRev;
   res->tintTarget = in.tintTarget;
   res->boardRev = in.board.rev;
   res->viewKind = in.viewKind;
   res->tpl = in.tpl;
-  const model::Scene& scene = *in.scene;
+  return res;
+}
 
-  // 1. The test image's source.
-  imgPtr raw = in.raw, golden = in.golden, good;
+// 1. The test image's source.
+stepFailure takeSource(const runInput& in, runEngine& eng, studioServices& svc, DefectPanel& page, runResult& res,
+                       runState& st) {
+  const model::Scene& scene = *in.scene;
+  st.raw = in.raw;
+  st.golden = in.golden;
   if (in.user) {
-    raw = in.user;
-    golden = nullptr;
+    st.raw = in.user;
+    st.golden = nullptr;
   } else if (in.liveSrc) {
     auto f = svc.liveFetch(in.client.get(), in.liveRev, in.cache, in.synth.channel, in.learn, in.viewKind != "test",
                            scene.W, scene.H);
@@ -266,110 +284,128 @@ ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, Def
         page.svc->liveFetchFailed(page, sess, rev, err);
       };
     }
-    raw = f->test;
-    golden = f->golden;
-    good = f->good;
-    res->fetch = std::move(*f);
+    st.raw = f->test;
+    st.golden = f->golden;
+    st.good = f->good;
+    res.fetch = std::move(*f);
   } else if (in.folderSrc) {
     auto f = svc.snapFetch(in.cameraExe, in.scene, in.srcDir, in.meta ? &*in.meta : nullptr, in.cache, in.workDir,
                            in.synth.channel, in.learn, scene.W, scene.H);
     if (!f) return snapFailure(page, f.error().Message());
-    raw = f->test;
-    golden =
+    st.raw = f->test;
+    st.golden =
         std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, in.synth.light, in.synth.channel));
-    good = f->good;
-    res->fetch = std::move(*f);
-  } else if (in.needsRender || !raw) {
+    st.good = f->good;
+    res.fetch = std::move(*f);
+  } else if (in.needsRender || !st.raw) {
     core::DefectPair pair = eng.RenderPair(scene.Light, in.synth);
-    golden = std::make_shared<const core::GrayImage>(std::move(pair.Golden));
-    raw = std::make_shared<const core::GrayImage>(std::move(pair.Test));
+    st.golden = std::make_shared<const core::GrayImage>(std::move(pair.Golden));
+    st.raw = std::make_shared<const core::GrayImage>(std::move(pair.Test));
   }
-  if (!raw) return errorHint(a, "no test image");
+  if (!st.raw) return errorHint(page.a, "no test image");
+  return std::nullopt;
+}
 
-  // 2, 3. The test image, aligned when the boxes are armed.
-  imgPtr test = raw;
-  bool alignedInUse = false;
-  imgPtr design;
-  if (in.snap.Armed) {
-    alignStep st = alignRun(in, raw, eng);
-    res->outcome = st.outcome;
-    res->aligned = st.aligned;
-    res->tpl = std::move(st.tpl);
-    design = st.design;
-    if (res->outcome->Usable && res->aligned) {
-      test = res->aligned;
-      alignedInUse = true;
-    }
+// 2, 3. The test image, aligned when the boxes are armed.
+void alignTest(const runInput& in, runEngine& eng, runResult& res, runState& st) {
+  st.test = st.raw;
+  if (!in.snap.Armed) return;
+  alignStep a = alignRun(in, st.raw, eng);
+  res.outcome = a.outcome;
+  res.aligned = a.aligned;
+  res.tpl = std::move(a.tpl);
+  st.design = a.design;
+  if (res.outcome->Usable && res.aligned) {
+    st.test = res.aligned;
+    st.alignedInUse = true;
   }
+}
 
-  // 4. The gate.
-  const bool blocked =
-      in.board.blocked || (in.teach && (!in.snap.Armed || !res->outcome || !res->outcome->Usable));
-  const bool doInspect = in.doInspect && !blocked;
-  const bool learnNow = in.learn && !blocked;
+// 4. The gate; the aligned image is inspected without the pixels that carry no capture data.
+void gate(const runInput& in, const runResult& res, runState& st) {
+  const bool blocked = in.board.blocked || (in.teach && (!in.snap.Armed || !res.outcome || !res.outcome->Usable));
+  st.doInspect = in.doInspect && !blocked;
+  st.learnNow = in.learn && !blocked;
+  st.regions = in.regions;
+  if (st.alignedInUse && res.outcome->NoData) st.regions.Skip = res.outcome->NoData;
+  st.params = in.params;
+}
 
-  // The aligned image is inspected without the pixels that carry no capture data.
-  gb::sharedRegions regions = in.regions;
-  if (alignedInUse && res->outcome->NoData) regions.Skip = res->outcome->NoData;
-
-  // 5. Learning.
-  inspect::Params params = in.params;
-  if (learnNow) {
-    imgPtr sample;
-    gb::sharedRegions learnRegions = in.regions;
-    if (in.user) {
-      // The hand-loaded image is learned in the frame it is inspected in, so that misregistered
-      // boundary pixels do not widen the ranges.
-      sample = alignedInUse ? test : in.user;
-      if (alignedInUse) learnRegions = regions;
-    } else if (in.liveSrc || in.folderSrc) {
-      sample = good;
-      if (!sample) return snapFailure(page, kGoodMissing);
-    } else {
-      sample = std::make_shared<const core::GrayImage>(
-          eng.GoodSample(scene.Light, in.synth.light, in.synth.channel, core::GoodSampleNoise(in.synth.noise)));
-    }
-    auto learned = eng.Learn(inspectImage(*sample), inspectRegions(learnRegions), params, in.learnK);
-    if (!learned) return errorHint(a, learned.error().Message());
-    params = std::move(*learned);
-    res->learned = true;
-    res->params = params;
-  }
-
-  // 6. Inspection.
-  if (doInspect) {
-    auto rep = eng.Inspect(inspectImage(*test), inspectRegions(regions), params);
-    if (!rep) return errorHint(a, rep.error().Message());
-    res->report = std::make_shared<const inspect::Report>(std::move(*rep));
-    res->inspected = true;
-  }
-
-  // 7. An aligned run compares against the design picture, in the model's frame.
-  if (in.snap.Armed && alignedInUse && golden) {
-    if (!design) {
-      design =
-          std::make_shared<const core::GrayImage>(eng.RenderChannel(scene.Light, *in.tplLight, in.synth.channel));
-    }
-    golden = design;
-  }
-
-  // 8. The view.
-  if (in.viewKind == "golden" && golden) {
-    res->rgba = eng.PackGray(*golden);
-  } else if (in.viewKind == "diff" && golden) {
-    res->rgba = eng.PackSignedDiff(*golden, *test);
-  } else if (in.tint.on() && (!in.teach || alignedInUse)) {
-    res->rgba = eng.PackTint(*test, in.tint);
-    res->tinted = true;
+// 5. Learning.
+stepFailure learnLimits(const runInput& in, runEngine& eng, DefectPanel& page, runResult& res, runState& st) {
+  if (!st.learnNow) return std::nullopt;
+  imgPtr sample;
+  gb::sharedRegions learnRegions = in.regions;
+  if (in.user) {
+    // The hand-loaded image is learned in the frame it is inspected in, so that misregistered
+    // boundary pixels do not widen the ranges.
+    sample = st.alignedInUse ? st.test : in.user;
+    if (st.alignedInUse) learnRegions = st.regions;
+  } else if (in.liveSrc || in.folderSrc) {
+    sample = st.good;
+    if (!sample) return snapFailure(page, kGoodMissing);
   } else {
-    res->rgba = eng.PackGray(*test);
+    const model::Scene& scene = *in.scene;
+    sample = std::make_shared<const core::GrayImage>(
+        eng.GoodSample(scene.Light, in.synth.light, in.synth.channel, core::GoodSampleNoise(in.synth.noise)));
   }
-  res->width = test->Width;
-  res->height = test->Height;
-  res->raw = std::move(raw);
-  res->golden = std::move(golden);
-  res->test = std::move(test);
+  auto learned = eng.Learn(inspectImage(*sample), inspectRegions(learnRegions), st.params, in.learnK);
+  if (!learned) return errorHint(page.a, learned.error().Message());
+  st.params = std::move(*learned);
+  res.learned = true;
+  res.params = st.params;
+  return std::nullopt;
+}
 
+// 6. Inspection.
+stepFailure inspectTest(runEngine& eng, DefectPanel& page, runResult& res, const runState& st) {
+  if (!st.doInspect) return std::nullopt;
+  auto rep = eng.Inspect(inspectImage(*st.test), inspectRegions(st.regions), st.params);
+  if (!rep) return errorHint(page.a, rep.error().Message());
+  res.report = std::make_shared<const inspect::Report>(std::move(*rep));
+  res.inspected = true;
+  return std::nullopt;
+}
+
+// 7. An aligned run compares against the design picture, in the model's frame.
+void alignedGolden(const runInput& in, runEngine& eng, runState& st) {
+  if (!in.snap.Armed || !st.alignedInUse || !st.golden) return;
+  if (!st.design) {
+    st.design = std::make_shared<const core::GrayImage>(
+        eng.RenderChannel(in.scene->Light, *in.tplLight, in.synth.channel));
+  }
+  st.golden = st.design;
+}
+
+// 8. The view.
+void packView(const runInput& in, runEngine& eng, runResult& res, runState& st) {
+  if (in.viewKind == "golden" && st.golden) {
+    res.rgba = eng.PackGray(*st.golden);
+  } else if (in.viewKind == "diff" && st.golden) {
+    res.rgba = eng.PackSignedDiff(*st.golden, *st.test);
+  } else if (in.tint.on() && (!in.teach || st.alignedInUse)) {
+    res.rgba = eng.PackTint(*st.test, in.tint);
+    res.tinted = true;
+  } else {
+    res.rgba = eng.PackGray(*st.test);
+  }
+  res.width = st.test->Width;
+  res.height = st.test->Height;
+  res.raw = std::move(st.raw);
+  res.golden = std::move(st.golden);
+  res.test = std::move(st.test);
+}
+
+ApplyStep runWorker(const runInput& in, runEngine& eng, studioServices& svc, DefectPanel& page) {
+  auto res = newResult(in);
+  runState st;
+  if (auto fail = takeSource(in, eng, svc, page, *res, st)) return *fail;
+  alignTest(in, eng, *res, st);
+  gate(in, *res, st);
+  if (auto fail = learnLimits(in, eng, page, *res, st)) return *fail;
+  if (auto fail = inspectTest(eng, page, *res, st)) return *fail;
+  alignedGolden(in, eng, st);
+  packView(in, eng, *res, st);
   // 9.
   return [&page, res] { applyRun(page, *res); };
 }
@@ -388,9 +424,12 @@ void DefectPanel::requestRun() {
   if (flow) in->snap = flow->Snapshot();
   else in->snap = AlignSnapshot{0, false, {}, 0, {}};
   in->teach = flow && flow->Required();
-  const bool now = inspectNow;
-  inspectNow = false;
-  in->doInspect = manual ? now : true;
+  // An explicit inspection stays pending until a run that carries it starts: a request that
+  // waits behind a running job may still be replaced by a newer one, which then carries it.
+  in->doInspect = manual ? inspectNow : true;
+  const bool waits = a.Jobs.Busy(kRunJob);
+  runWaitingInspects = waits && inspectNow;
+  if (!waits) inspectNow = false;
   in->user = user.img;
   in->raw = alignData.raw;
   in->outcome = alignData.alignOut;
@@ -416,6 +455,7 @@ void DefectPanel::requestRun() {
       }
     }
   }
+  in->goldenRev = goldenRev;
   in->tint = focusTint();
   in->tintTarget = focus.target;
   in->learn = in->doInspect && (!learned[ch] || relearn);
@@ -436,7 +476,15 @@ void DefectPanel::requestRun() {
   if (tplLight) in->tplLight = std::move(*tplLight);
   else in->tplLightErr = tplLight.error().Message();
   in->cache = snapSrc.frames;
-  a.Jobs.Run(kRunJob, [this, in, engine = eng, services = svc] { return runWorker(*in, *engine, *services, *this); });
+  a.Jobs.Run(kRunJob, [this, in, engine = eng, services = svc]() -> ApplyStep {
+    ApplyStep step = runWorker(*in, *engine, *services, *this);
+    // The waiting request starts right after this apply step.
+    return [this, step = std::move(step)] {
+      if (step) step();
+      if (runWaitingInspects) inspectNow = false;
+      runWaitingInspects = false;
+    };
+  });
 }
 
 }  // namespace quev::app::defect

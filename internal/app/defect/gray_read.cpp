@@ -1,8 +1,6 @@
 // Hand-loaded image files: the file read and the decoders' results as error values.
 #include "app/defect/gray_read.hpp"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "app/defect/gray_decode.hpp"
@@ -12,12 +10,7 @@ namespace quev::app::defect {
 
 common::Result<grayRead> readGrayImage(const std::string& path, int64_t wantWidth, int64_t wantHeight) {
   const std::string name = std::filesystem::path(path).filename().string();
-  // A pipe or device under the name would block the reader or never end.
-  auto regular = [&path](const struct stat& st) -> common::Status {
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return {};
-    return common::Fail(common::Errorf("read {}: not a regular file", path));
-  };
-  auto bytes = common::ReadFile(path, kMaxLoadBytes, regular);
+  auto bytes = common::ReadFile(path, kMaxLoadBytes);
   if (!bytes) return common::Fail(common::Wrapf(bytes.error(), "{}: {}", name, bytes.error()));
   core::GrayImage img;
   if (std::string err = decodeGray(*bytes, wantWidth, wantHeight, kMaxGrayPixels, img); !err.empty())

@@ -20,8 +20,6 @@ namespace quev::app::defect {
 
 namespace {
 
-constexpr const char* kChannelNames[] = {"Red", "Green", "Blue"};
-
 // Integer sliders work on int; the parameter records hold 64-bit values.
 bool sliderInt64(std::string_view label, std::string_view id, int64_t& v, int lo, int hi) {
   int shown = static_cast<int>(std::clamp<int64_t>(v, lo, hi));
@@ -74,8 +72,8 @@ namespace {
 
 // The body of the window for the current channel; true when a run is due.
 bool drawParamsBody(DefectPanel& pg) {
-  const int c = std::clamp(pg.channel, 0, 2);
-  inspect::Params& P = pg.inspectParams[static_cast<size_t>(c)];
+  const size_t c = channelIndex(pg.channel);
+  inspect::Params& P = pg.inspectParams[c];
   bool marked = false;
   ui::Note(T("defect.insp.channel", "name", kChannelNames[c]));
   ui::Note(T("defect.insp.focusNow", "name", focusName(pg.focus.target)));
@@ -120,10 +118,14 @@ bool drawParamsBody(DefectPanel& pg) {
     if (m == focused) title += "  " + T("defect.insp.focusMark");
     if (!ui::Section(title, wid("insp-mat", m))) continue;
     inspect::MaterialParams& mp = P.Materials[static_cast<size_t>(m)];
-    marked |= ui::Check(T("defect.insp.enabled"), wid("insp-on", m), mp.Enabled);
+    bool enabled = mp.Enabled;
+    if (ui::Check(T("defect.insp.enabled"), wid("insp-on", m), enabled)) {
+      setEnabled(mp, enabled);
+      marked = true;
+    }
     bool interval = !mp.IntervalOff;
     if (ui::Check(T("defect.insp.intervalOn"), wid("insp-interval", m), interval)) {
-      mp.IntervalOff = !interval;
+      setIntervalOn(mp, interval);
       marked = true;
     }
     double low = mp.Low, high = mp.High;
@@ -135,8 +137,15 @@ bool drawParamsBody(DefectPanel& pg) {
       setHigh(mp, high);
       marked = true;
     }
-    marked |= sliderInt64(T("defect.insp.size"), wid("insp-size", m), mp.Size, 1, 64);
-    marked |= sliderInt64(T("defect.insp.minArea"), wid("insp-minarea", m), mp.MinArea, 1, 2000);
+    int64_t size = mp.Size, minArea = mp.MinArea;
+    if (sliderInt64(T("defect.insp.size"), wid("insp-size", m), size, 1, 64)) {
+      setSize(mp, size);
+      marked = true;
+    }
+    if (sliderInt64(T("defect.insp.minArea"), wid("insp-minarea", m), minArea, 1, 2000)) {
+      setMinArea(mp, minArea);
+      marked = true;
+    }
     bool local = mp.LocalBackground;
     if (ui::Check(T("defect.insp.bgMaterial"), wid("insp-localbg", m), local)) {
       setLocalBackground(pg, m, local);

@@ -47,6 +47,11 @@ void setTileSmooth(DefectPanel& p, bool v) {
   everyChannel(p, false, [v](inspect::Params& s) { s.TileSmooth = v; });
 }
 
+void setEnabled(inspect::MaterialParams& m, bool v) { m.Enabled = v; }
+void setIntervalOn(inspect::MaterialParams& m, bool on) { m.IntervalOff = !on; }
+void setSize(inspect::MaterialParams& m, int64_t v) { m.Size = v; }
+void setMinArea(inspect::MaterialParams& m, int64_t v) { m.MinArea = v; }
+
 int64_t shownTileSize(const inspect::Params& p) { return p.TileSize == 0 ? inspect::kDefaultTileSize : p.TileSize; }
 
 std::array<int, 4> materialOrder(quev::golden::Target focus) {

@@ -25,6 +25,12 @@ void setLocalBackground(DefectPanel& p, int material, bool v);
 void setTileSize(DefectPanel& p, int64_t v);
 void setTileSmooth(DefectPanel& p, bool v);
 
+// One material of the channel shown; the window shows the interval rule's switch as "on".
+void setEnabled(inspect::MaterialParams& m, bool v);
+void setIntervalOn(inspect::MaterialParams& m, bool on);
+void setSize(inspect::MaterialParams& m, int64_t v);
+void setMinArea(inspect::MaterialParams& m, int64_t v);
+
 // The tile size the slider shows: the engine's default for 0.
 int64_t shownTileSize(const inspect::Params& p);
 

@@ -117,7 +117,7 @@ TEST_F(DefectTest, TheSessionFolderIsTheTrimmedCapturePathItsFoldersParentOrTheM
   common::TempDir dir("quev-session");
   const std::string file = (dir.path() / "snap.json").string();
   { std::ofstream(file) << "{}"; }
-  ::setenv(kCapturesEnv, dir.path().c_str(), 1);
+  const common::ScopedEnv captures(kCapturesEnv, dir.path().string());
   struct Case {
     std::string path, want;
   } cases[] = {
@@ -132,7 +132,6 @@ TEST_F(DefectTest, TheSessionFolderIsTheTrimmedCapturePathItsFoldersParentOrTheM
     p.snapSrc.path = c.path;
     EXPECT_EQ(p.sessionDir(), c.want) << c.path;
   }
-  ::unsetenv(kCapturesEnv);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::vector<std::string> probeLines(const std::optional<inspect::ProbeReport>& p
 }
 
 void DefectPanel::drawProbe() {
-  for (const std::string& line : probeLines(lastProbe, inspectParams[static_cast<size_t>(std::clamp(channel, 0, 2))]))
+  for (const std::string& line : probeLines(lastProbe, inspectParams[channelIndex(channel)]))
     ui::Note(line);
 }
 

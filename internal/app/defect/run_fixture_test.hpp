@@ -145,7 +145,7 @@ class CountingEngine : public runEngine {
 // A capture studio whose fetches hand out the frames the test gives it.
 class FakeStudio : public studioServices {
  public:
-  common::Result<snapFetchResult> liveFetch(liveClient*, uint64_t rev, const frameTable&, int, bool wantGood,
+  common::Result<snapFetchResult> liveFetch(link::Client*, uint64_t rev, const frameTable&, int, bool wantGood,
                                             bool wantGolden, int64_t, int64_t) override {
     ++liveFetches;
     if (!fail.empty()) return common::Fail(common::Error(fail));
@@ -226,8 +226,9 @@ class RunTest : public DefectTest {
   }
 
   // The real page, shown, in the profile; in teach the flow holds the model's first two boxes.
-  DefectPanel& Make(const std::string& profile = "teach", bool arm = true) {
-    app = NewApp(std::nullopt, "", "light", profile, Jobs::Mode::Synchronous);
+  DefectPanel& Make(const std::string& profile = "teach", bool arm = true,
+                    Jobs::Mode mode = Jobs::Mode::Synchronous) {
+    app = NewApp(std::nullopt, "", "light", profile, mode);
     app->Scene = Model();
     studio = std::make_shared<FakeStudio>();
     real = std::make_unique<DefectPanel>(*app, profile == "teach" ? defectModeInspect : defectModeSynth, studio);

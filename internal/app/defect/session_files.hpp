@@ -40,6 +40,12 @@ inspect::ParamsFile paramsSnapshot(const DefectPanel& p);
 // first "camera" in an absolute entry of PATH (never the working folder); empty when none.
 std::string findCameraExe();
 
+// Runs the camera program: "-in in -out out -mode image -channels <names>", "-good" last when
+// set; standard output and error together, killed after limit. A failure carries the cause
+// and the output's last kCameraOutputTail bytes, trimmed.
+common::Status runCamera(const std::string& exe, const std::string& in, const std::string& out,
+                         const std::vector<int>& channels, bool good, std::chrono::milliseconds limit = kCameraLimit);
+
 // Runs the camera program on the description (written into a fresh temporary folder, removed
 // on every way out) to render the channels, with their good samples when good is set, into
 // folder; returns the description it wrote there. Killed after kCameraLimit.
@@ -61,7 +67,7 @@ common::Result<snap::Meta> saveLocal(const std::string& folder, const std::share
 // Writes the test and good image of the three channels of a live scene with its description;
 // frames not in the table are fetched from the studio through svc.
 common::Result<snap::Meta> saveLive(studioServices& svc, const std::string& dir,
-                                    const std::shared_ptr<liveClient>& client, uint64_t rev, const snap::Meta& meta,
+                                    const std::shared_ptr<link::Client>& client, uint64_t rev, const snap::Meta& meta,
                                     const frameTable& frames, int64_t width, int64_t height);
 
 }  // namespace quev::app::defect

@@ -42,7 +42,7 @@ frameTable SixFrames(uint8_t base) {
 // A studio that hands out the frames it holds and counts the fetches; the camera program is
 // the one given.
 struct SavingStudio : studioServices {
-  common::Result<snapFetchResult> liveFetch(liveClient*, uint64_t, const frameTable& cache, int ch, bool, bool,
+  common::Result<snapFetchResult> liveFetch(link::Client*, uint64_t, const frameTable& cache, int ch, bool, bool,
                                             int64_t, int64_t) override {
     ++fetches;
     snapFetchResult r;
@@ -79,10 +79,6 @@ std::map<std::string, std::string> Readable(const fs::path& dir) {
 
 class SessionSaveTest : public DefectTest {
  protected:
-  void TearDown() override {
-    ::unsetenv(kCameraExeEnv);
-    DefectTest::TearDown();
-  }
   CountingPanel& Page(std::shared_ptr<const model::Scene> scene, const fs::path& dir) {
     CountingPanel& p = Make("teach", std::move(scene), studio);
     p.snapSrc.path = dir.string();
@@ -95,6 +91,7 @@ class SessionSaveTest : public DefectTest {
 
   std::shared_ptr<SavingStudio> studio = std::make_shared<SavingStudio>();
   common::TempDir dir_{"quev-session"};
+  common::ScopedEnv cameraExe_{kCameraExeEnv, std::nullopt};
 };
 
 TEST_F(SessionSaveTest, ARenderedSessionIsTheSameByEitherRoute) {
@@ -111,7 +108,7 @@ TEST_F(SessionSaveTest, ARenderedSessionIsTheSameByEitherRoute) {
     want.push_back("inspect.json");
     want.push_back("snap.json");
     if (c.camera) {
-      ::setenv(kCameraExeEnv, QUEV_CAMERA_BIN, 1);
+      cameraExe_.Set(QUEV_CAMERA_BIN);
       studio = nullptr;  // the page's own lookup finds it
     } else {
       // An older compressed description would be read before the new one.
@@ -149,7 +146,7 @@ TEST_F(SessionSaveTest, ALiveSceneIsWrittenFromItsFramesAndFetchesOnlyWhatIsMiss
   };
   int token = 0;
   // Never used: the fake studio only checks that there is one.
-  const std::shared_ptr<liveClient> client(reinterpret_cast<liveClient*>(&token), [](liveClient*) {});
+  const std::shared_ptr<link::Client> client(reinterpret_cast<link::Client*>(&token), [](link::Client*) {});
   for (const auto& c : cases) {
     studio = std::make_shared<SavingStudio>();
     const fs::path dir = dir_.path() / c.name;

@@ -8,7 +8,7 @@
 
 namespace quev::app::defect {
 
-common::Result<snapFetchResult> studioServices::liveFetch(liveClient* client, uint64_t, const frameTable&, int, bool,
+common::Result<snapFetchResult> studioServices::liveFetch(link::Client* client, uint64_t, const frameTable&, int, bool,
                                                           bool, int64_t, int64_t) {
   return common::Fail(common::Error(kErrNotConnected));
 }

@@ -2,6 +2,7 @@
 // the one seam through which the page calls them.
 #pragma once
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/live_client.hpp"
 #include "common/error.hpp"
 #include "core/gray.hpp"
 #include "model/info.hpp"
@@ -41,8 +43,13 @@ struct snapSource {
   std::vector<std::string> owned;  // temporary folders the page removes
   std::string liveSess;
   uint64_t liveRev = 0;
+  // No new live scene is adopted before this, after a failed fetch.
+  std::chrono::steady_clock::time_point liveRetry{};
   std::string msgKey, msgText;
   bool msgErr = false;
+  // The stale check's answer and the render revision it was made at.
+  uint64_t checkedRev = 0;
+  bool stale = false;
 };
 
 // The studio's capture output and scenario state, and its publishing state; filled by the
@@ -50,11 +57,7 @@ struct snapSource {
 struct studioOutput {};
 struct livePublisher {};
 
-class liveClient;
-
-struct liveState {
-  std::shared_ptr<liveClient> client;  // none: not connected
-};
+using liveState = app::liveState;
 
 // What a fetch hands back to the run.
 struct snapFetchResult {
@@ -88,7 +91,7 @@ class studioServices {
   // True when the page must run again.
   virtual bool drawSnapSection(DefectPanel&) { return false; }
   virtual void drawOutputPanel(DefectPanel&) {}
-  virtual common::Result<snapFetchResult> liveFetch(liveClient* client, uint64_t liveRev, const frameTable& cache,
+  virtual common::Result<snapFetchResult> liveFetch(link::Client* client, uint64_t liveRev, const frameTable& cache,
                                                     int channel, bool wantGood, bool wantGolden, int64_t width,
                                                     int64_t height);
   // The channel's test (and good) images of a capture folder: from the cache, the folder's

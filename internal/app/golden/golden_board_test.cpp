@@ -8,6 +8,7 @@
 
 #include "app/golden/golden_fixture_test.hpp"
 #include "app/golden/golden_jobs.hpp"
+#include "app/selftest.hpp"
 #include "golden/morph.hpp"
 #include "golden/store.hpp"
 
@@ -19,12 +20,6 @@ struct Revs {
   bool operator==(const Revs&) const = default;
 };
 Revs RevsOf(const goldenBoard& b) { return {b.rev, b.learnRev, b.alignRev}; }
-
-class NoSelftest : public Selftest {
- public:
-  void Step() override {}
-  void AfterRender() override {}
-};
 
 TEST_F(BoardTest, FirstBuildMakesTheAutomaticMaskAndDerivesIt) {
   goldenBoard& b = Make();
@@ -410,7 +405,7 @@ TEST_F(BoardTest, TheSelfTestReadsNoSavedBoard) {
     ASSERT_TRUE(b.Save());
     Settle();
   }
-  app->selftest = std::make_unique<NoSelftest>();
+  app->selftest = NewSelftest(*app, ".", {});
   goldenBoard& b = Make();
   EXPECT_EQ(b.Message().key, "golden.msg.auto");
   EXPECT_FALSE(b.Confirmed());
@@ -505,7 +500,7 @@ TEST_F(BoardTest, DirFollowsTheCaptureFolderAndTheOverride) {
   EXPECT_EQ(defaultCaptureDir(nullptr), (captures.path() / "capture").string());
   model::Scene unnamed;
   EXPECT_EQ(defaultCaptureDir(&unnamed), (captures.path() / "capture").string());
-  ::unsetenv(kCapturesEnv);
+  capturesEnv->Set(std::nullopt);
   const std::string beside = defaultCaptureDir(app->Scene.get());
   EXPECT_EQ(std::filesystem::path(beside).filename(), "FM1-PCB-A");
   EXPECT_EQ(std::filesystem::path(beside).parent_path().filename(), "captures");

@@ -17,6 +17,7 @@
 #include "app/package.hpp"
 #include "app/stub_panel.hpp"
 #include "app/text.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_dir.hpp"
 #include "core/light.hpp"
 #include "core/material.hpp"
@@ -59,7 +60,7 @@ inline ScenePtr Board32() { return Layered(32, 24, 10, 8, 21, 15); }
 inline constexpr int64_t kPcbMetal = 24 * 16;
 inline ScenePtr Pcb() { return Layered(64, 48, 20, 16, 43, 31); }
 
-inline MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
+using g::Share;
 
 inline g::Shape Rect(double x0, double y0, double x1, double y1) {
   return g::Shape{g::ShapeKind::Rect, {x0, y0}, {x1, y1}, {}};
@@ -79,7 +80,7 @@ class BoardTest : public ::testing::Test {
   void SetUp() override {
     initPackage();
     SetLang("en");
-    ::setenv(kCapturesEnv, captures.path().c_str(), 1);
+    capturesEnv.emplace(kCapturesEnv, captures.path().string());
     app = NewApp(std::nullopt, "", "light", "teach", Jobs::Mode::Synchronous);
     defect = std::make_unique<FakeDefect>(*app);
     goldenPage = std::make_unique<StubPanel>(*app, "golden", "tab.golden");
@@ -89,7 +90,7 @@ class BoardTest : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    ::unsetenv(kCapturesEnv);
+    capturesEnv.reset();
     SetLang("zh");
   }
 
@@ -111,6 +112,7 @@ class BoardTest : public ::testing::Test {
   void ShowGolden() { app->tab = 0; }
 
   common::TempDir captures{"quev-golden"};
+  std::optional<common::ScopedEnv> capturesEnv;
   std::unique_ptr<App> app;
   std::unique_ptr<FakeDefect> defect;
   std::unique_ptr<StubPanel> goldenPage;

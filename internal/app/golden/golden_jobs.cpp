@@ -17,7 +17,7 @@ namespace {
 
 namespace g = quev::golden;
 
-MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
+using g::Share;
 
 bool RegionOp(goldenOpKind k) {
   return k == goldenOpAddUserRegion || k == goldenOpRemoveUserRegion || k == goldenOpClearUserRegions;
@@ -105,11 +105,10 @@ common::Result<NewDerived> goldenDeriveUser(const goldenDerived& old, const g::U
   return d;
 }
 
-common::Result<goldenResult> goldenRun(const goldenInput& in) {
-  const ScenePtr& scene = in.scene;
-  if (!scene || scene->W <= 0 || scene->H <= 0) return common::Fail(common::Error("golden: no model"));
-  const goldenOpKind kind = in.op.kind;
+namespace {
 
+// The result starts as the board stands.
+goldenResult startResult(const goldenInput& in) {
   goldenResult r;
   r.src = in.src;
   r.srcCh = in.srcCh;
@@ -122,32 +121,42 @@ common::Result<goldenResult> goldenRun(const goldenInput& in) {
   r.padding = in.padding;
   r.srInset = in.srInset;
   r.user = in.user;
+  return r;
+}
 
-  // The saved board, for the first build and an explicit load.
+// The saved board, for the first build and an explicit load: the load fails where the first
+// build only says why it builds anew.
+common::Result<std::optional<g::Board>> readSaved(const goldenInput& in, goldenResult& r) {
+  const goldenOpKind kind = in.op.kind;
+  const ScenePtr& scene = in.scene;
   std::optional<g::Board> saved;
-  if (kind == goldenOpInit || kind == goldenOpLoad) {
-    if (in.dir.empty()) {
-      if (kind == goldenOpLoad) return common::Fail(common::Error("golden: no folder"));
-    } else if (auto b = g::Load(in.dir); !b) {
-      if (b.error().Is(common::ErrNotExist)) {
-        if (kind == goldenOpLoad) return common::Fail(common::Errorf("golden: nothing saved in {}", in.dir));
-      } else {
-        if (kind == goldenOpLoad) return common::Fail(b.error());
-        r.msgKey = "golden.msg.error";
-        r.msgText = b.error().Message();
-        r.msgErr = true;
-      }
-    } else if (b->Model == in.model && b->Metal && b->Metal->W == scene->W && b->Metal->H == scene->H) {
-      saved = std::move(*b);
+  if (kind != goldenOpInit && kind != goldenOpLoad) return saved;
+  if (in.dir.empty()) {
+    if (kind == goldenOpLoad) return common::Fail(common::Error("golden: no folder"));
+  } else if (auto b = g::Load(in.dir); !b) {
+    if (b.error().Is(common::ErrNotExist)) {
+      if (kind == goldenOpLoad) return common::Fail(common::Errorf("golden: nothing saved in {}", in.dir));
     } else {
-      if (kind == goldenOpLoad) return common::Fail(common::Error("golden: the saved board does not match this model"));
-      r.msgKey = "golden.msg.mismatch";
+      if (kind == goldenOpLoad) return common::Fail(b.error());
+      r.msgKey = "golden.msg.error";
+      r.msgText = b.error().Message();
+      r.msgErr = true;
     }
-    if (saved) r.channel = saved->Settings.Channel >= 0 && saved->Settings.Channel <= 2
-                               ? static_cast<int>(saved->Settings.Channel)
-                               : 0;
+  } else if (b->Model == in.model && b->Metal && b->Metal->W == scene->W && b->Metal->H == scene->H) {
+    saved = std::move(*b);
+  } else {
+    if (kind == goldenOpLoad) return common::Fail(common::Error("golden: the saved board does not match this model"));
+    r.msgKey = "golden.msg.mismatch";
   }
+  if (saved) r.channel = saved->Settings.Channel >= 0 && saved->Settings.Channel <= 2
+                             ? static_cast<int>(saved->Settings.Channel)
+                             : 0;
+  return saved;
+}
 
+// The sample picture of the channel, the design geometry and, without a mask, the automatic one.
+common::Status prepareSource(const goldenInput& in, bool haveSaved, goldenResult& r) {
+  const ScenePtr& scene = in.scene;
   if (!r.src || r.srcCh != r.channel) {
     r.src = goldenSourceImage(scene, r.channel, in.light, in.noise);
     r.srcCh = r.channel;
@@ -160,30 +169,46 @@ common::Result<goldenResult> goldenRun(const goldenInput& in) {
     if (!geo) return common::Fail(geo.error());
     r.geo = std::move(*geo);
   }
-  if (!r.metal && !saved) {
+  if (!r.metal && !haveSaved) {
     const bool err = r.msgErr;
     SetAuto(r, goldenAutoMetal(r.src, r.geo));
     r.msgErr = err;
   }
+  return {};
+}
 
+void takeSaved(g::Board& saved, goldenResult& r) {
+  r.metal = Share(std::move(*saved.Metal));
+  r.lo = static_cast<int>(saved.Settings.Low);
+  r.hi = static_cast<int>(saved.Settings.High);
+  r.out = saved.Settings.OutRange;
+  r.padding = static_cast<int>(saved.Settings.Padding);
+  r.srInset = static_cast<int>(saved.Settings.SRInset);
+  r.user = saved.User.Clone();
+  r.changed = r.loaded = true;
+  r.msgKey = "golden.msg.loaded";
+  r.msgText.clear();
+  r.msgErr = false;
+}
+
+common::Status saveBoard(const goldenInput& in, goldenResult& r) {
+  g::Board b;
+  b.Model = in.model;
+  b.Settings = {r.channel, r.lo, r.hi, r.out, in.padding, in.srInset};
+  b.Metal = *r.metal;
+  b.User = r.user;
+  if (auto st = g::Save(in.dir, b); !st) return common::Fail(st.error());
+  r.saved = true;
+  r.msgKey = "golden.msg.saved";
+  r.msgText.clear();
+  r.msgErr = false;
+  return {};
+}
+
+// The mask and region edits; they touch no file.
+common::Status editMask(const goldenInput& in, goldenResult& r) {
   const core::GrayImage& pic = *r.src;
-  switch (kind) {
-    case goldenOpInit:
-    case goldenOpLoad:
-      if (saved) {
-        r.metal = Share(std::move(*saved->Metal));
-        r.lo = static_cast<int>(saved->Settings.Low);
-        r.hi = static_cast<int>(saved->Settings.High);
-        r.out = saved->Settings.OutRange;
-        r.padding = static_cast<int>(saved->Settings.Padding);
-        r.srInset = static_cast<int>(saved->Settings.SRInset);
-        r.user = saved->User.Clone();
-        r.changed = r.loaded = true;
-        r.msgKey = "golden.msg.loaded";
-        r.msgText.clear();
-        r.msgErr = false;
-      }
-      break;
+  switch (in.op.kind) {
     case goldenOpAuto:
       SetAuto(r, goldenAutoMetal(r.src, r.geo));
       break;
@@ -229,19 +254,6 @@ common::Result<goldenResult> goldenRun(const goldenInput& in) {
       r.out = in.snap->out;
       r.changed = r.restore = true;
       break;
-    case goldenOpSave: {
-      g::Board b;
-      b.Model = in.model;
-      b.Settings = {r.channel, r.lo, r.hi, r.out, in.padding, in.srInset};
-      b.Metal = *r.metal;
-      b.User = r.user;
-      if (auto st = g::Save(in.dir, b); !st) return common::Fail(st.error());
-      r.saved = true;
-      r.msgKey = "golden.msg.saved";
-      r.msgText.clear();
-      r.msgErr = false;
-      return r;
-    }
     case goldenOpAddUserRegion:
       r.user = r.user.With(in.op.region);
       break;
@@ -254,38 +266,70 @@ common::Result<goldenResult> goldenRun(const goldenInput& in) {
     case goldenOpClearUserRegions:
       r.user = in.op.all ? g::UserMask{} : r.user.WithoutTarget(in.op.target);
       break;
+    case goldenOpInit:
+    case goldenOpLoad:
+    case goldenOpSave:
     case goldenOpDerive:
     case goldenOpChannel:
     case goldenOpView:
       break;
   }
+  return {};
+}
 
-  const bool regionOp = RegionOp(kind);
-  if (regionOp) {
-    if (r.user.Regions.size() == in.user.Regions.size() && !r.changed) {
-      r.user = in.user;
-      r.msgKey.clear();
-      return r;
-    }
-    r.userOnly = !r.changed;
+// A region edit that changed nothing ends the run with the board as it was.
+bool regionsUnchanged(const goldenInput& in, goldenResult& r) {
+  if (!RegionOp(in.op.kind)) return false;
+  if (r.user.Regions.size() == in.user.Regions.size() && !r.changed) {
+    r.user = in.user;
+    r.msgKey.clear();
+    return true;
   }
+  r.userOnly = !r.changed;
+  return false;
+}
 
+// The derived masks: only the regions again when nothing else moved, else all of them.
+common::Status deriveMasks(const goldenInput& in, goldenResult& r) {
   if (r.userOnly && in.derived && in.derived->metalPadded && in.derived->srAuto) {
     auto d = goldenDeriveUser(*in.derived, r.user);
     if (!d) return common::Fail(d.error());
     r.derived = std::move(*d);
   }
-  if (!r.derived && (r.changed || regionOp || kind == goldenOpDerive || !in.derived)) {
+  if (!r.derived && (r.changed || RegionOp(in.op.kind) || in.op.kind == goldenOpDerive || !in.derived)) {
     auto d = goldenDerive(r.metal, r.geo, r.padding, r.srInset, r.user);
     if (!d) return common::Fail(d.error());
     r.derived = std::move(*d);
   }
+  return {};
+}
 
-  if (in.wantPic) {
-    const DerivedPtr d = r.derived ? DerivedPtr(r.derived) : in.derived;
-    r.pic = PackGolden(r.src.get(), r.metal.get(), d ? d->metalInspect.get() : nullptr, d ? d->sr.get() : nullptr,
-                       in.view);
+void packPicture(const goldenInput& in, goldenResult& r) {
+  if (!in.wantPic) return;
+  const DerivedPtr d = r.derived ? DerivedPtr(r.derived) : in.derived;
+  r.pic = PackGolden(r.src.get(), r.metal.get(), d ? d->metalInspect.get() : nullptr, d ? d->sr.get() : nullptr,
+                     in.view);
+}
+
+}  // namespace
+
+common::Result<goldenResult> goldenRun(const goldenInput& in) {
+  const ScenePtr& scene = in.scene;
+  if (!scene || scene->W <= 0 || scene->H <= 0) return common::Fail(common::Error("golden: no model"));
+  const goldenOpKind kind = in.op.kind;
+  goldenResult r = startResult(in);
+  auto saved = readSaved(in, r);
+  if (!saved) return common::Fail(saved.error());
+  if (auto st = prepareSource(in, saved->has_value(), r); !st) return common::Fail(st.error());
+  if (kind == goldenOpSave) {
+    if (auto st = saveBoard(in, r); !st) return common::Fail(st.error());
+    return r;
   }
+  if (*saved) takeSaved(**saved, r);
+  else if (auto st = editMask(in, r); !st) return common::Fail(st.error());
+  if (regionsUnchanged(in, r)) return r;
+  if (auto st = deriveMasks(in, r); !st) return common::Fail(st.error());
+  packPicture(in, r);
   return r;
 }
 

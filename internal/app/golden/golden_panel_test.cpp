@@ -288,21 +288,51 @@ TEST_F(GoldenPageTest, CtrlZUndoesOnlyOverTheViewer) {
   EXPECT_TRUE(Taken().empty()) << "an empty history is declined";
 }
 
-TEST_F(GoldenPageTest, ColumnsDrawWithAndWithoutABoardInEveryLanguageAndTheme) {
+// What one frame of the column shows, as text.
+std::string Shown(ui::HeadlessContext& ctx, const char* window, const std::function<void()>& column) {
+  std::string shown;
+  ctx.Frame([&] {
+    ImGui::Begin(window);
+    ImGui::LogToBuffer();
+    column();
+    shown = ImGui::GetCurrentContext()->LogBuffer.c_str();
+    ImGui::LogFinish();
+    ImGui::End();
+  });
+  return shown;
+}
+
+TEST_F(GoldenPageTest, ColumnsShowTheStatusAndStatisticsInEveryLanguageAndTheme) {
   for (bool withBoard : {false, true}) {
     if (withBoard) Make();
     page->setTool(goldenToolAdd);
     page->setShape(ui::FramePolygon);
     for (const char* theme : {"light", "dark"})
       for (const char* lang : {"zh", "en", "ko"}) {
+        SCOPED_TRACE(std::string(withBoard ? "board " : "no board ") + theme + " " + lang);
         ui::ApplyTheme(theme);
         SetLang(lang);
-        Frame();
-        ctx.Frame([&] {
-          ImGui::Begin("right");
-          page->DrawRight();
-          ImGui::End();
-        });
+        const std::string left = Shown(ctx, "left", [&] { page->DrawLeft(); });
+        const std::string right = Shown(ctx, "right", [&] { page->DrawRight(); });
+        EXPECT_NE(left.find(T("golden.title")), std::string::npos);
+        EXPECT_NE(right.find(T("golden.help.1")), std::string::npos);
+        const std::string status = T("golden.status.unsaved"), metal = T("golden.stat.metal");
+        if (!withBoard) {
+          EXPECT_EQ(left.find(status), std::string::npos);
+          EXPECT_EQ(right.find(metal), std::string::npos);
+          continue;
+        }
+        // A board built from the design: not saved yet, and where its mask came from.
+        const goldenBoard& b = *goldenBoardOf(app.get());
+        EXPECT_NE(left.find(status), std::string::npos);
+        ASSERT_FALSE(b.Message().key.empty());
+        EXPECT_NE(left.find(T(b.Message().key, "dir", b.Dir(), "msg", b.Message().text)), std::string::npos);
+        for (const auto& [label, value] : page->statRows()) {
+          EXPECT_NE(right.find(label), std::string::npos) << label;
+          EXPECT_NE(right.find(value), std::string::npos) << value;
+        }
+        EXPECT_NE(right.find(std::to_string(b.Derived()->metalPx)), std::string::npos);
+        EXPECT_NE(right.find(T("golden.stat.notRegistered")), std::string::npos);
       }
   }
   EXPECT_EQ(Taken().size(), 0u) << "drawing alone requests nothing";

@@ -22,7 +22,7 @@ constexpr double kMinHalfWidth = 6;
 constexpr int kGrow = 10;
 constexpr int64_t kMinBlob = 64;
 
-MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
+using g::Share;
 MaskPtr Copy(const MaskPtr& m) { return m ? Share(*m) : nullptr; }
 
 bool FitsPicture(const MaskPtr& m, const core::GrayImage& pic) {

@@ -9,6 +9,9 @@
 #include "app/light/light_panel.hpp"
 #include "app/light/light_texts.hpp"
 #include "app/package.hpp"
+#include "app/selftest/families.hpp"
+#include "app/studio/live_texts.hpp"
+#include "app/studio/services.hpp"
 #include "app/text_rows.hpp"
 #include "ui/palette.hpp"
 
@@ -19,6 +22,7 @@ void StartUp() {
   align::MergeTexts();
   defect::MergeTexts();
   golden::MergeTexts();
+  studio::MergeTexts();
 
   // Registration order decides the order of pages with equal order numbers.
   MergeRows(ui::paletteTexts);
@@ -26,10 +30,12 @@ void StartUp() {
 
   align::RegisterAlignPanel();       // align
   align::RegisterAlignFlowPanels();  // roi, op-align
-  defect::RegisterDefectPanels();    // defect (teach), defect (studio)
+  defect::RegisterDefectPanels(studio::NewServices);  // defect (teach), defect (studio)
   golden::RegisterGoldenPanel();     // golden
   light::RegisterLightPanel();       // light
   defect::RegisterOpInspectPanel();  // op-inspect
+
+  selftest::RegisterSelftestFamilies();
 }
 
 }  // namespace quev::app::startup

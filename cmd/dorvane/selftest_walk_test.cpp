@@ -1,0 +1,254 @@
+// Both window programs' self-test walks on the tests' X server: they pass, write only into -out,
+// ignore a person's input, and report the faults they meet with exit status 3.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/fsio.hpp"
+#include "common/png.hpp"
+#include "common/process.hpp"
+#include "common/sha256.hpp"
+#include "common/temp_dir.hpp"
+#include "program_copy_test.hpp"
+#include "sample_machine_test.hpp"
+#include "ui/testhelper/test_display.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "walk-secret";
+
+#ifdef QUEV_SANITIZED
+// Sanitized programs are slow: the walk runs on the small sample and only must end cleanly.
+constexpr bool kSanitized = true;
+const std::string& WalkMachine() { return SampleMachineOf(quev::mkref::Size::Small); }
+#else
+constexpr bool kSanitized = false;
+const std::string& WalkMachine() { return SampleMachineOf(quev::mkref::Size::Demo); }
+#endif
+
+// Every file below root with the digest of its contents.
+std::map<std::string, std::string> Digests(const fs::path& root) {
+  std::map<std::string, std::string> d;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    auto data = quev::common::ReadFile(e.path(), uint64_t(1) << 31);
+    d[fs::relative(e.path(), root).string()] = data ? quev::common::Sha256Hex(*data) : "unreadable";
+  }
+  return d;
+}
+
+bool EmptyDir(const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }
+
+struct Walk {
+  int code = -99;
+  std::string output;  // standard output and error together
+  nlohmann::json metrics;  // parsed from the output
+};
+
+class SelftestWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto d = quev::ui::testing::TestDisplay::Get();
+    if (!d) GTEST_SKIP() << d.error().Message();
+    for (const char* sub : {"home", "tmp", "captures", "out"}) fs::create_directories(dir.path() / sub);
+  }
+
+  // Runs the program's walk with a fresh HOME, TMPDIR and capture folder; password empty: unset.
+  Walk Run(const fs::path& exe, const std::string& machine, const fs::path& out, const char* password = kPassword) {
+    Env env("HOME", dir.path() / "home"), tmp("TMPDIR", dir.path() / "tmp"),
+        caps("QUEV_CAPTURES", dir.path() / "captures");
+    Env pw(kAdminVar, password ? std::optional<fs::path>(password) : std::nullopt);
+    auto c = quev::common::Spawn({exe.string(), "-ref", machine, "-selftest", "-out", out.string()}, true, true);
+    Walk w;
+    if (!c) {
+      ADD_FAILURE() << c.error().Message();
+      return w;
+    }
+    auto st = c->Wait(std::chrono::minutes(6));
+    w.code = st ? st->Code : -99;
+    w.output = c->Output();
+    const size_t at = w.output.find("\n{\n") != std::string::npos ? w.output.find("\n{\n") + 1
+                                                                   : (w.output.starts_with("{\n") ? 0 : std::string::npos);
+    if (at != std::string::npos) w.metrics = nlohmann::json::parse(w.output.substr(at), nullptr, false);
+    return w;
+  }
+
+  // Sets a variable for one walk; the test process's own value comes back afterwards.
+  struct Env {
+    Env(const char* name, std::optional<fs::path> value) : name_(name) {
+      if (const char* v = ::getenv(name)) old_ = v;
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    ~Env() {
+      if (old_) {
+        ::setenv(name_, old_->c_str(), 1);
+      } else {
+        ::unsetenv(name_);
+      }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+  };
+  static constexpr const char* kAdminVar = "QUEV_SELFTEST_ADMIN_PASSWORD";
+
+  quev::common::TempDir dir{"quev-walk"};
+};
+
+// Under the sanitizers a walk may run out of time (status 3), but it must report no finding.
+void ExpectNoFinding(const Walk& w) {
+  EXPECT_TRUE(w.code == 0 || w.code == 3) << w.output.substr(0, 4000);
+  EXPECT_EQ(w.output.find("Sanitizer"), std::string::npos) << w.output.substr(0, 4000);
+  EXPECT_EQ(w.output.find("runtime error"), std::string::npos) << w.output.substr(0, 4000);
+}
+
+std::vector<std::string> Errors(const nlohmann::json& m) {
+  return m["errors"].is_null() ? std::vector<std::string>{} : m["errors"].get<std::vector<std::string>>();
+}
+
+TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) {
+  const fs::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  const auto progBefore = Digests(dir.path());
+  const auto refBefore = Digests(WalkMachine());
+
+  // A person clicks the tabs and the viewer, turns the wheel and presses F11 and Esc.
+  FakePointer pointer;
+  std::atomic<bool> done{false};
+  std::thread person([&] {
+    if (!pointer.Ready()) return;
+    const int spots[][2] = {{60, 110}, {200, 110}, {330, 110}, {800, 500}, {900, 600}};
+    for (int i = 0; !done; ++i) {
+      const auto& p = spots[i % 5];
+      pointer.Click(p[0], p[1]);
+      pointer.Wheel(i % 2 == 0);
+      pointer.Key(i % 2 == 0 ? 0xffc8 : 0xff1b);
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  const fs::path out = dir.path() / "out";
+  const Walk w = Run(exe, WalkMachine(), out);
+  done = true;
+  person.join();
+
+  if (kSanitized) return ExpectNoFinding(w);
+  ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
+  const nlohmann::json& m = w.metrics;
+  ASSERT_TRUE(m.is_object()) << w.output.substr(0, 2000);
+  std::cout << "teach walk totalSeconds " << m["totalSeconds"] << "\n";
+  EXPECT_TRUE(m["errors"].is_null()) << m["errors"];
+  EXPECT_EQ(m["steps"].size(), 109u);
+  ASSERT_EQ(m["screenshots"].size(), 52u);
+  for (const auto& shot : m["screenshots"]) {
+    auto png = quev::common::ReadFile(shot.get<std::string>(), uint64_t(1) << 26);
+    ASSERT_TRUE(png) << shot;
+    // The header: 1600 x 1000, 8 bits, colour type 2 (RGB).
+    ASSERT_GT(png->size(), 26u);
+    auto be32 = [&](size_t o) {
+      return (uint32_t(uint8_t((*png)[o])) << 24) | (uint32_t(uint8_t((*png)[o + 1])) << 16) |
+             (uint32_t(uint8_t((*png)[o + 2])) << 8) | uint32_t(uint8_t((*png)[o + 3]));
+    };
+    EXPECT_EQ(be32(16), 1600u) << shot;
+    EXPECT_EQ(be32(20), 1000u) << shot;
+    EXPECT_EQ((*png)[25], 2) << shot;
+    EXPECT_TRUE(fs::path(shot.get<std::string>()).is_absolute()) << shot;
+  }
+  EXPECT_EQ(m["model"], "FM1/PCB-A");
+  EXPECT_EQ(m["image"], "2048x1536");
+  EXPECT_EQ(m["machineRois"], 8);
+  EXPECT_EQ(m["models"], 4);
+  const auto& s = m["steps"];
+  EXPECT_EQ(s["flow-attach"]["rois"], 8);
+  EXPECT_LT(s["flow-confirm"]["alignedDiff"].get<double>(), s["flow-confirm"]["rawDiff"].get<double>());
+  EXPECT_EQ(s["roles-operator"]["pages"], "op-align,golden,op-inspect");
+  EXPECT_EQ(s["roles-login"]["pages"], "roi,align,golden,defect");
+  EXPECT_EQ(s["roles-login"]["role"], "admin");
+  EXPECT_EQ(s["profile-switch"]["teachPages"], 6);
+  EXPECT_EQ(s["profile-switch"]["studioPages"], 2);
+  EXPECT_EQ(s["profile-switch"]["keptGolden"], true);
+  EXPECT_EQ(s["profile-switch"]["keptAlign"], true);
+  // A bare step after one that started no work settles on its 20th frame.
+  EXPECT_EQ(s["interact-pan"]["frames"], 20);
+
+  // Only -out gained files; the program folder and the machine are as they were.
+  EXPECT_TRUE(EmptyDir(dir.path() / "home"));
+  EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
+  EXPECT_TRUE(EmptyDir(dir.path() / "captures"));
+  EXPECT_EQ(Digests(WalkMachine()), refBefore);
+  auto progAfter = Digests(dir.path());
+  std::erase_if(progAfter, [](const auto& e) { return e.first.starts_with("out/"); });
+  EXPECT_EQ(progAfter, progBefore);
+  EXPECT_TRUE(fs::exists(out / "native-metrics.json"));
+  EXPECT_EQ(w.output.find(kPassword), std::string::npos);
+  for (const auto& [name, digest] : Digests(out)) {
+    auto data = quev::common::ReadFile(out / name, uint64_t(1) << 31);
+    EXPECT_EQ(data->find(kPassword), std::string::npos) << name;
+  }
+}
+
+TEST_F(SelftestWalkTest, StudioWalkPasses) {
+  const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  const Walk w = Run(exe, WalkMachine(), dir.path() / "out");
+  if (kSanitized) return ExpectNoFinding(w);
+  ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
+  const nlohmann::json& m = w.metrics;
+  std::cout << "studio walk totalSeconds " << m["totalSeconds"] << "\n";
+  EXPECT_TRUE(m["errors"].is_null()) << m["errors"];
+  EXPECT_EQ(m["steps"].size(), 34u);
+  EXPECT_EQ(m["screenshots"].size(), 13u);
+  EXPECT_EQ(m["steps"]["studio-login"]["pages"], 2);
+  EXPECT_TRUE(EmptyDir(dir.path() / "home"));
+  EXPECT_TRUE(EmptyDir(dir.path() / "captures"));
+}
+
+// The faults that end the walk early or that the studio's short walk shows; the others are
+// the driver's and the steps' own tests.
+TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
+  if (kSanitized) GTEST_SKIP() << "the clean walks cover the sanitizers";
+  // The first model's median image cut to 10 bytes: its load error alone, no "load" entry.
+  quev::common::TempDir cut("quev-walk-cut");
+  fs::copy(SampleMachineOf(quev::mkref::Size::Small), cut.path(), fs::copy_options::recursive);
+  fs::path median;
+  for (const auto& e : fs::recursive_directory_iterator(cut.path() / "FM1"))
+    if (e.is_regular_file() && e.path().string().find("PCB-A") != std::string::npos &&
+        e.path().filename().string().starts_with("Median") && median.empty())
+      median = e.path();
+  ASSERT_FALSE(median.empty());
+  fs::resize_file(median, 10);
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  Walk w = Run(teach, cut.path().string(), dir.path() / "out");
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
+  ASSERT_EQ(Errors(w.metrics).size(), 1u) << w.output.substr(0, 2000);
+  EXPECT_FALSE(w.metrics["steps"].contains("load"));
+
+  // No password variable, and a missing -out, in the studio's walk.
+  const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  w = Run(studio, WalkMachine(), dir.path() / "missing", nullptr);
+  EXPECT_EQ(w.code, 3);
+  const auto errors = Errors(w.metrics);
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "studio-login: studio-login: no administrator password for the self-test "
+                      "(QUEV_SELFTEST_ADMIN_PASSWORD)"),
+            errors.end());
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& e) { return e.starts_with("native-"); }),
+            13);
+  const std::string file = (dir.path() / "missing" / "native-metrics.json").string();
+  EXPECT_NE(w.output.find("selftest: cannot write " + file + ": "), std::string::npos) << w.output.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+}  // namespace
