@@ -146,6 +146,7 @@ TEST_F(CameraCli, MessagesAndExitCodes) {
       {{"-scale", "0.5"}, 2, "camera: warp scale 0.5 is outside 0.8..1.2" + see},
       {{"-model", "FM1/NOPE"}, 1, "camera: model FM1/NOPE not found\n"},
       {{"-in", "nowhere"}, 1, "camera: "},
+      {{"-ref", "/no/such/ref"}, 2, "camera: -ref /no/such/ref: no such folder\n"},
       {{"-nope"}, 2, "unknown option -nope\n"},
       {{"-count", "ten"}, 2, "invalid value \"ten\" for -count: not an integer\n"},
       {{"-h"}, 0, "usage: camera [options]\n"},

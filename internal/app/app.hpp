@@ -21,6 +21,7 @@
 #include "app/panel.hpp"
 #include "app/profile.hpp"
 #include "app/registry.hpp"
+#include "app/split.hpp"
 #include "app/update_state.hpp"
 #include "common/error.hpp"
 #include "config/config.hpp"
@@ -113,6 +114,8 @@ class App {
   // Side by side: starts a peer in the other profile beside this window; the hint says how.
   void SplitWithPeer();
   std::string peerProfile() const;
+  // The options a side-by-side peer is started with besides its profile.
+  std::vector<std::string> peerForwarded() const;
   // The tool bar's profile buttons and the start-up picker.
   void drawProfileSwitch();
   void drawProfilePicker();
@@ -150,7 +153,10 @@ class App {
   void Frame();
   void drawMenuBar(float x, float y, float w);
   void menuItems();
-  void drawToolbar(float x, float y, float w, float h);
+  // Widths of the tool bar's groups: profile switch, machine (administrator), model, load
+  // status, login; drawn on the rows flowRows gives them.
+  std::vector<float> toolbarGroups() const;
+  void drawToolbar(float x, float y, float w, float h, const std::vector<int>& rows);
   void drawStatus(float x, float y, float w, float h);
   void drawCenterMessage();
   void drawAbout();
@@ -230,8 +236,10 @@ class App {
   configDialog cfgDlg;
   bool aboutOpen = false;
   bool viewerDrawn = false;  // the viewer had a width this frame
+  float toolbarRight = 0;    // right end of the tool bar's last item this frame
   std::unique_ptr<liveLink> live;
   std::string liveAddr;
+  peerOptions peerGiven;  // what start-up was given of the options a side-by-side peer takes over
   bool linkOn = false;
   std::unique_ptr<AlignFlow> align;
   std::unique_ptr<GoldenBoard> golden;

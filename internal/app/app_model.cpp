@@ -10,13 +10,14 @@ void App::LoadModel(int index) {
   loadErr.clear();
   Jobs.Run("load", [this, info = Models[static_cast<size_t>(index)], index]() -> ApplyStep {
     auto loaded = model::LoadScene(info);
-    return [this, loaded = std::move(loaded), index] {
+    return [this, loaded = std::move(loaded), index, id = info.ID] {
       loading = false;
       if (!loaded) {
-        loadErr = loaded.error().Message();
+        loadErr = id + ": " + loaded.error().Message();
         errKey = "status.loadFailed";
         return;
       }
+      if (!(*loaded)->AlignProblem.empty()) SetHint(T("status.alignUnread", "msg", (*loaded)->AlignProblem));
       modelIdx = index;
       if (Scene) deactivateActive();
       Scene = *loaded;

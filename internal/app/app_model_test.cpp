@@ -74,8 +74,20 @@ TEST_F(AppTest, FailedLoadKeepsTheSceneAndSetsTheMessage) {
   EXPECT_EQ(a.Scene, good);
   EXPECT_EQ(a.modelIdx, 0);
   EXPECT_EQ(a.errKey, "status.loadFailed");
-  EXPECT_NE(a.loadErr.find("Median_0_1_0.tif"), std::string::npos) << a.loadErr;
+  EXPECT_TRUE(a.loadErr.starts_with(a.Models[1].ID + ": Median_0_1_0.tif: ")) << "names the model: " << a.loadErr;
   EXPECT_FALSE(a.loading);
+
+  // An alignment-box file that cannot be read: the model loads, the status line says why.
+  fs::remove(a.Models[0].AlignSpec);
+  fs::create_directory(a.Models[0].AlignSpec);
+  SetLang("en");
+  a.LoadModel(0);
+  Poll();
+  ASSERT_TRUE(a.Scene);
+  EXPECT_NE(a.Scene, good);
+  const std::string file = fs::path(a.Models[0].AlignSpec).filename().string();
+  EXPECT_TRUE(a.hint.starts_with("Model loaded without alignment boxes: " + file + ": ")) << a.hint;
+  SetLang("zh");
 }
 
 TEST_F(AppTest, ProductVariationReplacesTheSceneUnlessItIsStale) {

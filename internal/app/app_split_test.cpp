@@ -3,6 +3,7 @@
 
 #include "app/app_fixture_test.hpp"
 #include "app/selftest.hpp"
+#include "ui/units.hpp"
 
 namespace quev::app {
 namespace {
@@ -18,6 +19,26 @@ TEST_F(AppTest, SplitInSelfTestStartsNoPeer) {
     a.SplitWithPeer();
     EXPECT_EQ(a.hint, "The self-test does not open a second window.") << own;
   }
+}
+
+TEST_F(AppTest, ThePeerTakesOverTheMachineTheLinkAndTheLookButNoPassword) {
+  App& a = MakeSample("teach");
+  a.peerGiven = {};
+  a.peerGiven.ref = "/data/my ref";
+  a.peerGiven.config = "/etc/q.toml";
+  a.peerGiven.link = "127.0.0.1:9000";
+  SetLang("ko");
+  a.theme = "dark";
+  const float font = ui::uiFontSize;
+  ui::SetFontPx(20);
+  EXPECT_EQ(a.peerForwarded(), (std::vector<std::string>{"-ref", "/data/my ref", "-config", "/etc/q.toml", "-lang",
+                                                         "ko", "-theme", "dark", "-fontsize", "20", "-link",
+                                                         "127.0.0.1:9000"}));
+  // Options not given stay out; the peer resolves them as this program did.
+  a.peerGiven = {};
+  EXPECT_EQ(a.peerForwarded(),
+            (std::vector<std::string>{"-lang", "ko", "-theme", "dark", "-fontsize", "20"}));
+  ui::SetFontPx(font);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,7 +77,23 @@ void statusField(ImDrawList* dl, float x, float y0, float w, float y1, const std
 
 }  // namespace
 
-frameLayout computeLayout(float x0, float y0, float w, float h, float fh, float cap, bool focus, bool subTabs) {
+std::vector<int> flowRows(const std::vector<float>& widths, float avail, float gap) {
+  std::vector<int> rows;
+  int row = 0;
+  float x = 0;
+  for (float w : widths) {
+    if (x > 0 && x + gap + w > avail) {
+      ++row;
+      x = 0;
+    }
+    x += (x > 0 ? gap : 0) + w;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+frameLayout computeLayout(float x0, float y0, float w, float h, float fh, float cap, bool focus, bool subTabs,
+                          int toolRows) {
   frameLayout l;
   l.X0 = x0;
   l.Y0 = y0;
@@ -86,8 +103,19 @@ frameLayout computeLayout(float x0, float y0, float w, float h, float fh, float 
   l.cap = cap;
   l.Lw = focus ? 0 : ui::sc(340);
   l.Rw = focus ? 0 : ui::sc(380);
+  // Margins: 8 at each side and 4 on each side of the viewer.
+  const float room = w - 24 - kViewerShare * w;
+  if (!focus && l.Lw + l.Rw > room) {
+    const float k = std::max(0.0f, room) / (l.Lw + l.Rw);
+    l.Lw = std::max(1.0f, std::floor(l.Lw * k));
+    l.Rw = std::max(1.0f, std::floor(l.Rw * k));
+  }
+  l.Lc = focus ? 0 : std::max(l.Lw, ui::sc(kMinColumn));
+  l.Rc = focus ? 0 : std::max(l.Rw, ui::sc(kMinColumn));
+  l.toolRows = std::max(1, toolRows);
+  l.toolH = ui::sc(34) * float(l.toolRows);
   l.T = y0 + cap + fh;
-  l.tabsTop = l.T + ui::sc(34) + 4;
+  l.tabsTop = l.T + l.toolH + 4;
   l.B1 = l.tabsTop + fh + 6;
   l.S = y0 + h - ui::sc(24);
   l.st = subTabs ? ui::sc(10) + fh : 0;
@@ -136,7 +164,10 @@ void App::Frame() {
   SubTabList subs;
   if (sub) subs = sub->SubTabs();
   const bool showSub = sub && !subs.items.empty();
-  const frameLayout l = computeLayout(X0, Y0, W, H, fh, captionHeight(), focusView, showSub);
+  const std::vector<float> groups = toolbarGroups();
+  const std::vector<int> rows = flowRows(groups, W - 16, ImGui::GetStyle().ItemSpacing.x);
+  const frameLayout l =
+      computeLayout(X0, Y0, W, H, fh, captionHeight(), focusView, showSub, rows.empty() ? 1 : rows.back() + 1);
 
   place(X0, l.tabsTop, W, fh + 12);
   beginFixed("##tabs", kStrip, ImVec2(0, 0));
@@ -163,7 +194,7 @@ void App::Frame() {
   // A machine switch, logout or profile switch in the tool bar may take the page away: the rest
   // of the frame draws the page as it stands now.
   Panel* const beforeToolbar = page;
-  drawToolbar(X0, l.T, W, ui::sc(34));
+  drawToolbar(X0, l.T, W, l.toolH, rows);
   page = shownPanel();
 
   if (showSub && page == beforeToolbar) {
@@ -175,15 +206,21 @@ void App::Frame() {
     if (s >= 0) sub->SelectSubTab(s);
   }
 
+  // A column narrower than its content scrolls sideways.
+  auto column = [](float w, float content) {
+    if (content <= w) return kFixed;
+    ImGui::SetNextWindowContentSize(ImVec2(content - ImGui::GetStyle().WindowPadding.x * 2, 0));
+    return kFixed | ImGuiWindowFlags_HorizontalScrollbar;
+  };
   if (l.Lw > 0) {
     place(X0 + 8, l.C0, l.Lw, l.C1 - l.C0);
-    ImGui::Begin("##left", nullptr, kFixed);
+    ImGui::Begin("##left", nullptr, column(l.Lw, l.Lc));
     if (page) page->DrawLeft();
     ImGui::End();
   }
   if (l.Rw > 0) {
     place(X0 + W - 8 - l.Rw, l.C0, l.Rw, l.C1 - l.C0);
-    ImGui::Begin("##right", nullptr, kFixed);
+    ImGui::Begin("##right", nullptr, column(l.Rw, l.Rc));
     if (page) page->DrawRight();
     ImGui::End();
   }
@@ -341,18 +378,49 @@ statusTexts App::statusFields() const {
 
 std::string App::centerMessage() const {
   if (role == access::Role::None) return T("login.locked");
+  // Only administrators have the configuration menu the full text points to.
+  if (!loadErr.empty() && errKey == "msg.noModels" && role != access::Role::Admin)
+    return T("msg.noModels.operator", "msg", loadErr);
   if (!loadErr.empty()) return T(errKey, "msg", loadErr);
   return T("status.loading");
 }
 
-void App::drawToolbar(float x, float y, float w, float h) {
+std::vector<float> App::toolbarGroups() const {
+  const float sp = ImGui::GetStyle().ItemSpacing.x, sep = 6 + sp;
+  auto text = [](const std::string& t) { return ImGui::CalcTextSize(t.c_str()).x; };
+  std::vector<float> g;
+  g.push_back(ui::ButtonWidth(T("profile.teach")) + sp + ui::ButtonWidth(T("profile.studio")) + sp +
+              ui::ButtonWidth(T("profile.split")) + sep);
+  if (role == access::Role::Admin) g.push_back(text(T("top.machine")) + sp + ui::sc(190) + sp + ui::sc(26) + sep);
+  g.push_back(text(T("top.model")) + sp + ui::sc(220) + sep);
+  g.push_back(text(loadStatus()));
+  const bool admin = role == access::Role::Admin;
+  g.push_back(text(T(admin ? "login.user.admin" : "login.user.operator")) + sp +
+              ui::ButtonWidth(T(admin ? "login.logout" : "login.open")));
+  return g;
+}
+
+void App::drawToolbar(float x, float y, float w, float h, const std::vector<int>& rows) {
   const float fh = ImGui::GetFrameHeight();
   place(x, y, w, h);
   beginFixed("##toolbar", kBar, ImVec2(8, 4));
+  // Groups flow onto further rows rather than run off the right edge.
+  size_t group = 0;
+  auto next = [&] {
+    const int row = group < rows.size() ? rows[group] : 0;
+    const bool first = group == 0 || (group - 1 < rows.size() && rows[group - 1] != row);
+    ++group;
+    if (first) {
+      ImGui::SetCursorPos(ImVec2(8, 4 + ui::sc(34) * float(row)));
+    } else {
+      ImGui::SameLine();
+    }
+  };
 
+  next();
   drawProfileSwitch();
-  ImGui::SameLine();
   if (role == access::Role::Admin) {
+    next();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(T("top.machine").c_str());
     ImGui::SameLine();
@@ -371,9 +439,9 @@ void App::drawToolbar(float x, float y, float w, float h) {
     ImGui::SameLine();
     if (ui::ButtonSized("…", "cfg-open", ImVec2(ui::sc(26), fh), true)) OpenConfigDialog();
     ui::ToolbarSeparator();
-    ImGui::SameLine();
   }
 
+  next();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(T("top.model").c_str());
   ImGui::SameLine();
@@ -390,7 +458,7 @@ void App::drawToolbar(float x, float y, float w, float h) {
   ui::ToolbarSeparator();
 
   const std::string status = loadStatus();
-  ImGui::SameLine();
+  next();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(status.c_str());
 
@@ -398,22 +466,22 @@ void App::drawToolbar(float x, float y, float w, float h) {
   const std::string who = T(admin ? "login.user.admin" : "login.user.operator");
   const std::string caption = T(admin ? "login.logout" : "login.open");
   const float tw = ImGui::CalcTextSize(who.c_str()).x, bw = ui::ButtonWidth(caption);
-  ImGui::SameLine();
+  next();
+  // Right-aligned on its row.
   const float lineX = ImGui::GetCursorPosX();
   const float remain = ImGui::GetContentRegionAvail().x;
-  if (remain > tw + bw + ui::sc(16)) {
-    ImGui::SetCursorPosX(lineX + remain - bw - tw - ImGui::GetStyle().ItemSpacing.x);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(who.c_str());
-    ImGui::SameLine();
-    if (ui::ButtonSized(caption, admin ? "login-logout" : "login-open", ImVec2(bw, fh), true)) {
-      if (admin) {
-        Logout();
-      } else {
-        OpenLogin();
-      }
+  ImGui::SetCursorPosX(lineX + std::max(0.0f, remain - bw - tw - ImGui::GetStyle().ItemSpacing.x));
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(who.c_str());
+  ImGui::SameLine();
+  if (ui::ButtonSized(caption, admin ? "login-logout" : "login-open", ImVec2(bw, fh), true)) {
+    if (admin) {
+      Logout();
+    } else {
+      OpenLogin();
     }
   }
+  toolbarRight = ImGui::GetItemRectMax().x;
   endFixed();
 
   ImDrawList* dl = ImGui::GetBackgroundDrawList();

@@ -28,7 +28,7 @@ class SubTabPage : public RecordingPanel, public SubTabPanel {
   std::string SubTabNote() override { return {}; }
   SubTabList SubTabs() override {
     SubTabList l;
-    for (int i = 0; i < n_; ++i) l.items.push_back({"s" + std::to_string(i), 0});
+    for (int i = 0; i < n_; ++i) l.items.push_back({std::string("s").append(std::to_string(i)), 0});
     return l;
   }
 
@@ -95,10 +95,9 @@ TEST(FrameLayout, Quantities) {
   }
   ui::SetFontPx(28);
   const frameLayout narrow = computeLayout(0, 0, 960, 600, 28 + 2 * ui::sc(3), 0, false, false);
-  EXPECT_NEAR(narrow.VL, 744.3, 0.05);
-  EXPECT_NEAR(narrow.VR, 129.5, 0.05);
-  EXPECT_EQ(narrow.viewerW(), 0);
-  EXPECT_FALSE(narrow.viewerShown());
+  EXPECT_GE(narrow.viewerW(), 0.4f * 960);
+  EXPECT_NEAR(narrow.Lw / narrow.Rw, 340.0 / 380.0, 0.01) << "in proportion";
+  EXPECT_FLOAT_EQ(narrow.Lc, ui::sc(200));
   ui::SetFontPx(ui::kDefaultFontPx);
 }
 
@@ -169,23 +168,66 @@ TEST_F(FrameTest, SubTabsOnlyWithItemsAndAScene) {
   }
 }
 
-// At 960 x 600 and a 28 px font the columns leave the viewer nothing: it is not drawn, and
-// nothing of the frame gets a negative size.
-TEST_F(FrameTest, NarrowWindowSkipsTheViewer) {
-  ui::SetFontPx(28);
-  App& a = MakeSample();
-  a.LoadModel(0);
-  Poll();
-  headlessFrames& d = Drive(a, 960, 600);
-  d.Frame();
-  d.Frame();
-  EXPECT_EQ(shown("##viewer"), nullptr);
-  EXPECT_FALSE(a.viewerDrawn);
-  for (const char* n : {"##left", "##right", "##status", "##toolbar"}) {
-    ASSERT_NE(shown(n), nullptr) << n;
-    EXPECT_GE(shown(n)->Size.x, 1) << n;
+// Narrow windows and large fonts: the columns shrink so that the viewer keeps 40 % of the width,
+// their content scrolls sideways below 200u, and the tool bar wraps instead of dropping items.
+TEST_F(FrameTest, NarrowWindowsKeepAUsablePictureAndEveryToolBarItem) {
+  struct Case {
+    float w, h, font;
+    bool admin;
+    int rows;
+  } cases[] = {
+      {1600, 1000, 16, true, 1},  {960, 1000, 16, false, 2}, {960, 1000, 16, true, 2},
+      {1600, 1000, 28, true, 2},  {960, 600, 28, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " font " << c.font << (c.admin ? " admin" : ""));
+    ui::SetFontPx(c.font);
+    App& a = MakeSample();
+    if (c.admin) a.SetRole(access::Role::Admin);
+    a.LoadModel(0);
+    Poll();
+    headlessFrames& d = Drive(a, c.w, c.h);
+    d.Frame();
+    d.Frame();
+    ASSERT_NE(shown("##viewer"), nullptr);
+    EXPECT_GE(shown("##viewer")->Size.x, 0.4f * c.w);
+    for (const char* n : {"##left", "##right"}) ASSERT_NE(shown(n), nullptr) << n;
+    const ImGuiWindow* bar = shown("##toolbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->Size.y, ui::sc(34) * float(c.rows), 1);
+    EXPECT_GT(a.toolbarRight, bar->Pos.x + bar->Size.x / 2) << "the login button was drawn, right-aligned";
+    EXPECT_LE(a.toolbarRight, bar->Pos.x + bar->Size.x);
+    EXPECT_LE(bar->ContentSize.x, bar->Size.x) << "nothing runs past the right edge";
+    EXPECT_NEAR(shown("##tabs")->Pos.y, bar->Pos.y + bar->Size.y + 4, 1);
   }
-  EXPECT_EQ(a.statusFields().xy, "XY —");
+  ui::SetFontPx(ui::kDefaultFontPx);
+}
+
+TEST_F(FrameTest, TheSideBySideHintIsATooltip) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  const ImGuiWindow* bar = shown("##toolbar");
+  ASSERT_NE(bar, nullptr);
+  const ImGuiID split = const_cast<ImGuiWindow*>(bar)->GetID("##btn-profile-split");
+  std::optional<ImVec2> at;
+  for (float x = bar->Pos.x; x < bar->Pos.x + bar->Size.x && !at; x += 4) {
+    d.Context().MouseMove(x, bar->Pos.y + bar->Size.y / 2);
+    d.Frame();
+    if (ImGui::GetCurrentContext()->HoveredId == split) at = ImVec2(x, bar->Pos.y + bar->Size.y / 2);
+  }
+  ASSERT_TRUE(at);
+  d.Context().MouseMove(at->x, 600);
+  d.Frame();
+  const int away = bar->DrawList->VtxBuffer.Size;
+  d.Context().MouseMove(at->x, at->y);
+  d.Frame();
+  const ImGuiWindow* tip = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+  ASSERT_NE(tip, nullptr) << "shown in a window of its own";
+  EXPECT_GE(tip->Pos.y, bar->Pos.y + bar->Size.y / 2) << "below the pointer, off the button";
+  EXPECT_EQ(bar->DrawList->VtxBuffer.Size, away) << "nothing painted over the button and the next label";
 }
 
 // An administrators' page that notes the role it is drawn for.
@@ -425,6 +467,15 @@ TEST_F(FrameTest, TextsOnTheSmallMachine) {
 
   a.SetRole(access::Role::None);
   EXPECT_EQ(a.centerMessage(), T("login.locked"));
+
+  // A machine without models: the operator is sent to an administrator, not to a menu they lack.
+  a.loadErr = "REFERENCE";
+  a.errKey = "msg.noModels";
+  a.SetRole(access::Role::Operator);
+  EXPECT_EQ(a.centerMessage(), "No usable models found for machine REFERENCE.\n\nAsk an administrator to check the "
+                               "machine's paths.");
+  a.SetRole(access::Role::Admin);
+  EXPECT_EQ(a.centerMessage(), T("msg.noModels", "msg", "REFERENCE"));
   SetLang("zh");
 }
 

@@ -134,7 +134,7 @@ TEST(JobsThreaded, FinishedJobsBeyondTheQueueWaitForPoll) {
   std::atomic<int> done{0};
   int applied = 0;
   for (int i = 0; i < kJobs; ++i) {
-    jobs.Run("k" + std::to_string(i), [&]() -> ApplyStep {
+    jobs.Run(std::string("k").append(std::to_string(i)), [&]() -> ApplyStep {
       ++done;
       return [&] { ++applied; };
     });
@@ -152,7 +152,7 @@ TEST(JobsThreaded, DestroyingTheRunnerReleasesWaitingWorkers) {
   {
     Jobs jobs;
     for (int i = 0; i < static_cast<int>(kJobQueueCapacity) + 3; ++i)
-      jobs.Run("k" + std::to_string(i), [&] { ++done; return ApplyStep{}; });
+      jobs.Run(std::string("k").append(std::to_string(i)), [&] { ++done; return ApplyStep{}; });
     while (done < static_cast<int>(kJobQueueCapacity) + 3) std::this_thread::sleep_for(1ms);
   }  // must not hang on the workers that wait for room
   SUCCEED();

@@ -23,7 +23,7 @@ void App::drawProfileSwitch() {
   const std::string split = T("profile.split");
   if (ui::ButtonSized(split, "profile-split", ImVec2(ui::ButtonWidth(split), ImGui::GetFrameHeight() + 2), true))
     SplitWithPeer();
-  ui::HotText(T("profile.split.hint"), "");
+  ui::HoverTip(T("profile.split.hint"));
   ui::ToolbarSeparator();
 }
 

@@ -37,7 +37,7 @@ void defineOptions(common::FlagSet& s, runOptions& o) {
          "live link address: the studio listens on it, the teach program dials it (default 127.0.0.1:47631, or "
          "QUEV_LINK); off disables the link");
   s.Switch(o.chrome, "chrome", true,
-           "draw the classic Win32 caption bar and resize edges instead of the OS window frame (default on Windows)");
+           "draw the classic caption bar and resize edges instead of the OS window frame");
   s.Switch(o.nativeFrame, "nativeframe", false, "keep the OS window frame (overrides -chrome)");
   s.Text(o.login, "login", "",
          "start with a login, user:password (admin or operator; the studio accepts admin only)");
@@ -113,6 +113,11 @@ prepared prepareStart(std::string_view own, std::span<const std::string> args, c
     return p;
   }
   ui::SetFontPx(o.fontSize);
+  if (auto st = model::CheckRefFolder(o.ref); !st) {
+    err << st.error().Message() << '\n';
+    p.exitCode = 2;
+    return p;
+  }
 
   model::StartConfig sc = model::ResolveConfig(o.config, o.ref, o.machine);
   if (!sc.Config) {
@@ -140,6 +145,9 @@ prepared prepareStart(std::string_view own, std::span<const std::string> args, c
   if (io.installPasswords) {
     if (common::Status st = io.installPasswords(); !st) err << "warning: " << st.error().Message() << '\n';
   }
+  a.peerGiven.ref = o.ref;
+  a.peerGiven.config = o.config;
+  a.peerGiven.link = o.link;
   if (auto code = startRole(set, o.login, o.selftest, a, profile, in, err)) {
     p.app.reset();
     p.exitCode = *code;

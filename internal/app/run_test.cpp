@@ -92,6 +92,9 @@ TEST_F(RunTest, StartUpFailures) {
       {{"-link", "h:0"}, kTeach, "", 2, "-link \"h:0\": bad port \"0\""},
       {{"-fontsize", "x"}, kTeach, "", 2, ""},
       {{"-exitafter", "5"}, kTeach, "", 2, ""},
+      {{"-ref", (dir.path() / "none").string()}, kStudio, "", 2,
+       "-ref " + (dir.path() / "none").string() + ": no such folder"},
+      {{"-ref", bad}, kTeach, "", 2, "-ref " + bad + ": no such folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -103,7 +106,8 @@ TEST_F(RunTest, StartUpFailures) {
     if (!c.wantErr.empty()) {
       EXPECT_NE(Err().find(c.wantErr + "\n"), std::string::npos) << Err();
     }
-    if (c.code == 2 && c.args.front() != "-login" && c.args.front() != "-login=" && c.args.front() != "-link") {
+    if (c.code == 2 && c.args.front() != "-login" && c.args.front() != "-login=" && c.args.front() != "-link" &&
+        c.args.front() != "-ref") {
       EXPECT_NE(Err().find("usage:"), std::string::npos) << "a bad option shows the usage";
     }
   }

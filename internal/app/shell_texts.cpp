@@ -42,6 +42,7 @@ const TextTable kZh = {
     {"status.loading", "加载中…"},
     {"status.loaded", "已加载 {w}×{h} · 用时 {ms} ms"},
     {"status.loadFailed", "加载失败：{msg}"},
+    {"status.alignUnread", "型号已加载，但没有对位框：{msg}"},
     {"status.noModels", "无可用型号"},
     {"status.busy", "计算中…"},
     {"msg.noReference", "找不到 reference 目录。可设置环境变量 QUEV_REFERENCE_DIR，或用 -ref 指定，或在 quev.toml / -config 中配置机台路径。"},
@@ -49,6 +50,7 @@ const TextTable kZh = {
     {"common.none", "—"},
     {"viewer.hintPan", "滚轮缩放 · 中键/右键拖动平移 · 双击适应窗口"},
     {"msg.noModels", kNoModelsZh},
+    {"msg.noModels.operator", "机台 {msg} 没有找到可用型号。\n\n请联系管理员检查机台路径。"},
 };
 const TextTable kEn = {
     {"app.title", "QUEV Teaching Core"},
@@ -82,6 +84,7 @@ const TextTable kEn = {
     {"status.loading", "Loading…"},
     {"status.loaded", "Loaded {w}×{h} · {ms} ms"},
     {"status.loadFailed", "Load failed: {msg}"},
+    {"status.alignUnread", "Model loaded without alignment boxes: {msg}"},
     {"status.noModels", "No models available"},
     {"status.busy", "Computing…"},
     {"msg.noReference", "Reference directory not found. Set QUEV_REFERENCE_DIR, pass -ref, or configure machine paths in quev.toml / -config."},
@@ -89,6 +92,7 @@ const TextTable kEn = {
     {"common.none", "—"},
     {"viewer.hintPan", "Wheel to zoom · middle/right drag to pan · double-click to fit"},
     {"msg.noModels", kNoModelsEn},
+    {"msg.noModels.operator", "No usable models found for machine {msg}.\n\nAsk an administrator to check the machine's paths."},
 };
 const TextTable kKo = {
     {"app.title", "QUEV 교육 코어"},
@@ -122,6 +126,7 @@ const TextTable kKo = {
     {"status.loading", "로딩 중…"},
     {"status.loaded", "로드됨 {w}×{h} · {ms} ms"},
     {"status.loadFailed", "로드 실패: {msg}"},
+    {"status.alignUnread", "정렬 박스 없이 모델을 불러왔습니다: {msg}"},
     {"status.noModels", "사용 가능한 모델 없음"},
     {"status.busy", "계산 중…"},
     {"msg.noReference", "reference 디렉터리를 찾을 수 없습니다. QUEV_REFERENCE_DIR 을 설정하거나 -ref 로 지정하거나 quev.toml / -config 에서 기계 경로를 설정하세요."},
@@ -129,6 +134,7 @@ const TextTable kKo = {
     {"common.none", "—"},
     {"viewer.hintPan", "휠로 확대 · 가운데/오른쪽 드래그로 이동 · 더블클릭으로 화면 맞춤"},
     {"msg.noModels", kNoModelsKo},
+    {"msg.noModels.operator", "기계 {msg} 에 사용 가능한 모델이 없습니다.\n\n관리자에게 기계 경로 확인을 요청하세요."},
 };
 
 }  // namespace

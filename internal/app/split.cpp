@@ -3,6 +3,7 @@
 
 #include "app/profile.hpp"
 #include "app/text.hpp"
+#include "common/format.hpp"
 
 namespace quev::app {
 
@@ -35,11 +36,28 @@ void tileWithPeer(const PeerSystem& sys, ui::XWindowID own, pid_t peer) {
   }
 }
 
-common::Status spawnPeer(const PeerSystem& sys, std::string_view profile, ui::XWindowID own) {
+std::vector<std::string> peerArguments(const peerOptions& o) {
+  std::vector<std::string> out;
+  auto pair = [&out](const char* name, const std::string& v) {
+    if (v.empty()) return;
+    out.emplace_back(name);
+    out.push_back(v);
+  };
+  pair("-ref", o.ref);
+  pair("-config", o.config);
+  pair("-lang", o.lang);
+  pair("-theme", o.theme);
+  if (o.fontSize > 0) pair("-fontsize", common::FormatReal(o.fontSize));
+  pair("-link", o.link);
+  return out;
+}
+
+common::Status spawnPeer(const PeerSystem& sys, std::string_view profile, ui::XWindowID own,
+                         const std::vector<std::string>& forwarded) {
   auto exe = sys.programPath();
   if (!exe) return common::Fail(exe.error());
-  // Nothing else: the peer finds its configuration, machine and theme by itself.
   std::vector<std::string> argv = {*exe, "-profile", std::string(profile), "-split-peer"};
+  argv.insert(argv.end(), forwarded.begin(), forwarded.end());
   auto pid = sys.spawn(argv);
   if (!pid) return common::Fail(common::Wrapf(pid.error(), "starting {}: {}", *exe, pid.error()));
   // The exit is collected by the spawner; the tiler needs nothing of the application.
@@ -48,10 +66,10 @@ common::Status spawnPeer(const PeerSystem& sys, std::string_view profile, ui::XW
 }
 
 std::string splitWithPeerHint(const PeerSystem& sys, bool selftest, std::string_view ownProfile,
-                              ui::XWindowID own) {
+                              ui::XWindowID own, const std::vector<std::string>& forwarded) {
   if (selftest) return T("profile.split.selftest");
   std::string peer = peerProfile(ownProfile);
-  if (auto st = spawnPeer(sys, peer, own); !st) return T("profile.split.failed", "msg", st.error().Message());
+  if (auto st = spawnPeer(sys, peer, own, forwarded); !st) return T("profile.split.failed", "msg", st.error().Message());
   return T("profile.split.started", "profile", T(peer == kTeach ? "profile.teach" : "profile.studio"));
 }
 

@@ -57,13 +57,26 @@ void tileWindows(const PeerSystem& sys, ui::XWindowID own, ui::XWindowID peer);
 // Without an own window nothing happens. Nothing is reported either way.
 void tileWithPeer(const PeerSystem& sys, ui::XWindowID own, pid_t peer);
 
-// Starts the program's own executable with "-profile", profile and "-split-peer", detached, and
-// the tiler beside it; sys must outlive the tiler. own is this program's window, taken on the UI
-// thread. Errors: the path error as it stands, or "starting <exe>: <cause>".
-common::Status spawnPeer(const PeerSystem& sys, std::string_view profile, ui::XWindowID own);
+// The options the peer takes over so that it shows the same machine in the same look: "-ref",
+// "-config" and "-link" as this program was given them, the language, theme and font size as
+// they are now. Never a password.
+struct peerOptions {
+  std::string ref, config, link;  // empty: not given
+  std::string lang, theme;
+  double fontSize = 0;
+};
+// The argument pairs of o, in a fixed order.
+std::vector<std::string> peerArguments(const peerOptions& o);
+
+// Starts the program's own executable with "-profile", profile, "-split-peer" and forwarded as
+// separate arguments (no shell), detached, and the tiler beside it; sys must outlive the tiler.
+// own is this program's window, taken on the UI thread. Errors: the path error as it stands, or
+// "starting <exe>: <cause>".
+common::Status spawnPeer(const PeerSystem& sys, std::string_view profile, ui::XWindowID own,
+                         const std::vector<std::string>& forwarded = {});
 
 // The status-bar hint of the side-by-side button, after starting the peer (never in self-test).
 std::string splitWithPeerHint(const PeerSystem& sys, bool selftest, std::string_view ownProfile,
-                              ui::XWindowID own);
+                              ui::XWindowID own, const std::vector<std::string>& forwarded = {});
 
 }  // namespace quev::app

@@ -74,7 +74,7 @@ void ExpectRect(const ui::WindowRect& got, const ui::WindowRect& want) {
   EXPECT_EQ(got.H, want.H);
 }
 
-TEST_F(Split, StartsTheOtherProfileWithOnlyThePeerArguments) {
+TEST_F(Split, StartsTheOtherProfileWithThePeerArgumentsAndTheForwardedOnes) {
   struct Case {
     std::string own, hint;
     std::vector<std::string> argv;
@@ -90,6 +90,16 @@ TEST_F(Split, StartsTheOtherProfileWithOnlyThePeerArguments) {
     EXPECT_EQ(splitWithPeerHint(f.sys, false, c.own, kOwn), c.hint);
     ASSERT_EQ(f.spawned.size(), 1u);
     EXPECT_EQ(f.spawned[0], c.argv);
+    // Forwarded options follow as arguments of their own, spaces and all.
+    const std::vector<std::string> fwd = {"-ref", "/data/a b; rm -rf x", "-lang", "en"};
+    std::vector<std::string> want = c.argv;
+    want.insert(want.end(), fwd.begin(), fwd.end());
+    f.spawned.clear();
+    f.placed.clear();
+    f.backgroundTasks = 0;
+    splitWithPeerHint(f.sys, false, c.own, kOwn, fwd);
+    ASSERT_EQ(f.spawned.size(), 1u);
+    EXPECT_EQ(f.spawned[0], want);
     EXPECT_EQ(f.backgroundTasks, 1);
     EXPECT_EQ(f.placed.size(), 2u) << "the tiler ran";
   }

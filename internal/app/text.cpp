@@ -72,7 +72,9 @@ std::string Lookup(std::string_view key, std::span<const TArg> args) {
   }
   std::string placeholder;
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    placeholder.assign("{");
+    // A character, not assign("{"): GCC 12 takes that for an overlapping copy (-Wrestrict).
+    placeholder.clear();
+    placeholder.push_back('{');
     if (args[i].isText) placeholder.append(args[i].text);
     placeholder.push_back('}');
     ReplaceAll(text, placeholder, args[i + 1].text);

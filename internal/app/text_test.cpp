@@ -79,7 +79,7 @@ TEST_F(TextTest, ShellTableHasEveryKeyInEveryLanguage) {
   ResetTexts();
   MergeShellTexts();
   const auto all = AllTexts();
-  EXPECT_EQ(all.size(), 3u * 38);
+  EXPECT_EQ(all.size(), 3u * 40);
   SetLang("en");
   EXPECT_TRUE(T("msg.noModels", "msg", "M1").starts_with("No usable models found for machine M1.\n\n"));
 }

@@ -225,6 +225,8 @@ int Main(std::span<const std::string> args, std::ostream& out, std::ostream& err
   options o;
   define(fs, o);
   if (auto code = common::ParseCommandLine(fs, args, err)) return *code;
+  // A mistyped folder is a usage error, not an empty machine.
+  if (auto st = model::CheckRefFolder(o.ref); !st) return fail(err, st.error(), 2);
 
   if (!o.info.empty()) {
     if (auto st = detail::printInfo(out, o.info); !st) return fail(err, st.error(), 1);

@@ -30,10 +30,15 @@ struct NoFillAllocator : std::allocator<T> {
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
   }
+  // GCC 12 reports a write of one byte into "a region of size 0" here for every inlined
+  // push_back of a fresh buffer, a false -Wstringop-overflow; the placement is in bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
   template <class U, class... A>
   void construct(U* p, A&&... a) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
+#pragma GCC diagnostic pop
 };
 
 inline constexpr struct NoFill {

@@ -392,7 +392,11 @@ std::string FlagSet::Usage() const {
       case Kind::kReal: type = " real"; break;
       case Kind::kDuration: type = " duration"; break;
     }
-    out += fmt::format("  -{}{}\n      {} (default {})\n", o.name, type, o.help, o.def_text);
+    // A help text that explains its own default gets no second one.
+    if (o.help.find("(default") != std::string::npos || o.help.find("default:") != std::string::npos)
+      out += fmt::format("  -{}{}\n      {}\n", o.name, type, o.help);
+    else
+      out += fmt::format("  -{}{}\n      {} (default {})\n", o.name, type, o.help, o.def_text);
   }
   return out;
 }

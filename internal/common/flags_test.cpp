@@ -154,6 +154,11 @@ TEST(FlagSet, UsageListsEveryOptionWithHelpAndDefault) {
             "  -seed unsigned\n      seed (default 7)\n"
             "  -scale real\n      scale (default 1)\n"
             "  -exitafter duration\n      close after (default 0s)\n");
+  // A help text that names its default keeps the only one.
+  FlagSet set("prog");
+  std::string theme;
+  set.Text(theme, "theme", "", "dark | light (default: config, else light)");
+  EXPECT_EQ(set.Usage(), "usage: prog [options]\n  -theme text\n      dark | light (default: config, else light)\n");
 }
 
 TEST(ParseSigned, BasesSignsAndRange) {

@@ -53,12 +53,17 @@ int MemMap(thandle_t h, void** base, toff_t* size) {
 }
 void MemUnmap(thandle_t, void*, toff_t) {}
 
+// The name files are opened under; every message already starts with "tiff: ".
+constexpr const char* kClientName = "tiff";
+
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
   auto* m = static_cast<MemFile*>(user);
   if (m->error.empty()) {
     char buf[512];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
-    m->error = module ? std::string(module) + ": " + buf : std::string(buf);
+    // The module is often the name the file was opened under, which the caller's prefix says.
+    const bool named = module && std::string_view(module) != kClientName;
+    m->error = named ? std::string(module) + ": " + buf : std::string(buf);
   }
   return 1;
 }
@@ -266,7 +271,7 @@ std::string DecodeTiff(std::string_view bytes, GrayImage& out, int64_t max_pixel
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), kMaxSingleAlloc);
   TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), OnError, &m);
   TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), OnWarning, &m);
-  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("tiff", "rm", &m, MemRead, MemWrite, MemSeek, MemClose,
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt(kClientName, "rm", &m, MemRead, MemWrite, MemSeek, MemClose,
                                                           MemSize, MemMap, MemUnmap, opts.get()));
   if (!tif) return DecodeError(m, "not a TIFF file");
   uint32_t w = 0, h = 0;

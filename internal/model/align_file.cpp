@@ -60,7 +60,8 @@ std::vector<core::AlignRoi> ParseAlignSpec(std::string_view text) {
     int64_t w = 0, h = 0;
     if (__builtin_sub_overflow(*right, *left, &w) || __builtin_sub_overflow(*bottom, *top, &h)) continue;
     if (w <= 0 || h <= 0) continue;
-    out.push_back(core::AlignRoi{"P" + std::string(id->data(), id->size()), static_cast<double>(*left),
+    // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
+    out.push_back(core::AlignRoi{std::string("P").append(id->data(), id->size()), static_cast<double>(*left),
                                  static_cast<double>(*top), static_cast<double>(w), static_cast<double>(h)});
   }
   return out;

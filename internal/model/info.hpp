@@ -49,6 +49,7 @@ struct Scene {
   core::LightScene Light;  // with Product applied
   core::MaterialStatSet Stats{};
   std::vector<core::AlignRoi> MachineRois;
+  std::string AlignProblem;  // "<file>: <cause>" when the alignment-box file could not be read
   double LoadMs = 0;
   core::ProductOptions Product;
 };

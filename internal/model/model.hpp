@@ -45,6 +45,10 @@ struct StartConfig {
   common::Result<config::Config> Config;
 };
 
+// Fails with "-ref <path>: no such folder" when a -ref value is given and is not a folder; every
+// program checks it at start-up, before the configuration is resolved.
+common::Status CheckRefFolder(std::string_view ref_dir);
+
 // The configuration file, or the default for the reference directory, with the -ref and
 // -machine overrides applied. Fails only when an existing file cannot be read or parsed.
 StartConfig ResolveConfig(std::string_view config_path, std::string_view ref_dir, std::string_view machine);

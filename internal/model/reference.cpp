@@ -57,6 +57,11 @@ common::Result<std::string> FindReferenceRoot(std::string_view explicit_dir) {
   return common::Fail(ErrNoReference);
 }
 
+common::Status CheckRefFolder(std::string_view ref_dir) {
+  if (ref_dir.empty() || detail::IsDir(std::string(ref_dir))) return {};
+  return common::Fail(common::Errorf("-ref {}: no such folder", ref_dir));
+}
+
 StartConfig ResolveConfig(std::string_view config_path, std::string_view ref_dir, std::string_view machine) {
   config::Resolved file = config::Resolve(config_path);
   StartConfig out{file.Path, config::Config{}};

@@ -63,6 +63,9 @@ common::Result<std::shared_ptr<const Scene>> LoadScene(const ModelInfo& info) {
       std::string_view t = *text;
       if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
       scene->MachineRois = ParseAlignSpec(t);
+    } else {
+      scene->AlignProblem =
+          std::filesystem::path(info.AlignSpec).filename().string() + ": " + text.error().Message();
     }
   }
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);

@@ -81,6 +81,7 @@ TEST(LoadScene, Failures) {
   TempDir tmp;
   std::ofstream(tmp.path() / "Garbage.tif") << "II*\0garbage that is not an image";
   std::ofstream(tmp.path() / "Empty.tif");
+  std::ofstream(tmp.path() / "Text.tif") << "plain text, no image header";
   const ModelInfo good = Find("FM1/PCB-A");
   auto with = [&](std::string ModelInfo::*field, std::string path) {
     ModelInfo m = good;
@@ -99,6 +100,7 @@ TEST(LoadScene, Failures) {
       {"missing sr", with(&ModelInfo::SR, tmp.str("SR.tif")), "SR.tif: open " + tmp.str("SR.tif") + ": ", true},
       {"both missing", both, "Metal.tif: open " + tmp.str("Metal.tif"), true},
       {"hostile layer", with(&ModelInfo::Open, tmp.str("Garbage.tif")), "Garbage.tif: ", false},
+      {"not a tiff", with(&ModelInfo::Metal, tmp.str("Text.tif")), "Text.tif: tiff: Not a TIFF", false},
       {"empty median", with(&ModelInfo::Median, tmp.str("Empty.tif")), "Empty.tif: ", false},
       {"folder as median", with(&ModelInfo::Median, tmp.str()), fs::path(tmp.str()).filename().string() + ": ",
        false},
@@ -110,6 +112,7 @@ TEST(LoadScene, Failures) {
     ASSERT_FALSE(s) << c.name;
     EXPECT_TRUE(s.error().Message().starts_with(c.prefix)) << c.name << ": " << s.error().Message();
     EXPECT_EQ(s.error().Is(common::ErrNotExist), c.not_exist) << c.name;
+    EXPECT_EQ(s.error().Message().find("tiff: tiff:"), std::string::npos) << "each prefix once: " << c.name;
     if (c.prefix.find(".tif: ") != std::string::npos) {
       EXPECT_NE(s.error().Cause(), nullptr) << c.name;
     }
@@ -132,6 +135,8 @@ TEST(LoadScene, UnreadableAlignFileLeavesNoBoxes) {
     auto s = LoadScene(info);
     ASSERT_TRUE(s) << c.name << ": " << s.error().Message();
     EXPECT_TRUE((*s)->MachineRois.empty()) << c.name;
+    EXPECT_TRUE((*s)->AlignProblem.starts_with(fs::path(c.spec).filename().string() + ": ")) << (*s)->AlignProblem;
+    EXPECT_GT((*s)->AlignProblem.size(), fs::path(c.spec).filename().string().size() + 2) << "with the cause";
   }
 }
 

@@ -44,8 +44,8 @@ bool ButtonSized(std::string_view caption, std::string_view id, ImVec2 size, boo
     TextCenteredIn(dl, ImVec2(mn.x + d.x, mn.y + d.y), ImVec2(mx.x + d.x, mx.y + d.y), caption, TextColor());
     if (detail::KeyboardFocused()) DottedRect(dl, ImVec2(mn.x + 4, mn.y + 4), ImVec2(mx.x - 4, mx.y - 4), TextColor());
   } else {
-    TextCenteredIn(dl, ImVec2(mn.x + 1, mn.y + 1), ImVec2(mx.x + 1, mx.y + 1), caption, p.highlight);
-    TextCenteredIn(dl, mn, mx, caption, p.shadow);
+    TextCenteredIn(dl, ImVec2(mn.x + 1, mn.y + 1), ImVec2(mx.x + 1, mx.y + 1), caption, p.disabledEngrave);
+    TextCenteredIn(dl, mn, mx, caption, p.disabledText);
   }
   return clicked && enabled;
 }

@@ -52,6 +52,16 @@ void Note(std::string_view text) { wrappedColored(text, themePalette.textDim); }
 
 void Warn(std::string_view text) { wrappedColored(text, themePalette.textWarn); }
 
+void HoverTip(std::string_view text) {
+  if (text.empty() || !ImGui::IsItemHovered()) return;
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(sc(320));
+  const auto t = detail::Range(text);
+  ImGui::TextUnformatted(t.b, t.e);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
 void labelColumn(std::string_view label) {
   ImGui::AlignTextToFramePadding();
   const auto t = detail::Range(label);

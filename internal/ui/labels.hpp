@@ -26,6 +26,9 @@ void wrappedColored(std::string_view text, const ImVec4& col);
 // The same, wrapped at wrapX in window coordinates (dialogs without window padding keep a margin).
 void wrappedColored(std::string_view text, const ImVec4& col, float wrapX);
 
+// A tooltip with the text wrapped at 320u, shown while the last item is hovered.
+void HoverTip(std::string_view text);
+
 // The label aligned to framed widgets; the next widget starts labelWidth() from the content
 // start and gets the rest of the row less 1 px and groupInset.
 void labelColumn(std::string_view label);

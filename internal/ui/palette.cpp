@@ -137,7 +137,8 @@ void drawPalette(const Viewer& v, const PaletteContext& c) {
         c.host->SetPaletteTool(active ? PaletteNone : e.tool);
       if (ImGui::IsItemHovered()) {
         std::string tip = Text(c, std::string("palette.tool.") + e.name);
-        if (!supported) tip += "\n" + Text(c, "palette.unsupported");
+        // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
+        if (!supported) tip.append("\n").append(Text(c, "palette.unsupported"));
         Tooltip(tip);
       }
     }

@@ -90,7 +90,7 @@ CellFn Cells(Probe& p, std::optional<ImVec4> col = {}) {
       ++p.drawn;
       if (c == 0) p.rowY[r] = ImGui::GetCursorScreenPos().y;
     }
-    return tableCell{c == 0 ? "r" + std::to_string(r) : "x", col};
+    return tableCell{c == 0 ? std::string("r").append(std::to_string(r)) : "x", col};
   };
 }
 

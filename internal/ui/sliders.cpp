@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "common/flags.hpp"
@@ -188,6 +189,10 @@ bool SliderInt(std::string_view label, std::string_view id, int& value, int min,
 
 namespace {
 
+// Text typed into a slider's field and not yet applied, by field identifier; a field leaves it
+// only when it loses the keyboard.
+std::map<std::string, std::string, std::less<>> pendingText;
+
 bool sliderInput(std::string_view label, std::string_view id, double& value, double min, double max,
                  const char* format, bool integer) {
   const float fieldW = sc(64);
@@ -195,16 +200,28 @@ bool sliderInput(std::string_view label, std::string_view id, double& value, dou
   ImGui::SameLine();
   ImGui::SetNextItemWidth(fieldW);
   std::string typed;
-  const bool edited = numberField(std::string(ids::kField) + std::string(id) + std::string(ids::kSliderInput),
-                                  value, format, integer, false, typed);
+  const std::string fid = std::string(ids::kField) + std::string(id) + std::string(ids::kSliderInput);
+  const bool edited = numberField(fid, value, format, integer, false, typed);
   ItemEdge(kEdgeSunken);
-  if (edited) {
-    if (auto v = parseNumber(typed)) {
-      const double nv = settle(*v, min, max, integer);
-      if (nv != value) {
-        value = nv;
-        changed = true;
-      }
+  // A value applies when the field is left (Enter, Tab, a click elsewhere), never per
+  // keystroke: passing through "1" on the way to "125" would drag a coupled limit with it and
+  // start a run each time. Escape gives the old text back.
+  if (ImGui::IsItemActive()) {
+    pendingText[fid] = typed;
+    return changed;
+  }
+  if (!ImGui::IsItemDeactivated()) return changed;
+  auto it = pendingText.find(fid);
+  // Left in the frame of the key (Enter) the text is this frame's; left by Tab or a click it is
+  // the one the last active frame saw.
+  std::string text = edited ? typed : it != pendingText.end() ? it->second : std::string();
+  if (it != pendingText.end()) pendingText.erase(it);
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return changed;
+  if (auto v = parseNumber(text)) {
+    const double nv = settle(*v, min, max, integer);
+    if (nv != value) {
+      value = nv;
+      changed = true;
     }
   }
   return changed;

@@ -29,7 +29,8 @@ bool SliderF64(std::string_view label, std::string_view id, double& value, doubl
                const char* format = nullptr);
 bool SliderInt(std::string_view label, std::string_view id, int& value, int min, int max);
 
-// Trackbar and a 64u numeric field beside it; typed values are clamped and applied at once.
+// Trackbar and a 64u numeric field beside it; a typed value is clamped and applied when the field
+// is left (Enter, Tab, a click elsewhere), Escape keeps the old one; the trackbar applies at once.
 bool SliderInputF64(std::string_view label, std::string_view id, double& value, double min, double max,
                     const char* format = nullptr);
 bool SliderInputInt(std::string_view label, std::string_view id, int& value, int min, int max);

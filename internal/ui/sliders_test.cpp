@@ -205,22 +205,45 @@ TEST_F(EditModeTest, TextThatDoesNotParseLeavesTheValue) {
   EXPECT_FALSE(sliderEditing.contains("lv"));
 }
 
-TEST_F(SliderTest, SliderInputFieldClampsWhileTyping) {
-  int v = 10;
-  ImVec2 field;
+TEST_F(SliderTest, SliderInputFieldAppliesWhenLeft) {
+  int v = 10, next = 0;
+  bool other = false;
+  ImVec2 field, otherAt;
   auto body = [&] {
     if (SliderInputInt("Level", "lv", v, 0, 255)) ++changes;
     field = ImGui::GetItemRectMin();
+    SliderInputInt("Next", "next", next, 0, 255);  // where Tab goes
+    other |= Button("Other", "other");
+    otherAt = ImGui::GetItemRectMin();
   };
-  Run(body);
-  Run(body);
-  Click(field.x + 5, field.y + 5, body);
-  Type("300", body);
-  EXPECT_EQ(v, 255);
-  EXPECT_EQ(changes, 1);
-  Type("x", body);  // filtered out: no change
-  EXPECT_EQ(changes, 1);
-  // The real variant clamps too and keeps fractions.
+  const struct {
+    const char* name;
+    const char* keys;  // one keystroke a frame
+    std::function<void()> leave;
+    int want;
+  } cases[] = {
+      {"enter", "125", [&] { Press(GLFW_KEY_ENTER, body); }, 125},
+      {"tab", "125", [&] { Press(GLFW_KEY_TAB, body); }, 125},
+      {"click elsewhere", "125", [&] { Click(otherAt.x + 5, otherAt.y + 5, body); }, 125},
+      {"escape", "125", [&] { Press(GLFW_KEY_ESCAPE, body); }, 10},
+      {"clamped", "300", [&] { Press(GLFW_KEY_ENTER, body); }, 255},
+      {"not a number", "x", [&] { Press(GLFW_KEY_ENTER, body); }, 10},
+  };
+  for (const auto& c : cases) {
+    v = 10;
+    changes = 0;
+    Run(body);
+    Run(body);
+    Click(field.x + 5, field.y + 5, body);
+    for (const char* k = c.keys; *k; ++k) Type(std::string(1, *k).c_str(), body);
+    EXPECT_EQ(v, 10) << c.name << ": nothing applies while typing";
+    c.leave();
+    Run(body);
+    Run(body);
+    EXPECT_EQ(v, c.want) << c.name;
+    EXPECT_EQ(changes, c.want == 10 ? 0 : 1) << c.name;
+  }
+  // The real variant keeps fractions.
   double d = 0.5;
   changes = 0;
   auto realBody = [&] {
@@ -229,13 +252,10 @@ TEST_F(SliderTest, SliderInputFieldClampsWhileTyping) {
   };
   Run(realBody);
   Click(field.x + 5, field.y + 5, realBody);
-  Type("1.25", realBody);
-  EXPECT_EQ(d, 1.25);
-  Type("7", realBody);  // 1.257 is still in range
-  EXPECT_EQ(d, 1.257);
-  Type("9", realBody);  // 1.2579 is shown with two decimals only after the edit
+  Type("1.2579", realBody);
+  Press(GLFW_KEY_ENTER, realBody);
   EXPECT_EQ(d, 1.2579);
-  EXPECT_EQ(changes, 3);  // one per frame that changed the value
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr PackedRow kPacked[] = {
     {&ThemeColors::caption, rgba(10, 36, 106), rgba(29, 52, 97)},
     {&ThemeColors::captionGradient, rgba(166, 202, 240), rgba(70, 100, 150)},
     {&ThemeColors::captionText, rgba(255, 255, 255), rgba(255, 255, 255)},
+    {&ThemeColors::disabledText, rgba(108, 108, 108), rgba(140, 140, 140)},
+    {&ThemeColors::disabledEngrave, rgba(255, 255, 255), rgba(24, 24, 24)},
 };
 
 constexpr TextRow kText[] = {

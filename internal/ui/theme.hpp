@@ -26,6 +26,8 @@ struct ThemeColors {
   ImU32 face = 0, highlight = 0, light = 0, shadow = 0, darkShadow = 0;
   ImU32 window = 0, selection = 0, selectionText = 0;
   ImU32 caption = 0, captionGradient = 0, captionText = 0;
+  // A disabled caption and its engraving, 1 px right and down; the caption keeps 3:1 on the face.
+  ImU32 disabledText = 0, disabledEngrave = 0;
 };
 
 // All zero until the first ApplyTheme; replaced whole by each.

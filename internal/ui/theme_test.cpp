@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/headless.hpp"
 
 namespace quev::ui {
@@ -59,6 +62,25 @@ TEST(Theme, LibraryColoursOverThePreset) {
   ApplyTheme("dark");
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_HeaderActive]), rgba(29, 52, 97));
   EXPECT_EQ(TextColor(), rgba(224, 224, 224));
+}
+
+// Relative luminance of a packed colour (sRGB, red in the low byte).
+double luminance(ImU32 c) {
+  auto lin = [](unsigned v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c & 0xff) + 0.7152 * lin((c >> 8) & 0xff) + 0.0722 * lin((c >> 16) & 0xff);
+}
+
+TEST(Theme, DisabledCaptionsKeepThreeToOneOnTheButtonFace) {
+  HeadlessContext ctx;
+  for (const char* name : {"light", "dark"}) {
+    ApplyTheme(name);
+    const double a = luminance(themePalette.disabledText), b = luminance(themePalette.face);
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << name;
+    EXPECT_NE(themePalette.disabledEngrave, themePalette.disabledText) << name << ": engraved";
+  }
 }
 
 TEST(Theme, PackingPutsRedInTheLowByte) {

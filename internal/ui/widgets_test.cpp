@@ -48,8 +48,8 @@ TEST_F(WidgetTest, DisabledButtonIsEngravedAndNeverPressed) {
   std::vector<GlyphQuad> q = TextQuads(*Run(body));
   ASSERT_EQ(q.size(), 10u);  // "Apply" twice
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(q[i].Col, themePalette.highlight);
-    EXPECT_EQ(q[i + 5].Col, themePalette.shadow);
+    EXPECT_EQ(q[i].Col, themePalette.disabledEngrave);
+    EXPECT_EQ(q[i + 5].Col, themePalette.disabledText);
     EXPECT_EQ(q[i].Min.x, q[i + 5].Min.x + 1);
     EXPECT_EQ(q[i].Min.y, q[i + 5].Min.y + 1);
   }

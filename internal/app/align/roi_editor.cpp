@@ -53,7 +53,8 @@ std::string firstName(const std::vector<core::AlignRoi>& rois) {
   for (const auto& r : rois) names.insert(r.Name);
   // At most rois.size() numbers are taken, so the search ends.
   for (size_t n = 1;; ++n) {
-    std::string name = "R" + std::to_string(n);
+    // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
+    std::string name = std::string("R").append(std::to_string(n));
     if (!names.contains(name)) return name;
   }
 }

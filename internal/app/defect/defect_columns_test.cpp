@@ -8,6 +8,7 @@
 
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/defect_right.hpp"
+#include "app/defect/params_edit.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/headless.hpp"
@@ -186,6 +187,46 @@ TEST_F(ColumnsTest, TheWindowsRelearnButtonAndEdgeMarginEachStartOneRun) {
   for (const auto& set : p.inspectParams) EXPECT_EQ(set.EdgeMargin, p.inspectParams[1].EdgeMargin);
   EXPECT_EQ(p.learned, (std::array<bool, 3>{}));
   EXPECT_TRUE(p.paramsOpen);
+}
+
+TEST_F(ColumnsTest, TypingAHighLimitLeavesTheLowOneAndRunsOnceOnEnter) {
+  CountingPanel& p = Make("teach");
+  p.channel = 1;
+  p.paramsOpen = true;
+  const int m = materialOrder(p.focus.target)[0];  // the first section, in view
+  inspect::MaterialParams& mp = p.inspectParams[1].Materials[static_cast<size_t>(m)];
+  mp.Low = 100;
+  mp.High = 180;
+  Frame(p);
+  ImGuiWindow* body = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("defect-params-body") != std::string_view::npos) body = w;
+  ASSERT_NE(body, nullptr);
+  const ImGuiID high = body->GetID(("##insp-high-" + std::to_string(m) + "-in").c_str());
+  // The field is the right end of its line: hover down that column, a page of the scrolled body
+  // at a time, until it is the one hovered.
+  std::optional<ImVec2> at;
+  for (float top = 0; top <= body->ScrollMax.y + body->Size.y && !at; top += body->Size.y * 0.5f) {
+    ImGui::SetScrollY(body, top);
+    Frame(p);
+    for (float y = body->Pos.y; y < body->Pos.y + body->Size.y && !at; y += 3) {
+      const ImVec2 pos(body->Pos.x + body->Size.x - ui::sc(40), y);
+      ctx.MouseMove(pos.x, pos.y);
+      Frame(p);
+      if (ImGui::GetCurrentContext()->HoveredId == high) at = pos;
+    }
+  }
+  ASSERT_TRUE(at);
+  Click(p, at->x, at->y);
+  ASSERT_EQ(p.runs, 0);
+  for (const char* k : {"1", "2", "5"}) ctx.Type(k, [&] { Frame(p); });
+  EXPECT_EQ(mp.Low, 100);
+  EXPECT_EQ(p.runs, 0);
+  Key(p, GLFW_KEY_ENTER);
+  Frame(p);
+  EXPECT_EQ(mp.Low, 100);
+  EXPECT_EQ(mp.High, 125);
+  EXPECT_EQ(p.runs, 1);
 }
 
 TEST_F(ColumnsTest, ChoosingGreenRaisesTheRevisionOnceAndRunsOnceEvenWhenAnotherSectionMarks) {

@@ -69,7 +69,8 @@ void DefectPanel::drawAlignStatus() {
   const statusMsg line = alignStatusLine();
   if (line.key.empty()) return;
   std::string text = T(line.key);
-  if (!line.text.empty()) text += " " + T("defect.align.reason", "msg", line.text);
+  // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
+  if (!line.text.empty()) text.append(" ").append(T("defect.align.reason", "msg", line.text));
   if (line.err)
     ui::Warn(text);
   else

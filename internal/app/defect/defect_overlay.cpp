@@ -20,6 +20,8 @@ namespace {
 constexpr double kMaxScreenRadius = 1e5;
 // Spots never shrink below this many screen pixels.
 constexpr double kMinSpotPx = 4;
+// A marked defect's outline is at least this many screen pixels across.
+constexpr double kMarkMinPx = 12;
 
 void drawSceneOutline(ui::Overlay& o, const core::SceneStroke& s, ImU32 col, double zoom) {
   // The renderer paints lines and rectangles as such and every other shape as a disc.
@@ -96,6 +98,18 @@ boxMarks drawDefectBoxes(ui::Overlay& o, const inspect::Report& rep, const defec
   return m;
 }
 
+void drawDefectMark(ui::Overlay& o, const inspect::Defect& d) {
+  const double zoom = overlayZoom(o);
+  // Outside the box's own 2 px line and at least kMarkMinPx across.
+  const double pad = 3 / zoom;
+  const double cx = static_cast<double>(d.BBox.X) + static_cast<double>(d.BBox.W) / 2;
+  const double cy = static_cast<double>(d.BBox.Y) + static_cast<double>(d.BBox.H) / 2;
+  const double w = std::max(static_cast<double>(d.BBox.W) + 2 * pad, kMarkMinPx / zoom);
+  const double h = std::max(static_cast<double>(d.BBox.H) + 2 * pad, kMarkMinPx / zoom);
+  if (!outlineShown(o, cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)) return;
+  o.Rect(cx - w / 2, cy - h / 2, w, h, colYellow, 2);
+}
+
 void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes) {
   const double zoom = overlayZoom(o);
   for (const strokeEntry& e : strokes) {
@@ -109,8 +123,10 @@ void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes)
   }
 }
 
-void DefectPanel::Overlay(ui::Overlay& o) {
-  if (lastReport) drawDefectBoxes(o, *lastReport, mode == defectModeInspect ? &focus : nullptr);
+void DefectPanel::Overlay(ui::Overlay& o) { drawMarks(o, mode == defectModeInspect ? &focus : nullptr); }
+
+void DefectPanel::drawMarks(ui::Overlay& o, const defectFocus* boxFocus) {
+  if (lastReport) drawDefectBoxes(o, *lastReport, boxFocus);
   const bool flat = !warped();
   if (showMarks && flat) drawStrokeOutlines(o, strokes);
   if (flat) drawSelectionOverlay(o);

@@ -21,6 +21,8 @@ struct boxMarks {
 
 // The report's boxes in report order; with a focus only the defects it lets through.
 boxMarks drawDefectBoxes(ui::Overlay& o, const inspect::Report& rep, const defectFocus* focus);
+// The selection outline around one defect's box, kept visible when the box is tiny on screen.
+void drawDefectMark(ui::Overlay& o, const inspect::Defect& d);
 // Every entry 1 px thick: grey when disabled, else cyan or the defect's own hue.
 void drawStrokeOutlines(ui::Overlay& o, const std::vector<strokeEntry>& strokes);
 

@@ -8,6 +8,7 @@
 #include "app/colors.hpp"
 #include "app/defect/defect_fixture_test.hpp"
 #include "app/defect/defect_overlay.hpp"
+#include "app/defect/op_inspect.hpp"
 #include "app/defect/probe_text.hpp"
 #include "imgui.h"
 #include "ui/headless.hpp"
@@ -103,6 +104,27 @@ TEST_F(OverlayTest, TheInspectionPageBoxesOnlyWhatTheFocusLetsThrough) {
     const int drawn = Draw(*app->Viewer, [&](ui::Overlay& o) { p.Overlay(o); });
     EXPECT_EQ(drawn, std::string(profile) == "teach" ? perBox : 4 * perBox) << profile;
   }
+}
+
+TEST_F(OverlayTest, TheOperatorPageBoxesEveryDefectAndMarksThePickedOne) {
+  // Ten sr defects under the administrator's focus on metal, as the sample machine gives them.
+  inspect::Report rep;
+  for (int i = 0; i < 10; ++i) rep.Defects.push_back(Box(10 + 40 * i, 10, 5, inspect::Material::Sr));
+  inspect::Report one;
+  one.Defects = {rep.Defects[0]};
+  ui::Viewer plain;
+  const int perBox = Draw(plain, [&](ui::Overlay& o) { drawDefectBoxes(o, one, nullptr); });
+  ASSERT_GT(perBox, 0);
+  CountingPanel& p = Make("teach");
+  p.lastReport = std::make_shared<const inspect::Report>(rep);
+  p.focus = {quev::golden::Target::Metal, focusAll};
+  p.showMarks = false;
+  OpInspectPanel op(*app);
+  EXPECT_EQ(Draw(*app->Viewer, [&](ui::Overlay& o) { p.Overlay(o); }), 0);
+  EXPECT_EQ(Draw(*app->Viewer, [&](ui::Overlay& o) { op.Overlay(o); }), 10 * perBox);
+  op.pickRow(p, 3);  // zooms in on it
+  const int boxes = Draw(*app->Viewer, [&](ui::Overlay& o) { drawDefectBoxes(o, rep, nullptr); });
+  EXPECT_GT(Draw(*app->Viewer, [&](ui::Overlay& o) { op.Overlay(o); }), boxes);
 }
 
 strokeEntry SpotEntry(double x, double y, double r, bool enabled = true) {

@@ -95,6 +95,8 @@ class DefectPanel : public Panel,
   void LightChanged() override;
   void ModelLoaded() override;
   void Overlay(ui::Overlay& o) override;
+  // The page's marks with the defect boxes boxFocus lets through, every box without one.
+  void drawMarks(ui::Overlay& o, const defectFocus* boxFocus);
   bool Pointer(const ui::PointerEvent& e) override;
   void Selftest() override;
   std::string Title() override;

@@ -28,7 +28,10 @@ std::string materialCell(const inspect::Report& rep, const inspect::Params& p, i
     case 3: return ui::F(1, st.Std);
     case 4: return std::to_string(st.Min);
     case 5: return std::to_string(st.Max);
-    case 6: return mp.Enabled ? "[" + ui::F(0, mp.Low) + "," + ui::F(0, mp.High) + "]" : "-";
+    // Appended, not joined with a literal in front: GCC 12 takes that for an overlapping copy (-Wrestrict).
+    case 6:
+      if (!mp.Enabled) return "-";
+      return std::string("[").append(ui::F(0, mp.Low)).append(",").append(ui::F(0, mp.High)).append("]");
     case 7: return mp.Enabled ? std::to_string(st.Bright) : "-";
     case 8: return mp.Enabled ? std::to_string(st.Dark) : "-";
     default: return {};

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/app.hpp"
+#include "app/defect/defect_overlay.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/registry.hpp"
@@ -58,7 +59,13 @@ std::string OpInspectPanel::Hover(int x, int y) {
 }
 
 void OpInspectPanel::Overlay(ui::Overlay& o) {
-  if (DefectPanel* p = dp()) p->Overlay(o);
+  DefectPanel* p = dp();
+  if (!p) return;
+  // The operator has no sub-tabs to move the administrator's focus, so every box is drawn.
+  p->drawMarks(o, nullptr);
+  const auto& rep = p->lastReport;
+  if (rep && selected >= 0 && selected < static_cast<int>(rep->Defects.size()))
+    drawDefectMark(o, rep->Defects[static_cast<size_t>(selected)]);
 }
 
 void OpInspectPanel::pickChannel(DefectPanel& p, int ch) {

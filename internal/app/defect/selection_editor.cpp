@@ -20,9 +20,10 @@ namespace {
 constexpr double kMinPct = 1, kMaxPct = 300;
 constexpr double kMinDelta = 1, kMaxDelta = 255;
 constexpr double kMinRadius = 0.5, kMaxRadius = 40;
-// Where the editor first opens: this far left of and above the canvas's lower right corner
-// (screen px).
+// Where the editor first opens: this far left of and above the canvas's lower right corner,
+// and its size (u).
 constexpr float kEditorLeft = 386, kEditorUp = 372;
+constexpr float kEditorW = 320, kEditorH = 360;
 
 bool sized(const core::DefectStroke& s) { return s.Shape == core::ShapeSpot || s.Shape == core::ShapeLine; }
 
@@ -171,10 +172,15 @@ void DefectPanel::drawSelectionEditor() {
   if (chosen.empty()) return;
 
   const ui::Viewer::CanvasRect canvas = a.Viewer ? a.Viewer->Canvas() : ui::Viewer::CanvasRect{};
-  ImGui::SetNextWindowPos(ImVec2(canvas.Origin.x + canvas.Size.x - kEditorLeft,
-                                 canvas.Origin.y + canvas.Size.y - kEditorUp),
-                          ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(ui::sc(320), ui::sc(360)), ImGuiCond_FirstUseEver);
+  // Position and size scale alike and stay inside the canvas at any font size.
+  const ImVec2 size(std::min(ui::sc(kEditorW), std::max(1.0f, canvas.Size.x)),
+                    std::min(ui::sc(kEditorH), std::max(1.0f, canvas.Size.y)));
+  const float x = std::clamp(canvas.Origin.x + canvas.Size.x - ui::sc(kEditorLeft), canvas.Origin.x,
+                             std::max(canvas.Origin.x, canvas.Origin.x + canvas.Size.x - size.x));
+  const float y = std::clamp(canvas.Origin.y + canvas.Size.y - ui::sc(kEditorUp), canvas.Origin.y,
+                             std::max(canvas.Origin.y, canvas.Origin.y + canvas.Size.y - size.y));
+  ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   const dialogFrame f = beginDialog("##defect-selection", T("defect.sel.title"), "sel-close");
   if (!f.shown || f.closed) {
     if (f.closed) clearSelection();

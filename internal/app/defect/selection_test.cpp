@@ -344,8 +344,9 @@ class EditorTest : public SelectTest {
     SelectTest::TearDown();
   }
   // The viewer fills the display, as the shell's centre would, then the page's dialogs.
-  void Frame(DefectPanel& p) {
-    ctx.Frame([&] {
+  void Frame(DefectPanel& p) { Frame(p, ctx); }
+  void Frame(DefectPanel& p, ui::HeadlessContext& in) {
+    in.Frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(1600, 1000));
       ImGui::Begin("centre", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
@@ -361,6 +362,28 @@ class EditorTest : public SelectTest {
   ui::HeadlessContext ctx{1600, 1000};
   std::optional<ui::test::TestLook> look_;
 };
+
+TEST_F(EditorTest, TheEditorOpensInsideTheCanvasAtEveryFontSize) {
+  for (float font : {13.0f, 16.0f, 28.0f}) {
+    SCOPED_TRACE(font);
+    ui::SetFontPx(font);
+    ui::HeadlessContext fresh{1600, 1000};  // a first opening each time
+    const auto a = Spot(10, 10, 3);
+    CountingPanel& p = Page({a});
+    p.sel.set = {a};
+    Frame(p, fresh);
+    Frame(p, fresh);
+    ImGuiWindow* w = Editor();
+    ASSERT_NE(w, nullptr);
+    const ui::Viewer::CanvasRect c = app->Viewer->Canvas();
+    EXPECT_GE(w->Pos.x, c.Origin.x);
+    EXPECT_GE(w->Pos.y, c.Origin.y);
+    EXPECT_LE(w->Pos.x + w->Size.x, c.Origin.x + c.Size.x);
+    EXPECT_LE(w->Pos.y + w->Size.y, c.Origin.y + c.Size.y);
+    EXPECT_NEAR(w->Size.y, ui::sc(360), 1);
+  }
+  ui::SetFontPx(13);
+}
 
 TEST_F(EditorTest, TheEditorShowsWhileStrokesAreSelectedAndItsCloseButtonDropsThem) {
   const auto a = Spot(10, 10, 3), b = Spot(50, 50, 3);

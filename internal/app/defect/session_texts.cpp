@@ -35,8 +35,8 @@ constexpr ui::TextRow kManual[] = {
      "이미지를 불러오지 못했습니다: {msg}"},
     {"defect.manual.sizeMismatch", "图像尺寸与型号不符：{msg}", "Image size does not match the model: {msg}",
      "이미지 크기가 모델과 맞지 않습니다: {msg}"},
-    {"defect.manual.noDialog", "此平台没有文件对话框。", "No file dialog on this platform.",
-     "이 플랫폼에는 파일 대화 상자가 없습니다."},
+    {"defect.manual.noDialog", "没有文件对话框：请安装 zenity", "No file dialog: install zenity",
+     "파일 대화 상자가 없습니다: zenity 를 설치하세요"},
     {"defect.manual.dialogError", "文件对话框出错：{msg}", "The file dialog failed: {msg}",
      "파일 대화 상자 오류: {msg}"},
 };

@@ -136,7 +136,7 @@ TEST_F(UserImageTest, TheFileDialogsOutcomes) {
     std::string line;
     size_t jobs;
   } cases[] = {
-      {"no dialog", common::Fail(common::Error(ErrNoFileDialog)), "No file dialog on this platform.", 0},
+      {"no dialog", common::Fail(common::Error(ErrNoFileDialog)), "No file dialog: install zenity", 0},
       {"failed", common::Fail(common::Error("file dialog error 0x5")), "The file dialog failed: file dialog error 0x5", 0},
       {"cancelled", std::string(), "", 0},
       {"blank", std::string("  "), "", 0},
