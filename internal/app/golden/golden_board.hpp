@@ -63,7 +63,7 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   std::shared_ptr<const goldenDerived> Derived() const override { return derived; }
   bool Busy() const { return running || !queue.empty(); }
   bool CanUndo() const { return !history.empty(); }
-  bool Confirmed() const { return confirmed; }
+  bool Confirmed() const override { return confirmed; }
   const MaskPtr& Metal() const { return metal; }
   const ImagePtr& Source() const { return src; }
   const GeometryPtr& Geometry() const { return geo; }
