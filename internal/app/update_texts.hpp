@@ -1,7 +1,7 @@
 // The updater's texts: the update dialog, the status line and the Help menu's item.
 #pragma once
 
-#include "ui/palette.hpp"
+#include "ui/text_row.hpp"
 
 namespace quev::app {
 

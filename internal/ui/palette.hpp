@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "imgui.h"
+#include "ui/text_row.hpp"
 
 namespace quev::ui {
 
@@ -36,10 +37,7 @@ class PaletteHider {
   virtual bool HidePalette() = 0;
 };
 
-// One text of the palette in the three languages; the shell merges these into its tables.
-struct TextRow {
-  std::string_view Key, Zh, En, Ko;
-};
+// The palette's texts; the shell merges these into its tables.
 inline constexpr TextRow paletteTexts[] = {
     {"menu.focus", "专注模式", "Focus mode", "집중 모드"},
     {"palette.tool.pick", "点选", "Pick", "선택"},

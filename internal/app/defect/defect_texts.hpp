@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "ui/palette.hpp"
+#include "ui/text_row.hpp"
 
 namespace quev::app::defect {
 

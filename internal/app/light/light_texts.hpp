@@ -1,7 +1,7 @@
 // The lighting page's texts in the three languages.
 #pragma once
 
-#include "ui/palette.hpp"
+#include "ui/text_row.hpp"
 
 namespace quev::app::light {
 

@@ -1,0 +1,93 @@
+// The menu bar: its menus for the role, and what their items do.
+#include <string>
+
+#include "app/app.hpp"
+#include "app/frame_windows.hpp"
+#include "app/menus.hpp"
+#include "app/text.hpp"
+#include "imgui.h"
+#include "ui/primitives.hpp"
+#include "ui/units.hpp"
+
+namespace quev::app {
+
+void App::drawMenuBar(float x, float y, float w) {
+  if (!chrome.on) {
+    if (ImGui::BeginMainMenuBar()) {
+      menuItems();
+      ImGui::EndMainMenuBar();
+    }
+    return;
+  }
+  place(x, y + ui::sc(22), w, ImGui::GetFrameHeight());
+  beginFixed("##menubar", kBar | ImGuiWindowFlags_MenuBar, ImVec2(0, 0));
+  if (ImGui::BeginMenuBar()) {
+    menuItems();
+    ImGui::EndMenuBar();
+  }
+  endFixed();
+}
+
+void App::menuItems() {
+  // A menu item with the hover highlight over its label and shortcut.
+  auto item = [](const std::string& label, std::string_view shortcut = "", bool checked = false) {
+    const std::string sc(shortcut);
+    const bool hit = ImGui::MenuItem(label.c_str(), sc.empty() ? nullptr : sc.c_str(), checked);
+    ui::HotText(label, sc);
+    return hit;
+  };
+  auto menu = [](const std::string& title) {
+    if (!ImGui::BeginMenu(title.c_str())) return false;
+    ui::HotText(title, "");
+    return true;
+  };
+
+  for (const menuPlan& m : menusFor(role)) {
+    if (!menu(T(m.title))) continue;
+    for (const menuItem& it : m.items) {
+      switch (it.action) {
+        case menuAction::Separator:
+          ImGui::Separator();
+          break;
+        case menuAction::Theme:
+          if (menu(T(it.key))) {
+            if (item(T("theme.light"), "", theme == "light")) theme = "light";
+            if (item(T("theme.dark"), "", theme == "dark")) theme = "dark";
+            ImGui::EndMenu();
+          }
+          break;
+        case menuAction::Language:
+          if (menu(T(it.key))) {
+            for (const LanguageChoice& c : languageChoices)
+              if (item(std::string(c.Name), "", CurrentLang() == c.Code)) SetLang(c.Code);
+            ImGui::EndMenu();
+          }
+          break;
+        default:
+          if (item(T(it.key), it.shortcut, it.action == menuAction::Focus && focusView)) menuDo(it.action);
+      }
+    }
+    ImGui::EndMenu();
+  }
+}
+
+void App::menuDo(menuAction a) {
+  switch (a) {
+    case menuAction::MachineConfig: OpenConfigDialog(); break;
+    case menuAction::Rescan: RescanModels(); break;
+    case menuAction::Logout: Logout(); break;
+    case menuAction::Login: OpenLogin(); break;
+    case menuAction::Exit:
+      if (be) be->RequestClose();
+      break;
+    case menuAction::Focus: toggleFocus(); break;
+    case menuAction::Fit:
+      if (Viewer) Viewer->Fit();
+      break;
+    case menuAction::CheckUpdate: openUpdateDialog(); break;
+    case menuAction::About: aboutOpen = true; break;
+    default: break;
+  }
+}
+
+}  // namespace quev::app
