@@ -52,11 +52,11 @@ TEST_F(UpdateClientTest, KeysAndRefusals) {
     a.setupUpdate(c.flag, kRelease, {"", c.pinnedKey, c.testBuild});
     const updateState& u = a.update;
     EXPECT_EQ(u.cfg.Keys.size(), c.wantKeys) << c.name;
-    if (!c.pinnedKey.empty() && !u.cfg.Keys.empty()) EXPECT_EQ(u.cfg.Keys[0], c.pinnedKey) << c.name;
+    if (!c.pinnedKey.empty() && !u.cfg.Keys.empty()) { EXPECT_EQ(u.cfg.Keys[0], c.pinnedKey) << c.name; }
     EXPECT_EQ(u.offWhy, c.wantWhy) << c.name;
     EXPECT_EQ(bool(u.client), *c.wantWhy == '\0') << c.name;
-    if (c.wantErr) EXPECT_EQ(u.lastErr, c.wantErr) << c.name;
-    if (!c.wantErr) EXPECT_TRUE(u.lastErr.starts_with("updater: ")) << c.name << ": " << u.lastErr;
+    if (c.wantErr) { EXPECT_EQ(u.lastErr, c.wantErr) << c.name; }
+    if (!c.wantErr) { EXPECT_TRUE(u.lastErr.starts_with("updater: ")) << c.name << ": " << u.lastErr; }
     ASSERT_TRUE(u.cfg.HTTP) << c.name;
     EXPECT_EQ(u.cfg.HTTP->Limit(), kUpdateDownloadLimit) << c.name;
   }

@@ -115,14 +115,14 @@ TEST_F(UpdateDialog, ButtonSetsAndTheirEffects) {
     const std::string id(updateButtonsFor(u).at(c.click).id);
     ClickButton(c.click);
     EXPECT_EQ(ModalOpen("update"), c.wantOpen) << label;
-    if (id == "update-check") EXPECT_EQ(client->checks, 1) << label;
-    if (id == "update-ignore") EXPECT_EQ(u.ignoredFor, 117) << label;
+    if (id == "update-check") { EXPECT_EQ(client->checks, 1) << label; }
+    if (id == "update-ignore") { EXPECT_EQ(u.ignoredFor, 117) << label; }
     if (id == "update-install") {
       EXPECT_EQ(hand.calls.size(), 1u) << label;
       EXPECT_TRUE(u.installing) << label;
       EXPECT_EQ(Ids(updateButtonsFor(u)), std::vector<std::string>{"update-wait=" + T("update.installing")});
     }
-    if (id == "update-wait") EXPECT_TRUE(hand.calls.empty()) << label;
+    if (id == "update-wait") { EXPECT_TRUE(hand.calls.empty()) << label; }
     ASSERT_TRUE(app->Jobs.Poll().size() <= 1) << label;
     app.reset();
   }

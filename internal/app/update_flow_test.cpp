@@ -129,8 +129,9 @@ TEST_F(UpdateFlow, NoSecondDownloadWhileOneIsReady) {
 TEST_F(UpdateFlow, DownloadTargetUnknownStartsNothing) {
   App& a = Start();
   setUpdateHandOff({[]() -> common::Result<std::filesystem::path> {
-    return common::Fail(common::Error("cannot find the running program file"));
-  }});
+                      return common::Fail(common::Error("cannot find the running program file"));
+                    },
+                    {}, {}, {}});
   client->answers = {Release(117, "0.1.17")};
   NextCheck();
   EXPECT_TRUE(client->downloads.empty());

@@ -28,12 +28,12 @@ constexpr ui::TextRow kStudio[] = {
     {"studio.section.scenario", "场景文件（XML）", "Scenario file (XML)", "시나리오 파일 (XML)"},
     {"studio.scen.note",
      "把光照混合、虚拟良品、噪声、错位与翘起、全部缺陷笔画（含禁用和默认的）以及笔刷、输出等界面设置高密度地存成一个 "
-     "XML 文件，下次直接读取。教学程序不启动 camera.exe 也能读取它（「相机抓拍」→ 路径 → 载入）。",
+     "XML 文件，下次直接读取。教学程序不启动 camera 也能读取它（「相机抓拍」→ 路径 → 载入）。",
      "Saves the light mix, virtual good unit, noise, misalignment and lift, every defect stroke (disabled and default "
      "ones included) and the brush and output settings as one dense XML file that is read back next time. The teach "
-     "program reads it without camera.exe (\"Camera snap\" -> path -> Load).",
+     "program reads it without camera (\"Camera snap\" -> path -> Load).",
      "조명 혼합, 가상 양품, 노이즈, 오정렬 및 들뜸, 모든 결함 획(비활성 및 기본 포함)과 브러시·출력 설정을 하나의 "
-     "조밀한 XML 파일로 저장하고 다음에 바로 읽어 옵니다. 교육 프로그램은 camera.exe 없이도 읽을 수 있습니다(\"카메라 "
+     "조밀한 XML 파일로 저장하고 다음에 바로 읽어 옵니다. 교육 프로그램은 camera 없이도 읽을 수 있습니다(\"카메라 "
      "캡처\" → 경로 → 불러오기)."},
     {"studio.scen.path", "场景文件", "Scenario file", "시나리오 파일"},
     {"studio.scen.pathHint", "场景 XML 文件（.xml / .xml.gz）", "scenario XML file (.xml / .xml.gz)",

@@ -160,7 +160,7 @@ TEST_F(Follow, ARunAsksOnlyForTheFramesItLacks) {
     EXPECT_EQ(renders->load(), c.requests) << c.name;
     EXPECT_EQ(got->add.size(), size_t(c.requests)) << c.name;
     EXPECT_TRUE(got->test && got->good && got->golden) << c.name;
-    if (c.testHeld) EXPECT_EQ(got->test, img) << c.name;
+    if (c.testHeld) { EXPECT_EQ(got->test, img) << c.name; }
   }
   auto none = liveFetch(nullptr, 1, {}, 0, true, false, 64, 48);
   ASSERT_FALSE(none);
