@@ -294,7 +294,7 @@ TEST_F(SelftestTest, TheCatalogueForEachProfile) {
   for (const auto& st : catalogueSteps()) {
     EXPECT_FALSE(studioOnlySteps.contains(st.name) && teachOnlySteps.contains(st.name)) << st.name;
     neither += !studioOnlySteps.contains(st.name) && !teachOnlySteps.contains(st.name);
-    if (!st.shot.empty()) EXPECT_TRUE(st.shot.starts_with("native-")) << st.shot;
+    if (!st.shot.empty()) { EXPECT_TRUE(st.shot.starts_with("native-")) << st.shot; }
   }
   EXPECT_EQ(catalogueSteps().size(), 132u);
   EXPECT_EQ(neither, 11u);

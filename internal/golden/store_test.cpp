@@ -366,7 +366,7 @@ TEST(Store, LoadReadsOnlyRegularFiles) {
     ASSERT_TRUE(Save(d.path(), SampleBoard()));
     const fs::path p = d.path() / c.file;
     fs::remove(p);
-    if (c.fifo) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    if (c.fifo) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }
     else fs::create_directory(p);
     auto got = Load(d.path());
     ASSERT_FALSE(got) << c.file;

@@ -52,6 +52,14 @@ void Note(std::string_view text) { wrappedColored(text, themePalette.textDim); }
 
 void Warn(std::string_view text) { wrappedColored(text, themePalette.textWarn); }
 
+float NoteHeight(std::string_view text) {
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), 0);
+  const std::string lines = WrapText(ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  const auto t = detail::Range(lines);
+  // The library still breaks a run wider than the line, as it does when drawing.
+  return ImGui::CalcTextSize(t.b, t.e, false, width).y + ImGui::GetStyle().ItemSpacing.y;
+}
+
 void HoverTip(std::string_view text) {
   if (text.empty() || !ImGui::IsItemHovered()) return;
   ImGui::BeginTooltip();

@@ -20,6 +20,8 @@ std::string F(int decimals, double value);
 // Wrapped text in the theme's textDim / textWarn.
 void Note(std::string_view text);
 void Warn(std::string_view text);
+// The height Note or Warn would take at the cursor, its item spacing included.
+float NoteHeight(std::string_view text);
 
 // The text in the colour, wrapped at the window's right edge.
 void wrappedColored(std::string_view text, const ImVec4& col);

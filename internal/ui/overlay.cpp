@@ -95,6 +95,21 @@ void Overlay::Text(double x, double y, float dx, float dy, ImU32 col, std::strin
   DL->AddText(ImVec2(p.x + dx, p.y + dy), col, text.data(), text.data() + text.size());
 }
 
+ImRect Overlay::Label(double x, double y, float dx, float dy, ImU32 col, std::string_view text,
+                      const ImRect* avoid) const {
+  const float pad = 2;
+  const ImVec2 p = ToScreen(x, y), size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  ImVec2 at(p.x + dx, p.y + dy);
+  ImRect r(at.x - pad, at.y, at.x + size.x + pad, at.y + size.y);
+  if (avoid && r.Overlaps(*avoid)) {
+    r.TranslateY(avoid->Max.y + 1 - r.Min.y);
+    at.y = r.Min.y;
+  }
+  DL->AddRectFilled(r.Min, r.Max, kLabelBacking);
+  DL->AddText(at, col, text.data(), text.data() + text.size());
+  return r;
+}
+
 void Overlay::DragBox(double x0, double y0, double x1, double y1, ImU32 col) const {
   DashedRect(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0), col, 1);
 }

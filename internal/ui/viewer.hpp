@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/backend.hpp"
 
 namespace quev::ui {
@@ -44,6 +45,9 @@ struct viewerInput {
 
 class Viewer;
 
+// The fill behind Overlay::Label's text.
+inline constexpr ImU32 kLabelBacking = 0xa0000000;
+
 // A drawing surface in image coordinates for one frame; made by Viewer::Draw, not kept.
 // Colours are packed with red in the low byte and alpha in the high byte.
 class Overlay {
@@ -67,6 +71,10 @@ class Overlay {
   void Circle(double cx, double cy, double r, ImU32 col, float thickness) const;
   // Top left at the point's screen position plus (dx, dy) screen px.
   void Text(double x, double y, float dx, float dy, ImU32 col, std::string_view text) const;
+  // Text on a translucent dark backing, readable over bright traces; placed as Text, or just
+  // below avoid when it would cover that. The screen rectangle of the backing.
+  ImRect Label(double x, double y, float dx, float dy, ImU32 col, std::string_view text,
+               const ImRect* avoid = nullptr) const;
   // The rubber band between two corners.
   void DragBox(double x0, double y0, double x1, double y1, ImU32 col) const;
 };

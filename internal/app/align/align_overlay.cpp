@@ -22,8 +22,9 @@ struct scaledBox {
   float lw;
 };
 
-// The box's design position, dashed grey with its name: the first mark of both overlays.
-scaledBox designBox(const ui::Overlay& o, const core::AlignRoi& b, double s, bool selected) {
+// The box's design position, dashed grey with its name: the first mark of both overlays. The
+// name's screen rectangle goes to nameAt, so a result label can keep clear of it.
+scaledBox designBox(const ui::Overlay& o, const core::AlignRoi& b, double s, bool selected, ImRect* nameAt = nullptr) {
   const scaledBox r{b.X / s,
                     b.Y / s,
                     b.W / s,
@@ -32,7 +33,8 @@ scaledBox designBox(const ui::Overlay& o, const core::AlignRoi& b, double s, boo
                     (b.Y + b.H / 2) / s,
                     selected ? kSelectedWidth : kBoxWidth};
   o.DashedRect(r.x, r.y, r.w, r.h, colGrey, r.lw);
-  o.Text(r.x, r.y, 2, -14, colGrey, b.Name);
+  const ImRect at = o.Label(r.x, r.y, 2, -14, colGrey, b.Name);
+  if (nameAt) *nameAt = at;
   return r;
 }
 
@@ -59,7 +61,8 @@ void AlignPanel::drawAlignOverlay(const ui::Overlay& o) {
   const double s = scale, zoom = o.Scale();
   const int64_t W = tpl->Width, H = tpl->Height;
   for (size_t i = 0; i < rois.size(); ++i) {
-    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected);
+    ImRect name;
+    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected, &name);
     const core::Point q = core::WarpPoint(p, W, H, cx, cy);
     o.DashedRect(q.X - w / 2, q.Y - h / 2, w, h, colCyan, lw);
     o.Line(cx, cy, q.X, q.Y, colYellow, kBoxWidth);
@@ -78,7 +81,7 @@ void AlignPanel::drawAlignOverlay(const ui::Overlay& o) {
     }
     o.Rect(f.X - w / 2, f.Y - h / 2, w, h, col, kMarkWidth);
     o.Line(q.X, q.Y, f.X, f.Y, col, kMarkWidth);
-    o.Text(f.X - w / 2, f.Y - h / 2, 0, -16, col, label);
+    o.Label(f.X - w / 2, f.Y - h / 2, 0, -16, col, label, &name);
   }
   drawAlignLegend(o);
 }
@@ -90,7 +93,8 @@ void AlignPanel::drawAlignedOverlay(const ui::Overlay& o) {
   const core::AlignConfig& cfg = reportConfig;
   const double s = scale, zoom = o.Scale();
   for (size_t i = 0; i < rois.size(); ++i) {
-    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected);
+    ImRect name;
+    const auto [x, y, w, h, cx, cy, lw] = designBox(o, rois[i], s, static_cast<int>(i) == selected, &name);
     if (!g || i >= report->Matches.size()) continue;
     const core::RoiMatch& m = report->Matches[i];
     const core::Point t = core::WarpPoint(reportParams, reportW, reportH, cx, cy);
@@ -100,7 +104,7 @@ void AlignPanel::drawAlignedOverlay(const ui::Overlay& o) {
     const uint32_t col = levelOverlayColor(errLevel(e, cfg));
     o.DashedRect(at.X - w / 2, at.Y - h / 2, w, h, colCyan, lw);
     o.Line(cx, cy, at.X, at.Y, col, kMarkWidth);
-    o.Text(x, y + h, 2, 2, col, deltaLabel(m.Name, ui::F(2, fullPx(e))));
+    o.Label(x, y + h, 2, 2, col, deltaLabel(m.Name, ui::F(2, fullPx(e))), &name);
     if (m.Found) {
       const core::Point fp = core::ApplySimilarity(v, m.Found->X, m.Found->Y);
       o.Circle(fp.X, fp.Y, kMatchDotPx / zoom, m.Located ? colGreen : colRed, kMarkWidth);
@@ -111,7 +115,7 @@ void AlignPanel::drawAlignedOverlay(const ui::Overlay& o) {
     const uint32_t col = levelOverlayColor(errLevel(c.MaxPx, cfg));
     const double side = static_cast<double>(c.Win);
     o.Rect(c.Worst.X - side / 2, c.Worst.Y - side / 2, side, side, col, kMarkWidth);
-    o.Text(c.Worst.X - side / 2, c.Worst.Y - side / 2, 2, -16, col,
+    o.Label(c.Worst.X - side / 2, c.Worst.Y - side / 2, 2, -16, col,
            T("align.check.worst", "px", ui::F(2, fullPx(c.MaxPx))));
   }
   std::vector<legendEntry> entries = {{colGrey, T("align.legend.design")}};

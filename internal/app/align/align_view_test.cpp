@@ -253,5 +253,44 @@ TEST_F(OverlayDrawTest, UnalignedViewsShowTruthAndFitAndAFiveLineLegend) {
   EXPECT_EQ(v[colRedFill].count, 0);
 }
 
+// The label backings drawn, one rectangle per run of four vertices in their colour.
+std::vector<ImRect> Backings(ImDrawData* dd) {
+  std::vector<ImRect> out;
+  for (int l = 0; l < dd->CmdListsCount; ++l) {
+    const ImVector<ImDrawVert>& vb = dd->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 3 < vb.Size; ++i) {
+      if (vb[i].col != ui::kLabelBacking) continue;
+      ImRect r(vb[i].pos, vb[i].pos);
+      for (int k = 1; k < 4; ++k) r.Add(vb[i + k].pos);
+      out.push_back(r);
+      i += 3;
+    }
+  }
+  return out;
+}
+
+TEST_F(OverlayDrawTest, LabelsHaveABackingAndAResultLabelKeepsClearOfItsDesignLabel) {
+  page->tplSource = "image";
+  Load();
+  ASSERT_TRUE(page->alignFit()) << "the fixture fits, so each box has a result label";
+  for (const char* view : {"overlay", "aligned"}) {
+    SCOPED_TRACE(view);
+    page->viewKind = view;
+    ImDrawData* dd = ctx.Frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 500));
+      ImGui::Begin("v", nullptr, ImGuiWindowFlags_NoDecoration);
+      app->Viewer->Draw([&](ui::Overlay& o) { page->Overlay(o); }, {});
+      ImGui::End();
+    });
+    const std::vector<ImRect> labels = Backings(dd);
+    // A name and a result label for every box.
+    ASSERT_GE(labels.size(), 2 * page->rois.size());
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].Overlaps(labels[j])) << "labels " << i << " and " << j;
+  }
+}
+
 }  // namespace
 }  // namespace quev::app::align

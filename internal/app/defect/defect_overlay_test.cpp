@@ -280,7 +280,7 @@ TEST_F(DefectTest, GesturesPlaceOneStrokeAndReturnToTheSelectTool) {
     EXPECT_FALSE(p.dragging) << c.name;
     if (c.strokes == 0) continue;
     const strokeEntry& e = p.strokes[0];
-    if (e.gv && e.gv->Shape == core::ShapeRect) EXPECT_EQ(e.gv->X2, 30) << c.name;
+    if (e.gv && e.gv->Shape == core::ShapeRect) { EXPECT_EQ(e.gv->X2, 30) << c.name; }
     else EXPECT_EQ(e.gv ? e.gv->Radius : e.scene->Radius, c.radius) << c.name;
   }
   // A release without a press, and a right click, are left to the viewer.

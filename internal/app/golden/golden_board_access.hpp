@@ -95,6 +95,14 @@ struct goldenBoardAccess {
   static auto& geo(B& b) {
     return b.geo;
   }
+  template <class B>
+  static auto& msgText(B& b) {
+    return b.msgText;
+  }
+  template <class B>
+  static auto& msgErr(B& b) {
+    return b.msgErr;
+  }
 };
 
 }  // namespace quev::app::golden::detail

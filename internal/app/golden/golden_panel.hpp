@@ -73,6 +73,8 @@ class GoldenPanel : public Panel, public PaletteHider {
   bool areaFill = true;
   std::array<int, 4> morphN{1, 1, 1, 1};  // open, close, erode, dilate
   double hx = 0, hy = 0;
+  // The status block's tallest height at statusW, so the sections below stay put.
+  float statusH = 0, statusW = 0;
 };
 
 std::unique_ptr<GoldenPanel> newGoldenPanel(App& app);

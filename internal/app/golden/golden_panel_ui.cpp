@@ -51,19 +51,38 @@ void GoldenPanel::handleKeys() {
 
 void GoldenPanel::goldenStatus() {
   goldenBoard& b = *board();
+  const float top = ImGui::GetCursorPosY();
+  // Confirm or Generate lengthens the message under the pointer's column: the block keeps the
+  // height of its longest state, so the sections below never move.
+  const float width = ImGui::GetContentRegionAvail().x;
+  if (width != statusW) {
+    statusW = width;
+    statusH = 0;
+  }
+  float status = 0, message = 0;
+  for (const char* k : {"golden.status.busy", "golden.status.saved", "golden.status.unsaved"})
+    status = std::max(status, ui::NoteHeight(T(k)));
+  const boardMessage m = b.Message();
+  for (const char* k : {"golden.msg.auto", "golden.msg.fallback", "golden.msg.loaded", "golden.msg.saved",
+                        "golden.msg.mismatch", "golden.msg.error"})
+    message = std::max(message, ui::NoteHeight(T(k, "dir", b.Dir(), "msg", m.text)));
+  statusH = std::max(statusH, status + message);
+
   if (b.Busy())
     ui::Note(T("golden.status.busy"));
   else if (b.Confirmed())
     ui::Note(T("golden.status.saved"));
   else
     ui::Warn(T("golden.status.unsaved"));
-  const boardMessage m = b.Message();
-  if (m.key.empty()) return;
-  const std::string text = T(m.key, "dir", b.Dir(), "msg", m.text);
-  if (m.err)
-    ui::Warn(text);
-  else
-    ui::Note(text);
+  if (!m.key.empty()) {
+    const std::string text = T(m.key, "dir", b.Dir(), "msg", m.text);
+    if (m.err)
+      ui::Warn(text);
+    else
+      ui::Note(text);
+  }
+  statusH = std::max(statusH, ImGui::GetCursorPosY() - top);
+  ImGui::SetCursorPosY(top + statusH);
 }
 
 void GoldenPanel::goldenSource() {

@@ -163,8 +163,9 @@ TEST_F(WalkTest, ChecksNameTheFault) {
     Run();
     ASSERT_FALSE(st.errors.empty()) << c.name;
     EXPECT_TRUE(st.errors[0].starts_with(c.want)) << c.name << ": " << st.errors[0];
-    if (std::string_view(c.name) == "no light hint")
+    if (std::string_view(c.name) == "no light hint") {
       EXPECT_TRUE(st.errors[0].ends_with("contains a raw translation key")) << st.errors[0];
+    }
     TearDown();
     SetUp();
   }

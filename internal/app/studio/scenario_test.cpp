@@ -323,7 +323,7 @@ TEST_F(Scen, HostileFilesGiveTheReadersErrorAndChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Path(std::string("bad-") + std::to_string(&c - cases));
-    if (c.bytes.empty()) ASSERT_TRUE(common::MakeDirs(path));
+    if (c.bytes.empty()) { ASSERT_TRUE(common::MakeDirs(path)); }
     else ASSERT_TRUE(common::WriteFileAtomic(path, c.bytes));
     const scenarioMsg m = loadScenario(p, path);
     EXPECT_TRUE(m.err);
