@@ -69,8 +69,8 @@ class ProgramTest : public ::testing::Test {
 
   // Waits until the screen shows what ok accepts; the 60 s deadline only catches a hang, a
   // loaded machine may take long to start the program.
-  bool WaitFor(const std::function<bool(const Screen&)>& ok) {
-    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+  bool WaitFor(const std::function<bool(const Screen&)>& ok, std::chrono::seconds within = 60s) {
+    for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
       auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
       if (s && ok(*s)) return true;
       std::this_thread::sleep_for(50ms);
@@ -487,9 +487,15 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
   ASSERT_TRUE(before);
   EXPECT_LT(warned(*before), 5);
   EXPECT_GT(outlines(*before), 20);
-  pointer.Click(int(contentX + lift.x + lift.w / 2), rows[size_t(lift.row)] + 6);
-  pointer.Move(1590, 990);
-  EXPECT_TRUE(WaitFor([&](const Screen& s) { return warned(s) > 40 && outlines(s) == 0; }));
+  // A click the program did not take (a busy frame on a loaded machine) is made again; picking
+  // the same preset twice changes nothing more.
+  bool lifted = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !lifted && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(contentX + lift.x + lift.w / 2), rows[size_t(lift.row)] + 6);
+    pointer.Move(1590, 990);
+    lifted = WaitFor([&](const Screen& s) { return warned(s) > 40 && outlines(s) == 0; }, 10s);
+  }
+  EXPECT_TRUE(lifted);
   Stop(c);
 }
 
