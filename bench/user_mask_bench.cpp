@@ -10,6 +10,7 @@
 #include "app/defect/defect_texts.hpp"
 #include "app/defect/user_mask.hpp"
 #include "app/golden/golden_board.hpp"
+#include "app/golden/golden_board_access.hpp"
 #include "app/package.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
@@ -48,14 +49,16 @@ void OverlayFrame(benchmark::State& st, bool polygons) {
   auto& ctx = tp.ctx;
   const auto& scene = tp.scene;
   // A ready board: a Metal mask and a derived set of its revision.
+  using boardState = app::golden::detail::goldenBoardAccess;
   auto board = app::golden::newGoldenBoard(*a);
-  board->scene = scene;
-  board->metal = std::make_shared<const g::Mask>();
+  boardState::scene(*board) = scene;
+  boardState::metal(*board) = std::make_shared<const g::Mask>();
   auto d = std::make_shared<app::golden::goldenDerived>();
-  d->rev = board->rev;
+  d->rev = boardState::rev(*board);
   d->material.assign(size_t(kW) * kH, core::kMaterialMetal);
-  board->derived = d;
-  for (int i = 0; i < int(g::kMaxRegions); ++i) board->user.Regions.push_back(polygons ? Comb(i) : Box(i));
+  boardState::derived(*board) = d;
+  for (int i = 0; i < int(g::kMaxRegions); ++i)
+    boardState::user(*board).Regions.push_back(polygons ? Comb(i) : Box(i));
   a->golden = std::move(board);
   app::defect::DefectPanel page(*a, app::defect::defectModeInspect);
   a->Viewer->SetImage(kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4, 0));

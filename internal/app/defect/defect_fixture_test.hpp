@@ -41,9 +41,10 @@ class FakeBoard : public GoldenBoard, public gb::goldenQueries {
   uint64_t LearnRev() const override { return learnRev; }
   uint64_t AlignRev() const override { return alignRev; }
   std::shared_ptr<const gb::goldenDerived> Derived() const override { return derived; }
+  bool Confirmed() const override { return confirmed; }
 
   std::shared_ptr<const model::Scene> scene;
-  bool ready = true, empty = false;
+  bool ready = true, empty = false, confirmed = true;
   uint64_t alignRev = 5;
   uint64_t rev = 1, learnRev = 1;
   std::shared_ptr<const gb::goldenDerived> derived;

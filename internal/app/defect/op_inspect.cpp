@@ -156,7 +156,7 @@ void OpInspectPanel::DrawLeft() {
   drawVerdictBanner(p->lastReport->Defects.empty());
   ui::KVTable("op-kv", summaryRows(*p));
   ui::Note(T("opInspect.hint"));
-  if (const golden::goldenBoard* b = golden::goldenBoardOf(&a); b && !b->Confirmed())
+  if (const auto* b = gb::boardOf(&a); b && !b->Confirmed())
     ui::Warn(T("opInspect.goldenUnsaved"));
 }
 

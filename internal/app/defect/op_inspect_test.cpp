@@ -18,6 +18,8 @@
 namespace quev::app::defect {
 namespace {
 
+using boardState = golden::detail::goldenBoardAccess;
+
 // n defects, largest first: area 1000 - 10 i, centroid (2 i + 1, i + 3), every other one dark sr.
 std::shared_ptr<inspect::Report> Report(int n) {
   auto r = std::make_shared<inspect::Report>();
@@ -61,9 +63,9 @@ class OpInspectTest : public testing::BoardPageTest {
   }
   // The board ready with nothing to inspect.
   void EmptyBoard() {
-    auto d = std::make_shared<golden::goldenDerived>(*board->derived);
+    auto d = std::make_shared<golden::goldenDerived>(*boardState::derived(*board));
     d->metalPx = d->srPx = 0;
-    board->derived = d;
+    boardState::derived(*board) = d;
   }
 
   std::unique_ptr<OpInspectPanel> op;
@@ -90,10 +92,10 @@ TEST_F(OpInspectTest, ABlockedInspectionShowsExactlyOneWarningAndItsButton) {
       {"usable, board building", alignDone, building, busy, "##btn-op-togolden", "golden"},
       {"usable, board empty", alignDone, readyEmpty, empty, "##btn-op-togolden", "golden"},
   };
-  const auto derived = board->derived;
+  const auto derived = boardState::derived(*board);
   for (const Case& c : cases) {
-    board->derived = derived;
-    if (c.b == building) board->derived.reset();
+    boardState::derived(*board) = derived;
+    if (c.b == building) boardState::derived(*board).reset();
     if (c.b == readyEmpty) EmptyBoard();
     Align(c.st);
     ASSERT_TRUE(dp->InspectBlocked()) << c.name;
@@ -128,7 +130,7 @@ TEST_F(OpInspectTest, SummaryBannerAndNotesOfTheLastReport) {
   EXPECT_NE(shown.find("Only the aligned picture is inspected"), std::string::npos);
   EXPECT_NE(shown.find("The golden board is not saved yet"), std::string::npos) << "a fresh build is unsaved";
   EXPECT_EQ(shown.find("Press"), std::string::npos);
-  board->confirmed = true;
+  boardState::confirmed(*board) = true;
   EXPECT_EQ(Left().find("The golden board is not saved yet"), std::string::npos);
 
   // The banner fills the column's width, 64 px high at u = 1, in the theme's verdict colour.

@@ -16,6 +16,8 @@
 namespace quev::app::defect {
 namespace {
 
+using boardState = golden::detail::goldenBoardAccess;
+
 namespace g = quev::golden;
 using ui::PointerEvent;
 
@@ -116,7 +118,7 @@ TEST_F(UserMaskTest, AnUnusableAlignmentTakesNoEventAndTheToolWorksOnceItIsUsabl
 TEST_F(UserMaskTest, AFullListSetsTheHintAndAddsNothing) {
   Align(alignDone);
   SetLang("en");
-  board->user.Regions.assign(g::kMaxRegions, Box(g::Target::Metal, 1, 1, 3, 3));
+  boardState::user(*board).Regions.assign(g::kMaxRegions, Box(g::Target::Metal, 1, 1, 3, 3));
   On();
   Drag(10, 10, 20, 20);
   EXPECT_EQ(app->hint, "The UserMask is full (256 regions at most); delete some first.");
@@ -127,7 +129,7 @@ TEST_F(UserMaskTest, AFullListSetsTheHintAndAddsNothing) {
 TEST_F(UserMaskTest, OutlinesAreWiderOnTheFocusTargetAndNarrowRegionsHaveNoLabel) {
   Align(alignDone);
   // At zoom 5.92 the 5 px boxes are 29.6 screen px wide (labelled), the 3 px one 17.8 (not).
-  board->user.Regions = {Box(g::Target::Metal, 4, 30, 9, 35), Box(g::Target::SR, 20, 30, 25, 35),
+  boardState::user(*board).Regions = {Box(g::Target::Metal, 4, 30, 9, 35), Box(g::Target::SR, 20, 30, 25, 35),
                          Box(g::Target::SR, 40, 30, 43, 33)};
   const ImU32 metal = userMaskTargetColor(g::Target::Metal), sr = userMaskTargetColor(g::Target::SR);
   for (g::Target focus : {g::Target::Metal, g::Target::SR}) {
@@ -148,14 +150,14 @@ TEST_F(UserMaskTest, OutlinesAreWiderOnTheFocusTargetAndNarrowRegionsHaveNoLabel
   Overlay();
   EXPECT_GT(Of(metal, 0, 15).n, 0);
   // Without a ready board nothing is drawn.
-  board->derived.reset();
+  boardState::derived(*board).reset();
   Overlay();
   EXPECT_EQ(Of(metal, 0, 64).n + Of(sr, 0, 64).n, 0);
 }
 
 TEST_F(UserMaskTest, SectionListsSixteenRowsAndOnlyTheClearButtonsThatApply) {
   SetLang("en");
-  board->user.Regions.assign(17, Box(g::Target::Metal, 1, 1, 3, 3));
+  boardState::user(*board).Regions.assign(17, Box(g::Target::Metal, 1, 1, 3, 3));
   Align(alignDone);
   auto section = [&] { drawUserMaskSection(*dp); };
   std::string shown = Frame(section);

@@ -41,6 +41,11 @@ struct grayRange {
   bool operator==(const grayRange&) const = default;
 };
 
+namespace detail {
+// Tests and benchmarks only (golden_board_access.hpp): the state for a set-up no request makes.
+struct goldenBoardAccess;
+}  // namespace detail
+
 class goldenBoard : public GoldenBoard, public goldenQueries {
  public:
   explicit goldenBoard(App& app);
@@ -58,7 +63,7 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   std::shared_ptr<const goldenDerived> Derived() const override { return derived; }
   bool Busy() const { return running || !queue.empty(); }
   bool CanUndo() const { return !history.empty(); }
-  bool Confirmed() const { return confirmed; }
+  bool Confirmed() const override { return confirmed; }
   const MaskPtr& Metal() const { return metal; }
   const ImagePtr& Source() const { return src; }
   const GeometryPtr& Geometry() const { return geo; }
@@ -72,7 +77,7 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   std::string Dir() const;
   pixelInfo PixelInfo(int64_t x, int64_t y) const;
 
-  // Requests; each queues at most one operation.
+  // Requests; each queues at most one operation. They are the only way to change the board.
   void Activate();
   void Auto();
   void SetRange(int lo, int hi, bool outside);
@@ -90,6 +95,9 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   void AddUserRegion(quev::golden::Target target, const quev::golden::Shape& shape);
   void RemoveUserRegion(int64_t i);
   void ClearUserMask(quev::golden::Target target, bool all);
+
+ private:
+  friend struct detail::goldenBoardAccess;
 
   void enqueue(goldenOp op);
   void pump();

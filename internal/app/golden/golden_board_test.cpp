@@ -19,7 +19,7 @@ struct Revs {
   uint64_t rev, learn, align;
   bool operator==(const Revs&) const = default;
 };
-Revs RevsOf(const goldenBoard& b) { return {b.rev, b.learnRev, b.alignRev}; }
+Revs RevsOf(const goldenBoard& b) { return {boardState::rev(b), boardState::learnRev(b), boardState::alignRev(b)}; }
 
 TEST_F(BoardTest, FirstBuildMakesTheAutomaticMaskAndDerivesIt) {
   goldenBoard& b = Make();
@@ -32,7 +32,7 @@ TEST_F(BoardTest, FirstBuildMakesTheAutomaticMaskAndDerivesIt) {
   // Metal renders brighter than the SR around it: the threshold keeps exactly the metal block.
   EXPECT_EQ(b.Metal()->Count(), kPcbMetal);
   EXPECT_EQ(b.Range().hi, 255);
-  EXPECT_EQ(b.appLo, b.Range().lo);
+  EXPECT_EQ(boardState::appLo(b), b.Range().lo);
   EXPECT_FALSE(b.Confirmed());
   EXPECT_EQ(RevsOf(b), (Revs{2, 2, 2}));
   EXPECT_EQ(defect->runs, 1);
@@ -64,39 +64,39 @@ TEST_F(BoardTest, InspectionRegionsComeFromTheReadyBoardOfThatModel) {
 TEST_F(BoardTest, WaitingRequestsMergeOnlyWithTheSameMergeableKind) {
   goldenBoard& b = Make();
   b.Auto();  // runs: the requests below wait behind it
-  ASSERT_TRUE(b.running);
+  ASSERT_TRUE(boardState::running(b));
   for (int lo : {100, 110, 120}) b.SetRange(lo, 255, false);
-  ASSERT_EQ(b.queue.size(), 1u);
-  EXPECT_EQ(b.queue.back().kind, goldenOpRange);
-  EXPECT_EQ(b.queue.back().lo, 120);
+  ASSERT_EQ(boardState::queue(b).size(), 1u);
+  EXPECT_EQ(boardState::queue(b).back().kind, goldenOpRange);
+  EXPECT_EQ(boardState::queue(b).back().lo, 120);
   b.Morph(morphErode, 1);
   b.SetRange(90, 255, false);
-  EXPECT_EQ(b.queue.size(), 3u);
+  EXPECT_EQ(boardState::queue(b).size(), 3u);
   EXPECT_EQ(Settle(), 4);
-  EXPECT_EQ(b.appLo, 90);
+  EXPECT_EQ(boardState::appLo(b), 90);
 
   b.Auto();
   for (int i = 0; i < 60; ++i) b.SetRange(i, 255, false);
   EXPECT_EQ(Settle(), 2);  // the running job and one range job
-  EXPECT_EQ(b.appLo, 59);
+  EXPECT_EQ(boardState::appLo(b), 59);
 }
 
 TEST_F(BoardTest, RequestsClampAndRefuseAsTheyShould) {
   goldenBoard& b = Make();
   b.Auto();  // keep the queue visible
-  b.queue.clear();
+  boardState::queue(b).clear();
   b.SetPadding(65);
   EXPECT_EQ(b.Padding(), 64);
-  EXPECT_EQ(b.queue.size(), 1u);
+  EXPECT_EQ(boardState::queue(b).size(), 1u);
   b.SetPadding(65);
-  EXPECT_EQ(b.queue.size(), 1u);
-  b.queue.clear();
+  EXPECT_EQ(boardState::queue(b).size(), 1u);
+  boardState::queue(b).clear();
 
   b.SetRange(300, 10, false);
   EXPECT_EQ(b.Range(), (grayRange{255, 255, false}));
   b.SetRange(-5, -9, true);
   EXPECT_EQ(b.Range(), (grayRange{0, 0, true}));
-  b.queue.clear();
+  boardState::queue(b).clear();
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   g::Shape big{g::ShapeKind::Polygon, {}, {}, std::vector<g::Pt>(4097, g::Pt{1, 1})};
@@ -109,13 +109,13 @@ TEST_F(BoardTest, RequestsClampAndRefuseAsTheyShould) {
   b.RemoveUserRegion(0);  // no regions yet
   b.SetChannel(0);
   b.SetView(b.View());
-  EXPECT_TRUE(b.queue.empty());
+  EXPECT_TRUE(boardState::queue(b).empty());
 
   b.Morph(morphDilate, 300);
-  ASSERT_EQ(b.queue.size(), 1u);
-  EXPECT_EQ(b.queue.back().n, 256);
+  ASSERT_EQ(boardState::queue(b).size(), 1u);
+  EXPECT_EQ(boardState::queue(b).back().n, 256);
   b.AddShape(Rect(1, 1, 3, 3), 999);
-  EXPECT_EQ(b.queue.back().minGV, 255);
+  EXPECT_EQ(boardState::queue(b).back().minGV, 255);
   goldenView v = b.View();
   v.Opacity = 150;
   b.SetView(v);
@@ -172,12 +172,13 @@ TEST_F(BoardTest, RegionEditsThatChangeNothingLeaveTheBoardAlone) {
     std::function<void()> prepare, edit;
   } cases[] = {
       {"clearing a target without regions", [] {}, [&] { b.ClearUserMask(g::Target::SR, false); }},
-      {"adding to a full list", [&] { b.user = full; }, [&] { b.AddUserRegion(g::Target::SR, Rect(3, 3, 9, 9)); }},
+      {"adding to a full list", [&] { boardState::user(b) = full; },
+       [&] { b.AddUserRegion(g::Target::SR, Rect(3, 3, 9, 9)); }},
   };
   for (const auto& c : cases) {
     c.prepare();
-    b.confirmed = true;
-    b.msgKey = "golden.msg.saved";
+    boardState::confirmed(b) = true;
+    boardState::msgKey(b) = "golden.msg.saved";
     const Revs before = RevsOf(b);
     const DerivedPtr derived = b.Derived();
     const size_t regions = b.UserMask().Regions.size();
@@ -199,7 +200,7 @@ TEST_F(BoardTest, RemovingARegionTwiceWhileAJobRunsRemovesItOnce) {
   b.AddUserRegion(g::Target::SR, Rect(2, 2, 5, 5));
   Settle();
   std::vector<goldenResult> results;
-  b.work = [&](const goldenInput& in) {
+  boardState::work(b) = [&](const goldenInput& in) {
     auto r = goldenRun(in);
     if (r) results.push_back(*r);
     return r;
@@ -209,7 +210,7 @@ TEST_F(BoardTest, RemovingARegionTwiceWhileAJobRunsRemovesItOnce) {
   b.Auto();
   b.RemoveUserRegion(0);
   b.RemoveUserRegion(0);
-  ASSERT_EQ(b.queue.size(), 2u);
+  ASSERT_EQ(boardState::queue(b).size(), 2u);
   EXPECT_EQ(Settle(), 3);
   ASSERT_EQ(b.UserMask().Regions.size(), 1u);
   EXPECT_EQ(b.UserMask().Regions[0].Target, g::Target::SR);
@@ -235,7 +236,7 @@ TEST_F(BoardTest, AChannelChangeRendersANewSourceAndKeepsTheRest) {
   Settle();
   EXPECT_NE(b.Source(), src);
   EXPECT_NE(*b.Source(), *src);  // green renders other greys
-  EXPECT_EQ(b.srcCh, 1);
+  EXPECT_EQ(boardState::srcCh(b), 1);
   EXPECT_EQ(b.Metal(), metal);
   EXPECT_EQ(b.Geometry(), geo);  // the geometry is built once per model
   EXPECT_EQ(b.Derived(), derived);
@@ -248,7 +249,7 @@ TEST_F(BoardTest, UndoRestoresTheMaskBeforeARunOfRangeChanges) {
   b.Morph(morphDilate, 1);
   Settle();
   const MaskPtr beforeDrag = b.Metal();
-  const grayRange applied{b.appLo, b.appHi, b.appOut};
+  const grayRange applied{boardState::appLo(b), boardState::appHi(b), boardState::appOut(b)};
   b.SetRange(50, 255, false);
   Settle();
   b.SetRange(60, 255, false);
@@ -256,7 +257,7 @@ TEST_F(BoardTest, UndoRestoresTheMaskBeforeARunOfRangeChanges) {
   Settle();
   b.SetRange(80, 255, false);
   Settle();
-  ASSERT_EQ(b.history.size(), 2u);  // the first mask, then the morphology result
+  ASSERT_EQ(boardState::history(b).size(), 2u);  // the first mask, then the morphology result
   ASSERT_TRUE(b.Undo());
   Settle();
   EXPECT_EQ(b.Metal(), beforeDrag);
@@ -265,7 +266,7 @@ TEST_F(BoardTest, UndoRestoresTheMaskBeforeARunOfRangeChanges) {
 
   for (int i = 0; i < 7; ++i) b.Morph(morphOpen, 1);
   Settle();
-  EXPECT_EQ(b.history.size(), kMaxHistory);
+  EXPECT_EQ(boardState::history(b).size(), kMaxHistory);
 }
 
 TEST_F(BoardTest, ASecondUndoWithOneStepIsDeclinedAndTheNextOperationRuns) {
@@ -273,15 +274,15 @@ TEST_F(BoardTest, ASecondUndoWithOneStepIsDeclinedAndTheNextOperationRuns) {
   const MaskPtr first = b.Metal();
   b.Morph(morphDilate, 1);
   Settle();
-  ASSERT_EQ(b.history.size(), 1u);
+  ASSERT_EQ(boardState::history(b).size(), 1u);
   b.SetPadding(1);  // runs without touching the mask
   ASSERT_TRUE(b.Undo());
   ASSERT_TRUE(b.Undo());
   b.SetPadding(2);
-  ASSERT_EQ(b.queue.size(), 3u);
+  ASSERT_EQ(boardState::queue(b).size(), 3u);
   EXPECT_EQ(Settle(), 3);  // padding, the first undo, padding: the second undo never ran
   EXPECT_EQ(b.Metal(), first);
-  EXPECT_TRUE(b.history.empty());
+  EXPECT_TRUE(boardState::history(b).empty());
   EXPECT_EQ(b.Padding(), 2);
   EXPECT_EQ(b.Message().key, "");
   EXPECT_FALSE(b.Busy());
@@ -333,7 +334,7 @@ TEST_F(BoardTest, SaveThenLoadConfirmsAndTheNextBuildTakesTheSavedBoard) {
   EXPECT_TRUE(b.Metal()->Equal(saved));
 
   // A new model load with the same board folder takes the saved board at once.
-  b.padding = 9;
+  boardState::padding(b) = 9;
   app->Scene = Pcb();
   b.modelLoaded(app->Scene);
   Settle();
@@ -342,7 +343,7 @@ TEST_F(BoardTest, SaveThenLoadConfirmsAndTheNextBuildTakesTheSavedBoard) {
   EXPECT_TRUE(b.Metal()->Equal(saved));
   EXPECT_EQ(b.Padding(), 3);
   EXPECT_EQ(b.UserMask().Regions.size(), 1u);
-  EXPECT_TRUE(b.history.empty());
+  EXPECT_TRUE(boardState::history(b).empty());
 }
 
 TEST_F(BoardTest, SavedBoardsOfAnotherChannelModelOrSize) {
@@ -372,7 +373,7 @@ TEST_F(BoardTest, SavedBoardsOfAnotherChannelModelOrSize) {
     goldenBoard& b = Make();
     EXPECT_EQ(b.Confirmed(), c.loaded) << c.name;
     EXPECT_EQ(b.Channel(), c.wantChannel) << c.name;
-    EXPECT_EQ(b.srcCh, c.wantChannel) << c.name;
+    EXPECT_EQ(boardState::srcCh(b), c.wantChannel) << c.name;
     EXPECT_EQ(b.Message().key, c.loaded ? "golden.msg.loaded" : "golden.msg.auto") << c.name;
     EXPECT_FALSE(b.Message().err) << c.name;
     EXPECT_EQ(b.Metal()->Count(), c.loaded ? 1 : kPcbMetal) << c.name;
@@ -415,22 +416,22 @@ TEST_F(BoardTest, AModelLoadDropsTheRunningJobAndStartsOver) {
   goldenBoard& b = Make();
   b.Morph(morphDilate, 1);
   Settle();
-  ASSERT_FALSE(b.history.empty());
+  ASSERT_FALSE(boardState::history(b).empty());
   ShowGolden();
   b.Auto();  // runs, with a picture
   const Revs before = RevsOf(b);
-  const uint64_t gen = b.gen;
+  const uint64_t gen = boardState::gen(b);
   app->Scene = Pcb();
   b.modelLoaded(app->Scene);
-  EXPECT_EQ(b.gen, gen + 1);
+  EXPECT_EQ(boardState::gen(b), gen + 1);
   EXPECT_EQ(RevsOf(b), (Revs{before.rev + 1, before.learn + 1, before.align + 1}));
-  EXPECT_TRUE(b.history.empty());
+  EXPECT_TRUE(boardState::history(b).empty());
   EXPECT_FALSE(b.Metal());
   EXPECT_EQ(Settle(), 2);  // the old result is dropped, the first build of the new model taken
   EXPECT_EQ(RevsOf(b), (Revs{before.rev + 2, before.learn + 2, before.align + 2}));
   EXPECT_TRUE(b.Ready());
-  EXPECT_EQ(b.Derived()->rev, b.rev);
-  EXPECT_TRUE(b.history.empty());
+  EXPECT_EQ(b.Derived()->rev, boardState::rev(b));
+  EXPECT_TRUE(boardState::history(b).empty());
 }
 
 TEST_F(BoardTest, AResultForAnotherModelOfTheSameGenerationEmptiesTheQueue) {
@@ -463,7 +464,7 @@ TEST_F(BoardTest, FailuresLeaveTheBoardAsItWas) {
        "golden: unknown failure"},
   };
   for (const auto& c : cases) {
-    b.work = c.work;
+    boardState::work(b) = c.work;
     b.Morph(morphDilate, 3);
     Settle();
     EXPECT_EQ(b.Metal(), metal) << c.name;
@@ -495,7 +496,7 @@ TEST_F(BoardTest, APageShownDuringAJobWithoutPictureGetsARefresh) {
 TEST_F(BoardTest, DirFollowsTheCaptureFolderAndTheOverride) {
   goldenBoard& b = Make();
   EXPECT_EQ(b.Dir(), (captures.path() / "FM1-PCB-A" / "golden").string());
-  b.dirOver = "/tmp/elsewhere";
+  boardState::dirOver(b) = "/tmp/elsewhere";
   EXPECT_EQ(b.Dir(), "/tmp/elsewhere");
   EXPECT_EQ(defaultCaptureDir(nullptr), (captures.path() / "capture").string());
   model::Scene unnamed;

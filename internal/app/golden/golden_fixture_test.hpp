@@ -14,6 +14,7 @@
 #include "app/capture_dir.hpp"
 #include "app/golden/defect_link.hpp"
 #include "app/golden/golden_board.hpp"
+#include "app/golden/golden_board_access.hpp"
 #include "app/package.hpp"
 #include "app/stub_panel.hpp"
 #include "app/text.hpp"
@@ -25,6 +26,7 @@
 namespace quev::app::golden::testing {
 
 namespace g = quev::golden;
+using boardState = detail::goldenBoardAccess;
 
 // A w x h model of base with the material painter's choice per pixel; every material has one
 // grey in the median, so the texture is flat.

@@ -48,7 +48,7 @@ class GoldenPageTest : public BoardTest {
   // The board with every operation it starts recorded; the first build is not.
   goldenBoard& Recording() {
     goldenBoard& b = Make();
-    b.work = [this, real = b.work](const goldenInput& in) {
+    boardState::work(b) = [this, real = boardState::work(b)](const goldenInput& in) {
       ops.push_back(in.op);
       return real(in);
     };
@@ -59,7 +59,7 @@ class GoldenPageTest : public BoardTest {
     std::vector<goldenOp> out = std::move(ops);
     ops.clear();
     if (goldenBoard* b = goldenBoardOf(app.get()))
-      for (const goldenOp& op : b->queue) out.push_back(op);
+      for (const goldenOp& op : boardState::queue(*b)) out.push_back(op);
     Settle();
     return out;
   }
@@ -184,7 +184,7 @@ TEST_F(GoldenPageTest, HoverNamesTheMaskUnderThePixel) {
   auto src = std::make_shared<core::GrayImage>(*b.Source());
   src->Data[24 * 64 + 30] = 137;
   src->Data[17 * 64 + 21] = 20;
-  b.src = src;
+  boardState::src(b) = src;
   SetLang("en");
   struct {
     int x, y;
@@ -206,7 +206,7 @@ TEST_F(GoldenPageTest, DesignShiftIsShownInFullResolutionPixels) {
   auto geo = std::make_shared<goldenGeometry>(*b.Geometry());
   geo->registered = true;
   geo->fit = {3, -2, 0, 1};
-  b.geo = geo;
+  boardState::geo(b) = geo;
   const auto rows = page->statRows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Metal inspection px", std::to_string(b.Derived()->metalPx)}));
@@ -247,10 +247,10 @@ TEST_F(GoldenPageTest, DisplayControlsSendAViewOnlyOnAChange) {
 
 TEST_F(GoldenPageTest, NextLeadsOperatorsToInspectAndAdministratorsToDefect) {
   goldenBoard& b = Make();
-  auto derived = b.derived;
-  b.derived.reset();
+  auto derived = boardState::derived(b);
+  boardState::derived(b).reset();
   EXPECT_FALSE(Locate("##btn-golden-next")) << "absent until the board is ready";
-  b.derived = derived;
+  boardState::derived(b) = derived;
   ASSERT_TRUE(b.Ready());
   for (bool op : {true, false}) {
     app->panels = op ? app->allPanels : std::vector<Panel*>{page.get(), defect.get()};
@@ -321,11 +321,11 @@ TEST_F(GoldenPageTest, TheStatusKeepsItsTallestHeightSoTheSectionsBelowStayPut) 
     std::optional<float> first;
     for (const State& st : states) {
       SCOPED_TRACE(std::string(lang) + ": " + st.name);
-      b.running = st.running;
-      b.confirmed = st.confirmed;
-      b.msgKey = st.key;
-      b.msgText = "tiff: not a TIFF file";
-      b.msgErr = st.err;
+      boardState::running(b) = st.running;
+      boardState::confirmed(b) = st.confirmed;
+      boardState::msgKey(b) = st.key;
+      boardState::msgText(b) = "tiff: not a TIFF file";
+      boardState::msgErr(b) = st.err;
       float below = 0;
       // A narrow column, where every message wraps; the window's first frame has no width yet.
       for (int frame = 0; frame < 2; ++frame) ctx.Frame([&] {
@@ -339,7 +339,7 @@ TEST_F(GoldenPageTest, TheStatusKeepsItsTallestHeightSoTheSectionsBelowStayPut) 
       EXPECT_EQ(below, *first);
     }
   }
-  b.running = false;
+  boardState::running(b) = false;
 }
 
 TEST_F(GoldenPageTest, ColumnsShowTheStatusAndStatisticsInEveryLanguageAndTheme) {

@@ -49,6 +49,8 @@ class goldenQueries {
   virtual uint64_t LearnRev() const = 0;
   virtual uint64_t AlignRev() const = 0;
   virtual std::shared_ptr<const goldenDerived> Derived() const = 0;
+  // The board in use is the one last saved or loaded.
+  virtual bool Confirmed() const = 0;
 };
 
 // The application's board as the pages query it; none without an application or a board.

@@ -7,10 +7,13 @@
 #include "app/app_fixture_test.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/golden/golden_board.hpp"
+#include "app/golden/golden_board_access.hpp"
 #include "app/text.hpp"
 
 namespace quev::app {
 namespace {
+
+using boardState = golden::detail::goldenBoardAccess;
 
 using testing::SampleMachine;
 
@@ -110,11 +113,12 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->Channel(), core::CameraRed);
   EXPECT_EQ(board->Range(), (golden::grayRange{128, 255, false}));
-  EXPECT_EQ((golden::grayRange{board->appLo, board->appHi, board->appOut}), (golden::grayRange{128, 255, false}));
+  EXPECT_EQ((golden::grayRange{boardState::appLo(*board), boardState::appHi(*board), boardState::appOut(*board)}),
+            (golden::grayRange{128, 255, false}));
   EXPECT_EQ(board->Padding(), 4);
   EXPECT_EQ(board->SRInset(), 4);
   EXPECT_EQ(board->View(), (golden::goldenView{{255, 0, 255}, 50, true, true, false}));
-  EXPECT_EQ(board->gen, 0u);
+  EXPECT_EQ(boardState::gen(*board), 0u);
 
   a->align->Armed = true;
   a->align->Scale = 4;
@@ -132,11 +136,11 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   EXPECT_FALSE(a->Scene->MachineRois.empty());
   EXPECT_FALSE(a->align->Armed);
   EXPECT_EQ(a->align->Scale, 2);
-  EXPECT_EQ(board->gen, 1u);
-  EXPECT_EQ(board->rev, 2u);  // the load, then the first build's derived set
-  EXPECT_EQ(board->scene, a->Scene);
-  EXPECT_TRUE(board->queue.empty());
-  EXPECT_FALSE(board->running);
+  EXPECT_EQ(boardState::gen(*board), 1u);
+  EXPECT_EQ(boardState::rev(*board), 2u);  // the load, then the first build's derived set
+  EXPECT_EQ(boardState::scene(*board), a->Scene);
+  EXPECT_TRUE(boardState::queue(*board).empty());
+  EXPECT_FALSE(boardState::running(*board));
 
   // A product variation tells the board, not the alignment.
   core::ProductOptions opts = a->Scene->Product;
@@ -146,7 +150,7 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
   EXPECT_EQ(keys, (std::vector<std::string>{"product", "golden", "defect"}));
-  EXPECT_EQ(board->gen, 2u);
+  EXPECT_EQ(boardState::gen(*board), 2u);
   EXPECT_EQ(a->align->Rev, 1);
 }
 
