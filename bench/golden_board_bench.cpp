@@ -76,8 +76,6 @@ ag::goldenInput Input(ag::goldenOpKind kind) {
   return in;
 }
 
-ag::MaskPtr Share(g::Mask m) { return std::make_shared<const g::Mask>(std::move(m)); }
-
 Registrar reg([] {
   AddPair("golden-range",
           [](benchmark::State& st) {
@@ -93,7 +91,7 @@ Registrar reg([] {
           [](benchmark::State& st) {
             const Built& b = Get();
             for (auto _ : st) {
-              auto m = Share(g::Threshold(b.src->Data, b.src->Width, b.src->Height, 100, 255, false));
+              auto m = g::Share(g::Threshold(b.src->Data, b.src->Width, b.src->Height, 100, 255, false));
               auto d = ag::goldenDerive(m, b.geo, 4, 4, b.user).value();
               auto pic = ag::PackGolden(b.src.get(), m.get(), d->metalInspect.get(), d->sr.get(), ag::defaultGoldenView());
               ui::PutRGBA(std::move(*pic));
@@ -116,7 +114,7 @@ Registrar reg([] {
                           const_cast<uint8_t*>(b.metal->Pix.data()));
               cv::Mat dst(src.rows, src.cols, CV_8UC1, out.Pix.data());
               cv::morphologyEx(src, dst, cv::MORPH_OPEN, k);
-              benchmark::DoNotOptimize(ag::goldenDerive(Share(std::move(out)), b.geo, 4, 4, b.user));
+              benchmark::DoNotOptimize(ag::goldenDerive(g::Share(std::move(out)), b.geo, 4, 4, b.user));
             }
           });
   AddPair("golden-derive",
@@ -127,8 +125,8 @@ Registrar reg([] {
           [](benchmark::State& st) {
             const Built& b = Get();
             for (auto _ : st) {
-              auto padded = Share(std::move(*g::InspectMetal(b.metal.get(), 4)));
-              auto sr = Share(std::move(*g::AutoSR(b.geo->srMask().get(), b.metal.get(), 4)));
+              auto padded = g::Share(std::move(*g::InspectMetal(b.metal.get(), 4)));
+              auto sr = g::Share(std::move(*g::AutoSR(b.geo->srMask().get(), b.metal.get(), 4)));
               const g::UserApplied u = g::ApplyUser(padded, sr, b.user);
               // Kept to the end like the derived set keeps them, so both sides fault in as
               // much fresh memory.
