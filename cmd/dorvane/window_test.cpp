@@ -165,6 +165,46 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
   return best;
 }
 
+// Areas of 5 x 5 pixels of one grey in a picture (at most 8): they stand on the screen as they
+// are whatever the zoom.
+struct Area {
+  int x, y;
+  uint8_t grey;
+};
+template <class Pixel>
+std::vector<Area> UniformAreas(int64_t w, int64_t h, Pixel at) {
+  std::vector<Area> areas;
+  for (int y = 2; y + 2 < h && areas.size() < 8; y += 5)
+    for (int x = 2; x + 2 < w && areas.size() < 8; x += 5) {
+      bool same = true;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) same = same && at(x + dx, y + dy) == at(x, y);
+      if (same) areas.push_back({x, y, at(x, y)});
+    }
+  return areas;
+}
+
+// True when the viewer shows a w x h picture with the grey of every area where it belongs; why
+// names the first area that differs.
+bool ShowsAreas(const Screen& s, int64_t w, int64_t h, const std::vector<Area>& areas, uint32_t bg, std::string& why) {
+  // A row below the tool palette, and the column through the picture's middle.
+  const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
+  if (xs.last - xs.first < 100) return false;
+  const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
+  if (ys.last - ys.first < 100) return false;
+  const double zx = double(xs.last + 1 - xs.first) / double(w);
+  const double zy = double(ys.last + 1 - ys.first) / double(h);
+  for (const Area& a : areas) {
+    const int sx = xs.first + int((a.x + 0.5) * zx), sy = ys.first + int((a.y + 0.5) * zy);
+    if (s.At(sx, sy) != uint32_t(a.grey) * 0x010101) {
+      why = "image " + std::to_string(a.x) + "," + std::to_string(a.y) + " grey " + std::to_string(a.grey) +
+            " at screen " + std::to_string(sx) + "," + std::to_string(sy) + ": " + std::to_string(s.At(sx, sy));
+      return false;
+    }
+  }
+  return true;
+}
+
 // Once the window shows, the process list no longer holds the -login password.
 TEST_F(ProgramTest, LoginPasswordLeavesTheProcessList) {
   quev::common::TempDir dir("quev-cmdline");
@@ -191,43 +231,15 @@ TEST_F(ProgramTest, StudioOpensOnTheLightPageShowingTheDefaultLightRender) {
   const auto cfg = quev::config::Default(SampleMachine());
   const auto scene = quev::model::LoadScene(quev::model::ScanMachine(cfg, cfg.Machines[0]).at(0)).value();
   const quev::core::GrayImage red = quev::core::RenderChannel(scene->Light, quev::core::DefaultCaptureLight(), 0);
-  struct Area {
-    int x, y;
-    uint8_t grey;
-  };
-  std::vector<Area> areas;
-  for (int y = 2; y + 2 < red.Height && areas.size() < 8; y += 5)
-    for (int x = 2; x + 2 < red.Width && areas.size() < 8; x += 5) {
-      bool same = true;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) same = same && red.GetPixel(x + dx, y + dy) == red.GetPixel(x, y);
-      if (same) areas.push_back({x, y, red.GetPixel(x, y)});
-    }
+  const std::vector<Area> areas =
+      UniformAreas(red.Width, red.Height, [&](int x, int y) { return red.GetPixel(x, y); });
   ASSERT_FALSE(areas.empty());
 
   const uint32_t bg = rgbOf(theme("light").viewerBg);
   auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:light-test", "-exitafter", "60s",
                                "-nativeframe", "-link", "off", "-update", "off"});
   std::string why;
-  EXPECT_TRUE(WaitFor([&](const Screen& s) {
-    // A row below the tool palette, and the column through the picture's middle.
-    const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
-    if (xs.last - xs.first < 100) return false;
-    const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
-    if (ys.last - ys.first < 100) return false;
-    const double zx = double(xs.last + 1 - xs.first) / double(red.Width);
-    const double zy = double(ys.last + 1 - ys.first) / double(red.Height);
-    for (const Area& a : areas) {
-      const int sx = xs.first + int((a.x + 0.5) * zx), sy = ys.first + int((a.y + 0.5) * zy);
-      const uint32_t want = uint32_t(a.grey) * 0x010101;
-      if (s.At(sx, sy) != want) {
-        why = "image " + std::to_string(a.x) + "," + std::to_string(a.y) + " grey " + std::to_string(a.grey) +
-              " at screen " + std::to_string(sx) + "," + std::to_string(sy) + ": " + std::to_string(s.At(sx, sy));
-        return false;
-      }
-    }
-    return true;
-  })) << why;
+  EXPECT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
   Stop(c);
 }
 
@@ -692,19 +704,8 @@ TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
   // The teach program on the same address shows that frame on its defect tab: areas of one
   // grey in it stand on the screen as they are.
   const quev::snap::Frame& red = f->Frame;
-  struct Area {
-    int x, y;
-    uint8_t grey;
-  };
-  std::vector<Area> areas;
-  auto at = [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; };
-  for (int y = 2; y + 2 < red.Height && areas.size() < 8; y += 5)
-    for (int x = 2; x + 2 < red.Width && areas.size() < 8; x += 5) {
-      bool same = true;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) same = same && at(x + dx, y + dy) == at(x, y);
-      if (same) areas.push_back({x, y, at(x, y)});
-    }
+  const std::vector<Area> areas = UniformAreas(
+      red.Width, red.Height, [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; });
   ASSERT_FALSE(areas.empty());
   FakePointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
@@ -724,23 +725,7 @@ TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
   }));
   pointer.Click(int(tab.x), int(tab.y));
   std::string why;
-  EXPECT_TRUE(WaitFor([&](const Screen& s) {
-    const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
-    if (xs.last - xs.first < 100) return false;
-    const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
-    if (ys.last - ys.first < 100) return false;
-    const double zx = double(xs.last + 1 - xs.first) / double(red.Width);
-    const double zy = double(ys.last + 1 - ys.first) / double(red.Height);
-    for (const Area& a : areas) {
-      const int sx = xs.first + int((a.x + 0.5) * zx), sy = ys.first + int((a.y + 0.5) * zy);
-      if (s.At(sx, sy) != uint32_t(a.grey) * 0x010101) {
-        why = "image " + std::to_string(a.x) + "," + std::to_string(a.y) + " grey " + std::to_string(a.grey) +
-              " at screen " + std::to_string(sx) + "," + std::to_string(sy) + ": " + std::to_string(s.At(sx, sy));
-        return false;
-      }
-    }
-    return true;
-  })) << why;
+  EXPECT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
   Stop(t);
   Stop(c);
 
