@@ -91,21 +91,30 @@ class FollowTest : public ::testing::Test {
       return pred();
     });
   }
-  // The texts of the live section in one frame.
-  std::string Section() {
+  // The texts body shows in one frame, drawn in an undecorated window of the given size.
+  std::string Logged(const char* window, ImVec2 size, const std::function<void()>& body) {
     std::string shown;
     ctx.Frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(340, 1200));
-      ImGui::Begin("left", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::SetNextWindowSize(size);
+      ImGui::Begin(window, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
       ImGui::LogToBuffer();
-      page->svc->drawLiveSection(*page);
+      body();
       shown = ImGui::GetCurrentContext()->LogBuffer.c_str();
-      // Buttons draw their captions themselves, unlogged: the last one is named by its id.
-      if (ImGui::GetItemID() == ImGui::GetID("##btn-live-switch")) shown += "[live-switch]\n";
       ImGui::LogFinish();
       ImGui::End();
     });
+    return shown;
+  }
+  // The texts of the live section in one frame.
+  std::string Section() {
+    bool switchLast = false;
+    std::string shown = Logged("left", ImVec2(340, 1200), [&] {
+      page->svc->drawLiveSection(*page);
+      // Buttons draw their captions themselves, unlogged: the last one is named by its id.
+      switchLast = ImGui::GetItemID() == ImGui::GetID("##btn-live-switch");
+    });
+    if (switchLast) shown += "[live-switch]\n";
     return shown;
   }
 

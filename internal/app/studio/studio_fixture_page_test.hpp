@@ -33,18 +33,7 @@ class StudioTest : public FollowTest {
   int64_t Rev() const { return app->live->srv->Rev(); }
   // The texts of the output panel in one frame.
   std::string Output() {
-    std::string shown;
-    ctx.Frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(900, 1600));
-      ImGui::Begin("right", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      ImGui::LogToBuffer();
-      page->svc->drawOutputPanel(*page);
-      shown = ImGui::GetCurrentContext()->LogBuffer.c_str();
-      ImGui::LogFinish();
-      ImGui::End();
-    });
-    return shown;
+    return Logged("right", ImVec2(900, 1600), [&] { page->svc->drawOutputPanel(*page); });
   }
 
   std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
