@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // A copy of a program beside a password file of its own (owner-only, as the programs require),
 // so that the administrator logs in with password.
-std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
+inline std::filesystem::path AdminCopy(const quev::common::TempDir& dir, const char* program, const char* name,
                                 const char* password) {
   const std::filesystem::path exe = dir.path() / name, pw = dir.path() / "quev-passwords";
   std::filesystem::copy_file(program, exe);

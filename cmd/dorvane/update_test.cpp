@@ -18,6 +18,7 @@
 #include "app/update_archive_test.hpp"
 #include "common/fsio.hpp"
 #include "common/process.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_dir.hpp"
 #include "program_copy_test.hpp"
 #include "sample_machine_test.hpp"
@@ -88,6 +89,11 @@ class UpdateEndToEnd : public ::testing::Test {
                    [pkg](const httplib::Request&, httplib::Response& res) { ut::ServeChunked(res, 200, pkg); });
     svc.Start();
     ::setenv("QUEV_UPDATE_KEYS", key.text.c_str(), 1);
+    // The program closes itself right after starting a detached child whose reaper thread is
+    // still running; the leak checker's own tracer can crash on that exit, which is no finding
+    // of ours. The address and undefined-behaviour checks stay on.
+    const char* asan = ::getenv("ASAN_OPTIONS");
+    quev::common::ScopedEnv noLeakCheck("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
     auto c = quev::common::Spawn({(folder() / "dorvane").string(), "-ref", SampleMachineOf(quev::mkref::Size::Small),
                                   "-update", svc.Base() + "/release", "-link", "off", "-lang", "en", "-exitafter",
                                   "120s"});
