@@ -95,6 +95,9 @@ TEST_F(BenchWalk, ChecksNameTheFault) {
       {"view switched", With({"align-template-image", "align-overlay"}),
        [](Selftest& st) { AfterEnter(st, "align-overlay", [&st](App&) { Bench(st).viewKind = "diff"; }); },
        "align-overlay: align-overlay: default view is \"diff\", want overlay"},
+      {"pose far from the set one", With({"align-template-image", "align-slight"}),
+       [](Selftest& st) { BeforeCheck(st, "align-slight", [](Selftest& t) { Bench(t).reportParams.Tx += 4; }); },
+       "align-slight: align-slight: measured pose {ShiftX:…"},
       {"aligned with the true warp", With({"align-template-image", "align-slight", "align-aligned"}),
        [](Selftest& st) {
          BeforeCheck(st, "align-aligned", [](Selftest& t) {
@@ -262,7 +265,10 @@ TEST_F(BenchWalk, MissingReportFailsTheStepAndTheWalkGoesOn) {
   std::vector<std::string> want;
   for (const auto& row : rows) want.push_back(std::string(row.step) + ": " + row.want);
   // "align-aligned-zoom" finds no aligned image either and keeps the fitted zoom.
-  std::erase_if(st.errors, [](const std::string& e) { return e.starts_with("align-aligned-zoom:"); });
+  ASSERT_GT(st.errors.size(), 3u);
+  EXPECT_TRUE(st.errors[3].starts_with("align-aligned-zoom: align-aligned-zoom: zoom ")) << st.errors[3];
+  EXPECT_TRUE(st.errors[3].ends_with(", want 4")) << st.errors[3];
+  st.errors.erase(st.errors.begin() + 3);
   EXPECT_EQ(st.errors, want);
   EXPECT_EQ(st.results.size(), st.steps.size());
 }

@@ -5,6 +5,7 @@
 #include "app/align/align_panel.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/defect/warp_presets.hpp"
+#include "app/light/light_panel.hpp"
 #include "app/selftest/step_fixture_test.hpp"
 
 namespace quev::app::selftest {
@@ -139,6 +140,32 @@ TEST_F(InteractWalk, ChecksNameTheFault) {
          BeforeCheck(st, "interact-defect-ellipse", [](Selftest& t) { ++defect::defectPanelOf(&t.a)->renderRev; });
        },
        [](App&) { return std::string("interact-defect-ellipse: ellipse stroke not rendered"); }},
+      {"view refitted before the pan check", "teach", &kTeach,
+       [](InteractWalk&, Selftest& st) { AfterEnter(st, "interact-pan", [](App& a) { a.Viewer->Fit(); }); },
+       [](App&) { return std::string("interact-pan: middle-drag pan ("); }},
+      {"zoom at the limit before Shift+left", "studio", &kStudio,
+       [](InteractWalk&, Selftest& st) {
+         AfterEnter(st, "interact-shift-zoom-in", [](App& a) { a.Viewer->ZoomOn(10, 10, 64); });
+       },
+       [](App&) { return std::string("interact-shift-zoom-in: shift+left zoom ratio 1.00000, want 1.5"); }},
+      {"zoom at the floor before Shift+right", "studio", &kStudio,
+       [](InteractWalk&, Selftest& st) {
+         AfterEnter(st, "interact-shift-zoom-out", [](App& a) { a.Viewer->ZoomOn(10, 10, ui::Viewer::kMinZoom); });
+       },
+       [](App&) { return std::string("interact-shift-zoom-out: shift+right zoom ratio 1.00000, want 0.66667"); }},
+      {"statistics of another box", "studio", &kStudio,
+       [](InteractWalk&, Selftest& st) {
+         BeforeCheck(st, "interact-measure", [](Selftest& t) {
+           dynamic_cast<light::LightPanel*>(t.panel("light"))->stats.front().stats.Roi.W += 1;
+         });
+       },
+       [](App&) { return std::string("interact-measure: measure statistics not updated for the dragged box"); }},
+      {"polygon short of a point", "studio", &kStudio,
+       [](InteractWalk&, Selftest& st) {
+         BeforeCheck(st, "interact-defect-polygon",
+                     [](Selftest& t) { defect::defectPanelOf(&t.a)->strokes.back().gv->Points.pop_back(); });
+       },
+       [](App&) { return std::string("interact-defect-polygon: polygon stroke not committed with 3 points"); }},
       {"no probe", "teach", &kTeach,
        [](InteractWalk&, Selftest& st) {
          BeforeCheck(st, "interact-defect-probe", [](Selftest& t) { defect::defectPanelOf(&t.a)->lastProbe.reset(); });
@@ -150,7 +177,12 @@ TEST_F(InteractWalk, ChecksNameTheFault) {
     c.fault(*this, st);
     Run();
     ASSERT_FALSE(st.errors.empty()) << c.name;
-    EXPECT_EQ(st.errors[0], c.want(*app)) << c.name;
+    const std::string want = c.want(*app);
+    if (want.ends_with("(")) {
+      EXPECT_TRUE(st.errors[0].starts_with(want)) << c.name << ": " << st.errors[0];
+    } else {
+      EXPECT_EQ(st.errors[0], want) << c.name;
+    }
     EXPECT_EQ(st.results.size(), st.steps.size()) << c.name << ": the walk went on";
     TearDown();
     SetUp();
