@@ -447,15 +447,23 @@ std::vector<int> OpenMisalignmentPresets(FakePointer& pointer, ImVec2 tab, ImVec
     pointer.Move(int(park.x), int(park.y));
     tops = stableHeaders({}, 6, 3s);
   }
-  for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) {
-    // Each closed section moves the headers below it up: the next click waits for that.
-    if (i > 0) tops = stableHeaders(tops, size_t(i) + 1);
-    if (tops.size() <= size_t(i)) {
+  const size_t order[] = {0, 1, 2, 3, 4, 5, 6, 8};
+  for (size_t k = 0; k < std::size(order); ++k) {
+    const size_t i = order[k], need = k + 1 < std::size(order) ? order[k + 1] + 1 : 10;
+    if (tops.size() <= i) {
       ADD_FAILURE() << "header " << i;
       return {};
     }
-    pointer.Click(contentX + 40, tops[size_t(i)] + 5);
-    pointer.Move(int(park.x), int(park.y));
+    // Each closed section moves the headers below it up: the next click waits for that. A click
+    // the page did not take (a busy frame on a loaded machine) is made again; one taken twice
+    // leaves the list as it was, and the next click closes the section.
+    std::vector<int> next;
+    for (auto end = std::chrono::steady_clock::now() + 60s; next.empty() && std::chrono::steady_clock::now() < end;) {
+      pointer.Click(contentX + 40, tops[i] + 5);
+      pointer.Move(int(park.x), int(park.y));
+      next = stableHeaders(tops, need, 10s);
+    }
+    tops = std::move(next);
   }
   // The preset rows: buttons starting at the content edge below the tenth header.
   for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
