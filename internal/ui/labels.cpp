@@ -82,18 +82,21 @@ float sectionLabelWidth(float w) {
   // section header's open state under that identifier.
   const ImGuiID seed = labelSection.window == win->ID && labelSection.key != 0 ? labelSection.key : win->ID;
   const ImGuiID key = ImHashStr("##label-column", 0, seed);
+  // Values, not references: a reference into the storage dies when a later key is added.
   ImGuiStorage& st = win->StateStorage;
+  const ImGuiID curKey = ImHashStr("cur", 0, key), atKey = ImHashStr("at", 0, key);
   const int frame = ImGui::GetFrameCount();
-  float* last = st.GetFloatRef(key, 0);
-  float* cur = st.GetFloatRef(ImHashStr("cur", 0, key), 0);
-  int* at = st.GetIntRef(ImHashStr("at", 0, key), -1);
-  if (*at != frame) {
-    *last = *at == frame - 1 ? *cur : std::max(*last, *cur);
-    *cur = 0;
-    *at = frame;
+  float last = st.GetFloat(key, 0), cur = st.GetFloat(curKey, 0);
+  const int at = st.GetInt(atKey, -1);
+  if (at != frame) {
+    last = at == frame - 1 ? cur : std::max(last, cur);
+    cur = 0;
+    st.SetInt(atKey, frame);
+    st.SetFloat(key, last);
   }
-  *cur = std::max(*cur, w);
-  return std::max(*last, *cur);
+  cur = std::max(cur, w);
+  st.SetFloat(curKey, cur);
+  return std::max(last, cur);
 }
 
 // The longest start of text, cut at a character boundary, that fits width with "…" after it.
