@@ -24,6 +24,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("golden", goldenFamily);
+  registerSelftestFamily("usermask", userMaskSteps);
+  registerSelftestFamily("focus", focusSteps);
 }
 
 }  // namespace quev::app::selftest
