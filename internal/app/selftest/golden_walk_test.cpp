@@ -149,3 +149,265 @@ TEST_F(GoldenWalkTest, ChainPassesWithItsValues) {
 
 }  // namespace
 }  // namespace quev::app::selftest
+
+namespace quev::app::selftest {
+namespace {
+
+// The board's worker with one kind of operation changed; the real one comes back at the end of the row.
+using workFn = std::function<common::Result<golden::goldenResult>(const golden::goldenInput&)>;
+workFn faultyWork(workFn real, golden::goldenOpKind kind,
+                  std::function<void(golden::goldenInput&, golden::goldenResult*)> change) {
+  return [real = std::move(real), kind, change = std::move(change)](const golden::goldenInput& in) {
+    if (in.op.kind != kind) return real(in);
+    golden::goldenInput c = in;
+    change(c, nullptr);
+    auto r = real(c);
+    if (r) change(c, &*r);
+    return r;
+  };
+}
+
+// Wraps a step's enter or check with something done before (and after) it.
+void before(selftestStep& s, std::function<void(App&)> f) {
+  s.enter = [e = s.enter, f](App& a) {
+    f(a);
+    if (e) e(a);
+  };
+}
+void afterEnter(selftestStep& s, std::function<void(App&)> f) {
+  s.enter = [e = s.enter, f](App& a) {
+    if (e) e(a);
+    f(a);
+  };
+}
+void beforeCheck(selftestStep& s, std::function<void(Selftest&)> f) {
+  s.check = [c = s.check, f](Selftest& st) {
+    f(st);
+    return c(st);
+  };
+}
+
+g::Region rectRegion(g::Target t, double x, double y, double side) {
+  return g::Region{t, g::Shape{g::ShapeKind::Rect, {x, y}, {x + side, y + side}, {}}};
+}
+
+TEST_F(GoldenWalkTest, FaultyStatesAreNamed) {
+  Chain();
+  golden::goldenBoard& b = Board();
+  const workFn real = access_::work(b);
+  const fs::path boardDir = out->path() / "golden-board";
+  g::UserMask kept;  // the regions a row replaced behind the board's back
+  struct row {
+    const char* name;
+    std::set<std::string> steps;
+    std::function<void(Selftest&)> fault;
+    std::string want;  // the first error, exactly; "…" stands for a count
+    std::function<void(Selftest&)> after = {};
+  };
+  const row rows[] = {
+      {"no Korean title", {"golden-i18n-ko"},
+       [](Selftest&) {
+         ResetTexts();
+         Messages({{"tab.golden", "金板"}}, {{"tab.golden", "Golden Board"}}, {{"tab.align", "정렬"}});
+       },
+       "golden-i18n-ko: golden-i18n-ko: untranslated title \"金板\""},
+      {"range keeps the mask; base low 250 wants 255", {"golden-attach", "golden-range"},
+       [&](Selftest& st) {
+         access_::work(b) = faultyWork(real, golden::goldenOpRange, [](golden::goldenInput& in, golden::goldenResult* r) {
+           if (r) r->metal = in.metal;
+         });
+         beforeCheck(StepOf(st, "golden-attach"), [&](Selftest&) { b.SetRange(250, 255, false); });
+       },
+       "golden-range: golden-range: the mask is not the threshold of the picture",
+       [&](Selftest&) { EXPECT_EQ(b.Range().lo, 255); }},
+      {"morph queues nothing", {"golden-attach", "golden-morph"},
+       [&](Selftest& st) {
+         // The erosion's job is dropped as if it never was.
+         afterEnter(StepOf(st, "golden-morph"), [&](App&) {
+           ++access_::gen(b);
+           access_::running(b) = false;
+         });
+       },
+       "golden-morph: golden-morph: nothing to undo after Erode"},
+      {"derive erodes by padding - 1", {"golden-padding"},
+       [&](Selftest&) {
+         access_::work(b) = faultyWork(real, golden::goldenOpDerive, [](golden::goldenInput& in, golden::goldenResult* r) {
+           if (!r) in.padding -= 1;
+         });
+       },
+       "golden-padding: golden-padding: the inspected mask is not the drawn mask eroded by 6"},
+      {"AddShape ignores minGV", {"golden-add-mingv"},
+       [&](Selftest&) {
+         access_::work(b) = faultyWork(real, golden::goldenOpAddShape, [](golden::goldenInput& in, golden::goldenResult* r) {
+           if (!r) in.op.minGV = 0;
+         });
+       },
+       "golden-add-mingv: golden-add-mingv: … added pixels are darker than the minimum grey value"},
+      {"edge margin 6 despite the board", {"golden-inspect"},
+       [&](Selftest& st) {
+         before(StepOf(st, "golden-inspect"), [](App& a) {
+           for (inspect::Params& p : defect::defectPanelOf(&a)->inspectParams) p.EdgeMargin = 6;
+         });
+       },
+       "golden-inspect: golden-inspect: edge margin 6 with a golden board, want 0 (the padding does that job)",
+       [](Selftest& st) {
+         for (inspect::Params& p : defect::defectPanelOf(&st.a)->inspectParams) p.EdgeMargin = 0;
+       }},
+      {"focus sr while drawing", {"defect-usermask-ready", "defect-usermask-draw"},
+       [](Selftest& st) {
+         afterEnter(StepOf(st, "defect-usermask-draw"),
+                    [](App& a) { defect::defectPanelOf(&a)->focus.target = g::Target::SR; });
+       },
+       "defect-usermask-draw: defect-usermask-draw: region target sr, want metal"},
+      {"all 256 regions used", {"defect-usermask-draw"},
+       [&](Selftest&) {
+         g::UserMask full;
+         for (size_t i = 0; i < g::kMaxRegions; ++i)
+           full.Regions.push_back(rectRegion(g::Target::SR, static_cast<double>(i), 0, 1));
+         kept = std::exchange(access_::user(b), full);
+       },
+       "defect-usermask-draw: defect-usermask-draw: 256 regions, want 1",
+       [&](Selftest& st) {
+         EXPECT_EQ(st.a.hint, T("defect.usermask.full", "n", "256"));
+         EXPECT_EQ(b.UserMask().Regions.size(), g::kMaxRegions);
+         access_::user(b) = kept;
+       }},
+      {"region edit forgets the learning", {"golden-user-clear", "golden-user-baseline", "golden-user-sr-removes"},
+       [](Selftest& st) {
+         beforeCheck(StepOf(st, "golden-user-sr-removes"),
+                     [](Selftest& s) { defect::defectPanelOf(&s.a)->learned = {}; });
+       },
+       "golden-user-sr-removes: golden-user-sr-removes: the UserMask edit made the detection forget its intervals"},
+      {"restore with a count that differs", {"golden-user-clear", "golden-user-baseline", "golden-user-restore"},
+       [](Selftest& st) {
+         before(StepOf(st, "golden-user-restore"), [](App& a) {
+           defect::DefectPanel& dp = *defect::defectPanelOf(&a);
+           for (defect::strokeEntry& e : dp.strokes)
+             if (e.isAuto) {
+               e.enabled = false;
+               break;
+             }
+           ++dp.renderRev;
+         });
+       },
+       "golden-user-restore: golden-user-restore: … again",
+       [](Selftest& st) {
+         EXPECT_FALSE(st.a.align->Armed);
+       }},
+      {"baseline without an SR defect",
+       {"golden-user-baseline", "golden-user-metal-keeps-sr", "golden-user-sr-removes"},
+       [](Selftest& st) {
+         beforeCheck(StepOf(st, "golden-user-baseline"), [](Selftest& s) {
+           defect::DefectPanel& dp = *defect::defectPanelOf(&s.a);
+           auto rep = std::make_shared<inspect::Report>(*dp.lastReport);
+           std::erase_if(rep->Defects, [](const inspect::Defect& d) { return d.Material == inspect::Material::Sr; });
+           dp.lastReport = rep;
+         });
+       },
+       "golden-user-baseline: golden-user-baseline: no SR defect in the report (Metal 0, SR 0, Open 0, Base 0), "
+       "cannot place the region",
+       [&](Selftest& st) {
+         ASSERT_EQ(st.errors.size(), 3u);
+         EXPECT_EQ(st.errors[1], "golden-user-metal-keeps-sr: golden-user-metal-keeps-sr: no SR defect inside the Metal "
+                                 "region any more");
+         EXPECT_TRUE(st.errors[2].starts_with("golden-user-sr-removes: golden-user-sr-removes: ")) << st.errors[2];
+         EXPECT_TRUE(st.errors[2].ends_with(" defects, want at most -1")) << st.errors[2];
+         EXPECT_TRUE(b.UserMask().Regions.empty());  // the zero-size regions were refused
+       }},
+      {"tint not refreshed", {"defect-focus-metal", "defect-focus-sr"},
+       [](Selftest& st) {
+         StepOf(st, "defect-focus-sr").enter = [](App& a) {
+           defect::DefectPanel& dp = *defect::defectPanelOf(&a);
+           dp.focus.target = g::Target::SR;
+           dp.focusCache = {};
+         };
+       },
+       "defect-focus-sr: defect-focus-sr: shown tint {on:true target:metal rev:…",
+       [&](Selftest& st) {
+         const std::string rev = std::to_string(b.Rev());
+         EXPECT_EQ(st.errors[0], "defect-focus-sr: defect-focus-sr: shown tint {on:true target:metal rev:" + rev +
+                                     "}, want {on:true target:sr rev:" + rev + "}");
+       }},
+      {"a region left over", {"defect-focus-usermask-target"},
+       [&](Selftest& st) {
+         before(StepOf(st, "defect-focus-usermask-target"), [&](App&) {
+           const g::Region r = rectRegion(g::Target::SR, 40, 40, 30);
+           b.AddUserRegion(r.Target, r.Shape);
+         });
+       },
+       "defect-focus-usermask-target: defect-focus-usermask-target: 2 regions, want 1"},
+      {"unreadable saved board", {"golden-save"},
+       [&](Selftest& st) {
+         beforeCheck(StepOf(st, "golden-save"), [&](Selftest&) {
+           std::ofstream(boardDir / g::kDescriptionFile, std::ios::trunc) << "{";
+         });
+       },
+       "golden-save: golden-save: …",
+       [&](Selftest& st) {
+         auto loaded = g::Load(boardDir);
+         ASSERT_FALSE(loaded);
+         EXPECT_EQ(st.errors[0], "golden-save: golden-save: " + loaded.error().Message());
+       }},
+      {"saved board of another size", {"golden-load"},
+       [&](Selftest&) {
+         g::Board small;
+         small.Model = app->Scene->Info.ID;
+         small.Settings = {0, 128, 255, false, 4, 4};
+         small.Metal = g::NewMask(10, 10);
+         ASSERT_TRUE(g::Save(b.Dir(), small));
+       },
+       "golden-load: golden-load: the loaded mask differs from the saved one",
+       [&](Selftest&) {
+         EXPECT_TRUE(b.Message().err);
+         b.SetDirOver({});
+       }},
+      {"no board", {"defect-focus-reset"}, [&](Selftest& st) { st.golden = std::move(st.a.golden); },
+       "defect-focus-reset: defect-focus-reset: no golden board",
+       [](Selftest& st) { st.a.golden = std::move(st.golden); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Selftest& st = Start(r.steps);
+    ASSERT_EQ(st.steps.size(), r.steps.size());
+    r.fault(st);
+    Run();
+    access_::work(b) = real;
+    ASSERT_FALSE(st.errors.empty());
+    if (const size_t at = r.want.find("…"); at != std::string::npos) {
+      EXPECT_TRUE(st.errors[0].starts_with(r.want.substr(0, at))) << st.errors[0];
+      EXPECT_TRUE(st.errors[0].ends_with(r.want.substr(at + std::string_view("…").size()))) << st.errors[0];
+    } else {
+      EXPECT_EQ(st.errors[0], r.want);
+    }
+    if (r.after) r.after(st);
+    startup::StartUp();  // the texts a row changed
+  }
+}
+
+TEST(GoldenVerdictTest, DetectedAndExtraDefects) {
+  const struct {
+    e2eCounts c;
+    std::string err;
+    bool metrics;
+  } cases[] = {
+      {{10, 8, 9}, "", true},
+      {{10, 6, 6}, "golden-e2e-defects: 6 of 10 tiny defects detected, want >= 7", true},
+      {{10, 7, 14}, "golden-e2e-defects: 7 extra defects, want <= 6", true},
+      {{9, 9, 9}, "golden-e2e-defects: 9 auto strokes, want 10", false},
+  };
+  for (const auto& c : cases) {
+    const checkResult r = e2eVerdict(c.c);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.metrics) {
+      EXPECT_TRUE(r.metrics.empty());
+      continue;
+    }
+    EXPECT_EQ(r.metrics["autoStrokes"], c.c.autoStrokes);
+    EXPECT_EQ(r.metrics["detected"], c.c.detected);
+    EXPECT_EQ(r.metrics["defects"], c.c.defects);
+    EXPECT_EQ(r.metrics["extra"], c.c.defects - c.c.detected);
+  }
+}
+
+}  // namespace
+}  // namespace quev::app::selftest
