@@ -29,6 +29,8 @@ void disarmAndCapture(App& a) {
   if (auto* dp = defect::defectPanelOf(&a)) dp->RequestCapture();
 }
 
+golden::goldenBoard* boardIn(App& a) { return golden::goldenBoardOf(&a); }
+
 int64_t count(const quev::golden::MaskPtr& m) { return m ? m->Count() : 0; }
 
 bool sameMask(const quev::golden::Mask* a, const quev::golden::Mask* b) {
@@ -46,9 +48,11 @@ int64_t materialCount(const inspect::Report* rep, inspect::Material m) {
   return n;
 }
 
-checkResult noBoard(std::string_view step) { return {{}, std::string(step) + ": no golden board"}; }
-checkResult noPicture(std::string_view step) { return {{}, std::string(step) + ": the board has no picture"}; }
-checkResult noDerived(std::string_view step) { return {{}, std::string(step) + ": no derived masks"}; }
-checkResult noDefectPage(std::string_view step) { return {{}, std::string(step) + ": no defect page"}; }
+checkResult stepError(std::string_view step, std::string msg) { return {{}, std::string(step) + ": " + msg}; }
+
+checkResult noBoard(std::string_view step) { return stepError(step, "no golden board"); }
+checkResult noPicture(std::string_view step) { return stepError(step, "the board has no picture"); }
+checkResult noDerived(std::string_view step) { return stepError(step, "no derived masks"); }
+checkResult noDefectPage(std::string_view step) { return stepError(step, "no defect page"); }
 
 }  // namespace quev::app::selftest

@@ -25,6 +25,9 @@ void runInspect(App& a);
 // The alignment flow's boxes set again (disarming it) and a new defect run.
 void disarmAndCapture(App& a);
 
+// The App's golden board; none without one.
+golden::goldenBoard* boardIn(App& a);
+
 // Set pixels; 0 for none.
 int64_t count(const quev::golden::MaskPtr& m);
 // Both absent, or both present with the same size and pixels.
@@ -36,6 +39,8 @@ int64_t sceneH(const App& a);
 // The defects of the report of one material.
 int64_t materialCount(const inspect::Report* rep, inspect::Material m);
 
+// "<step>: " and the message.
+checkResult stepError(std::string_view step, std::string msg);
 // "<step>: no golden board", "<step>: the board has no picture", "<step>: no derived masks".
 checkResult noBoard(std::string_view step);
 checkResult noPicture(std::string_view step);

@@ -17,8 +17,6 @@ namespace {
 namespace g = quev::golden;
 using defect::DefectPanel;
 
-checkResult fail(std::string_view step, std::string msg) { return {{}, std::string(step) + ": " + msg}; }
-
 // The rows of the focus and how many of them have a material or a polarity.
 struct rowCounts {
   int64_t rows = 0, material = 0, bright = 0, dark = 0;
@@ -57,7 +55,7 @@ std::function<void(App&)> withPage(F f) {
 
 // The rows of the SR sub-tab under a polarity filter.
 checkResult srRowsBase(std::string_view step, const rowCounts& c) {
-  if (c.material != c.rows) return fail(step, fmt::format("{} of {} rows are SR", c.material, c.rows));
+  if (c.material != c.rows) return stepError(step, fmt::format("{} of {} rows are SR", c.material, c.rows));
   return {};
 }
 
@@ -77,21 +75,21 @@ selftestStep metalStep(Selftest& st) {
   constexpr std::string_view step = "defect-focus-metal";
   s.check = onPage(step, [step](Selftest& st, DefectPanel& dp) -> checkResult {
     const Panel* active = st.a.ActivePanel();
-    if (!active || active->ID() != defect::kPageID) return fail(step, "the defect page is not shown");
+    if (!active || active->ID() != defect::kPageID) return stepError(step, "the defect page is not shown");
     if (!defect::userMaskDrawable(dp))
-      return fail(step, fmt::format("regions cannot be drawn yet (align state {})", stateName(dp.AlignState())));
+      return stepError(step, fmt::format("regions cannot be drawn yet (align state {})", stateName(dp.AlignState())));
     const defect::tintKey key = dp.focusTintKey();
     if (!key.on || key.target != g::Target::Metal)
-      return fail(step, fmt::format("focus tint key {}, want on and metal", tintForm(key)));
-    if (!(dp.tintShown == key)) return fail(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(key)));
+      return stepError(step, fmt::format("focus tint key {}, want on and metal", tintForm(key)));
+    if (!(dp.tintShown == key)) return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(key)));
     const SubTabList tabs = dp.SubTabs();
     if (tabs.items.size() != 2 || tabs.selected != 0)
-      return fail(step, fmt::format("{} sub-tabs, active {}, want 2 and 0", tabs.items.size(), tabs.selected));
-    if (dp.SubTabNote().empty()) return fail(step, "empty sub-tab note");
+      return stepError(step, fmt::format("{} sub-tabs, active {}, want 2 and 0", tabs.items.size(), tabs.selected));
+    if (dp.SubTabNote().empty()) return stepError(step, "empty sub-tab note");
     const rowCounts c = countRows(dp, inspect::Material::Metal);
-    if (c.material != c.rows) return fail(step, fmt::format("{} of {} rows are Metal", c.material, c.rows));
+    if (c.material != c.rows) return stepError(step, fmt::format("{} of {} rows are Metal", c.material, c.rows));
     const int64_t metal = materialCount(dp.Report().get(), inspect::Material::Metal);
-    if (c.rows != metal) return fail(step, fmt::format("{} rows, want {} Metal defects", c.rows, metal));
+    if (c.rows != metal) return stepError(step, fmt::format("{} rows, want {} Metal defects", c.rows, metal));
     return {{{"rows", c.rows}, {"metal", metal}, {"tint", true}}, ""};
   });
   return s;
@@ -104,13 +102,13 @@ selftestStep srStep() {
   s.check = onPage(step, [step](Selftest& st, DefectPanel& dp) -> checkResult {
     const auto* b = golden::boardOf(&st.a);
     const defect::tintKey want{true, g::Target::SR, b ? b->Rev() : 0};
-    if (!(dp.tintShown == want)) return fail(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(want)));
+    if (!(dp.tintShown == want)) return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(want)));
     const int active = dp.SubTabs().selected;
-    if (active != 1) return fail(step, fmt::format("active sub-tab {}, want 1", active));
+    if (active != 1) return stepError(step, fmt::format("active sub-tab {}, want 1", active));
     const rowCounts c = countRows(dp, inspect::Material::Sr);
-    if (c.material != c.rows) return fail(step, fmt::format("{} of {} rows are SR", c.material, c.rows));
+    if (c.material != c.rows) return stepError(step, fmt::format("{} of {} rows are SR", c.material, c.rows));
     const int64_t sr = materialCount(dp.Report().get(), inspect::Material::Sr);
-    if (c.rows != sr) return fail(step, fmt::format("{} rows, want {} SR defects", c.rows, sr));
+    if (c.rows != sr) return stepError(step, fmt::format("{} rows, want {} SR defects", c.rows, sr));
     return {{{"rows", c.rows}, {"sr", sr}}, ""};
   });
   return s;
@@ -129,9 +127,9 @@ selftestStep brightStep() {
     const defect::focusCounts all = srCounts(dp);
     const rowCounts c = countRows(dp, inspect::Material::Sr);
     if (checkResult r = srRowsBase(step, c); !r.err.empty()) return r;
-    if (c.bright != c.rows) return fail(step, fmt::format("{} of {} rows are bright", c.bright, c.rows));
+    if (c.bright != c.rows) return stepError(step, fmt::format("{} of {} rows are bright", c.bright, c.rows));
     if (c.rows != all.bright)
-      return fail(step, fmt::format("{} rows, want {} bright SR defects (of {})", c.rows, all.bright, all.all));
+      return stepError(step, fmt::format("{} rows, want {} bright SR defects (of {})", c.rows, all.bright, all.all));
     return {{{"rows", c.rows}, {"bright", all.bright}, {"all", all.all}}, ""};
   });
   return s;
@@ -145,10 +143,10 @@ selftestStep darkStep() {
     const defect::focusCounts all = srCounts(dp);
     const rowCounts c = countRows(dp, inspect::Material::Sr);
     if (checkResult r = srRowsBase(step, c); !r.err.empty()) return r;
-    if (c.dark != c.rows) return fail(step, fmt::format("{} of {} rows are dark", c.dark, c.rows));
-    if (c.rows != all.dark) return fail(step, fmt::format("{} rows, want {} dark SR defects", c.rows, all.dark));
+    if (c.dark != c.rows) return stepError(step, fmt::format("{} of {} rows are dark", c.dark, c.rows));
+    if (c.rows != all.dark) return stepError(step, fmt::format("{} rows, want {} dark SR defects", c.rows, all.dark));
     if (all.bright + all.dark != all.all)
-      return fail(step, fmt::format("bright {} + dark {} != all {}", all.bright, all.dark, all.all));
+      return stepError(step, fmt::format("bright {} + dark {} != all {}", all.bright, all.dark, all.all));
     return {{{"rows", c.rows}, {"dark", all.dark}, {"bright", all.bright}, {"all", all.all}}, ""};
   });
   return s;
@@ -170,15 +168,15 @@ selftestStep userMaskTargetStep() {
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "defect-focus-usermask-target";
     const golden::goldenBoard* b = golden::goldenBoardOf(&st.a);
-    if (!b || !b->Ready()) return fail(step, "the golden board is not ready");
+    if (!b || !b->Ready()) return stepError(step, "the golden board is not ready");
     const auto& list = b->UserMask().Regions;
-    if (list.size() != 1) return fail(step, fmt::format("{} regions, want 1", list.size()));
+    if (list.size() != 1) return stepError(step, fmt::format("{} regions, want 1", list.size()));
     if (list[0].Target != g::Target::SR)
-      return fail(step, fmt::format("region target {}, want sr", targetName(list[0].Target)));
+      return stepError(step, fmt::format("region target {}, want sr", targetName(list[0].Target)));
     const auto d = b->Derived();
     if (!d) return noDerived(step);
     if (d->userMetalPx != 0)
-      return fail(step, fmt::format("{} Metal pixels removed by an SR region, want 0", d->userMetalPx));
+      return stepError(step, fmt::format("{} Metal pixels removed by an SR region, want 0", d->userMetalPx));
     return {{{"regions", 1}, {"userSRPx", d->userSRPx}}, ""};
   };
   return s;
@@ -200,16 +198,16 @@ selftestStep resetStep() {
     const golden::goldenBoard* b = golden::goldenBoardOf(&st.a);
     if (!b) return noBoard(step);
     const size_t left = b->UserMask().Regions.size();
-    if (left != 0) return fail(step, fmt::format("{} regions left, want 0", left));
+    if (left != 0) return stepError(step, fmt::format("{} regions left, want 0", left));
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     if (!dp) return noDefectPage(step);
     if (!(dp->focus == defect::defectFocus{g::Target::Metal, defect::focusAll}))
-      return fail(step, fmt::format("focus {}, want metal / all", focusForm(dp->focus)));
+      return stepError(step, fmt::format("focus {}, want metal / all", focusForm(dp->focus)));
     const defect::tintKey key = dp->focusTintKey();
     if (!key.on || key.target != g::Target::Metal)
-      return fail(step, fmt::format("focus tint key {}, want on and metal", tintForm(key)));
+      return stepError(step, fmt::format("focus tint key {}, want on and metal", tintForm(key)));
     if (!(dp->tintShown == key))
-      return fail(step, fmt::format("shown tint {}, want {}", tintForm(dp->tintShown), tintForm(key)));
+      return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp->tintShown), tintForm(key)));
     disarmAndCapture(st.a);
     return {{{"tint", true}, {"target", 0}}, ""};
   };

@@ -35,8 +35,6 @@ struct goldenNotes {
   g::MaskPtr savedMask;
 };
 
-goldenBoard* boardOf(App& a) { return golden::goldenBoardOf(&a); }
-
 GoldenPanel* goldenPage(Selftest& st) { return dynamic_cast<GoldenPanel*>(st.panel(golden::kGoldenPageID)); }
 
 std::string activeID(const App& a) {
@@ -54,7 +52,7 @@ g::Shape wholePicture(const App& a) {
 }
 
 void eraseWhole(App& a) {
-  if (goldenBoard* b = boardOf(a)) b->EraseShape(wholePicture(a));
+  if (goldenBoard* b = boardIn(a)) b->EraseShape(wholePicture(a));
 }
 
 // The golden page's tool, frame shape and (when given) minimum grey value.
@@ -65,8 +63,6 @@ void pageTool(Selftest& st, golden::goldenTool tool, ui::FrameKind shape, std::o
   p->setTool(tool);
   p->setShape(shape);
 }
-
-checkResult fail(std::string_view step, std::string msg) { return {{}, std::string(step) + ": " + msg}; }
 
 std::vector<ui::viewerInput> polygonInput(Selftest& st) {
   const ImVec2 c = st.canvasCenter();
@@ -116,23 +112,23 @@ selftestStep attachStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-attach";
     App& a = st.a;
-    goldenBoard* b = boardOf(a);
-    if (!b || !b->Ready()) return fail(step, "the golden board is not ready");
-    if (activeID(a) != golden::kGoldenPageID) return fail(step, "the golden page is not shown");
-    if (!a.Viewer || !a.Viewer->HasImage()) return fail(step, "the viewer shows no picture");
+    goldenBoard* b = boardIn(a);
+    if (!b || !b->Ready()) return stepError(step, "the golden board is not ready");
+    if (activeID(a) != golden::kGoldenPageID) return stepError(step, "the golden page is not shown");
+    if (!a.Viewer || !a.Viewer->HasImage()) return stepError(step, "the viewer shows no picture");
     const auto [pw, ph] = a.Viewer->ImageSize();
     if (pw != sceneW(a) || ph != sceneH(a))
-      return fail(step, fmt::format("picture {}x{}, want {}x{}", pw, ph, sceneW(a), sceneH(a)));
+      return stepError(step, fmt::format("picture {}x{}, want {}x{}", pw, ph, sceneW(a), sceneH(a)));
     const auto d = b->Derived();
-    if (!d || d->metalPx <= 0 || d->srPx <= 0) return fail(step, fmt::format("empty masks ({})", derivedForm(d)));
+    if (!d || d->metalPx <= 0 || d->srPx <= 0) return stepError(step, fmt::format("empty masks ({})", derivedForm(d)));
     const int64_t drawn = count(b->Metal());
     if (d->metalPx + d->bandPx != drawn)
-      return fail(step, fmt::format("metal {} + band {} != drawn {}", d->metalPx, d->bandPx, drawn));
+      return stepError(step, fmt::format("metal {} + band {} != drawn {}", d->metalPx, d->bandPx, drawn));
     if (b->Padding() != 4 || b->SRInset() != 4)
-      return fail(step, fmt::format("padding {} inset {}, want the defaults", b->Padding(), b->SRInset()));
+      return stepError(step, fmt::format("padding {} inset {}, want the defaults", b->Padding(), b->SRInset()));
     const golden::boardMessage m = b->Message();
     if (m.err || (m.key != "golden.msg.auto" && m.key != "golden.msg.fallback"))
-      return fail(step, fmt::format("message {} (error {})", common::Quote(m.key), m.err));
+      return stepError(step, fmt::format("message {} (error {})", common::Quote(m.key), m.err));
     const golden::grayRange r = b->Range();
     n->baseLow = r.lo;
     return {{{"metalPx", d->metalPx},
@@ -149,7 +145,7 @@ selftestStep attachStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
 selftestStep rangeStep(std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-range"};
   s.enter = [](App& a) {
-    goldenBoard* b = boardOf(a);
+    goldenBoard* b = boardIn(a);
     if (!b) return;
     const golden::grayRange r = b->Range();
     const int lo = std::clamp(r.lo + 10, 0, 255);
@@ -157,16 +153,16 @@ selftestStep rangeStep(std::shared_ptr<goldenNotes> n) {
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-range";
-    goldenBoard* b = boardOf(st.a);
+    goldenBoard* b = boardIn(st.a);
     const golden::grayRange r = b ? b->Range() : golden::grayRange{};
     const int want = std::clamp(n->baseLow + 10, 0, 255);
-    if (r.lo != want) return fail(step, fmt::format("low {}, want {}", r.lo, want));
+    if (r.lo != want) return stepError(step, fmt::format("low {}, want {}", r.lo, want));
     if (!b) return noBoard(step);
     const golden::ImagePtr& src = b->Source();
     if (!src) return noPicture(step);
     const g::Mask want2 = g::Threshold(src->Data, src->Width, src->Height, static_cast<uint8_t>(r.lo),
                                        static_cast<uint8_t>(r.hi), r.out);
-    if (!sameMask(&want2, b->Metal().get())) return fail(step, "the mask is not the threshold of the picture");
+    if (!sameMask(&want2, b->Metal().get())) return stepError(step, "the mask is not the threshold of the picture");
     return {{{"count", count(b->Metal())}}, ""};
   };
   return s;
@@ -175,16 +171,16 @@ selftestStep rangeStep(std::shared_ptr<goldenNotes> n) {
 selftestStep morphStep(std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-morph"};
   s.enter = [n](App& a) {
-    goldenBoard* b = boardOf(a);
+    goldenBoard* b = boardIn(a);
     n->beforeErode = b ? b->Metal() : nullptr;
     if (b) b->Morph(golden::morphErode, 2);
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-morph";
-    goldenBoard* b = boardOf(st.a);
-    if (!b || !b->CanUndo()) return fail(step, "nothing to undo after Erode");
+    goldenBoard* b = boardIn(st.a);
+    if (!b || !b->CanUndo()) return stepError(step, "nothing to undo after Erode");
     const int64_t before = count(n->beforeErode), after = count(b->Metal());
-    if (before > 0 && after >= before) return fail(step, fmt::format("Erode kept {} of {} pixels", after, before));
+    if (before > 0 && after >= before) return stepError(step, fmt::format("Erode kept {} of {} pixels", after, before));
     return {{{"before", before}, {"after", after}}, ""};
   };
   return s;
@@ -193,13 +189,13 @@ selftestStep morphStep(std::shared_ptr<goldenNotes> n) {
 selftestStep undoStep(std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-undo"};
   s.enter = [](App& a) {
-    if (goldenBoard* b = boardOf(a)) b->Undo();
+    if (goldenBoard* b = boardIn(a)) b->Undo();
   };
   s.check = [n](Selftest& st) -> checkResult {
-    goldenBoard* b = boardOf(st.a);
+    goldenBoard* b = boardIn(st.a);
     const g::MaskPtr metal = b ? b->Metal() : nullptr;
     if (!sameMask(metal.get(), n->beforeErode.get()))
-      return fail("golden-undo", "Undo did not bring the earlier mask back");
+      return stepError("golden-undo", "Undo did not bring the earlier mask back");
     return {{{"count", count(metal)}}, ""};
   };
   return s;
@@ -214,7 +210,7 @@ struct boardState {
 
 boardState derivedOf(App& a, std::string_view step) {
   boardState s;
-  s.b = boardOf(a);
+  s.b = boardIn(a);
   if (!s.b) {
     s.missing = noBoard(step);
   } else if (!(s.d = s.b->Derived())) {
@@ -226,7 +222,7 @@ boardState derivedOf(App& a, std::string_view step) {
 selftestStep paddingStep() {
   selftestStep s{"golden-padding"};
   s.enter = [](App& a) {
-    if (goldenBoard* b = boardOf(a)) b->SetPadding(6);
+    if (goldenBoard* b = boardIn(a)) b->SetPadding(6);
   };
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-padding";
@@ -235,8 +231,8 @@ selftestStep paddingStep() {
     const g::MaskPtr& metal = bs.b->Metal();
     const std::optional<g::Mask> want = g::InspectMetal(metal.get(), 6);
     if (!sameMask(g::Ptr(want), bs.d->metalInspect.get()))
-      return fail(step, "the inspected mask is not the drawn mask eroded by 6");
-    if (count(metal) > 0 && bs.d->bandPx <= 0) return fail(step, "no padding band");
+      return stepError(step, "the inspected mask is not the drawn mask eroded by 6");
+    if (count(metal) > 0 && bs.d->bandPx <= 0) return stepError(step, "no padding band");
     return {{{"metalPx", bs.d->metalPx}, {"bandPx", bs.d->bandPx}}, ""};
   };
   return s;
@@ -245,7 +241,7 @@ selftestStep paddingStep() {
 selftestStep paddingZeroStep() {
   selftestStep s{"golden-padding-zero"};
   s.enter = [](App& a) {
-    if (goldenBoard* b = boardOf(a)) b->SetPadding(0);
+    if (goldenBoard* b = boardIn(a)) b->SetPadding(0);
   };
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-padding-zero";
@@ -253,7 +249,7 @@ selftestStep paddingZeroStep() {
     if (bs.missing) return *bs.missing;
     const int64_t drawn = count(bs.b->Metal());
     if (bs.d->bandPx != 0 || drawn != bs.d->metalPx)
-      return fail(step, fmt::format("band {}, inspected {} of {}", bs.d->bandPx, bs.d->metalPx, drawn));
+      return stepError(step, fmt::format("band {}, inspected {} of {}", bs.d->bandPx, bs.d->metalPx, drawn));
     return {{{"metalPx", bs.d->metalPx}}, ""};
   };
   return s;
@@ -262,7 +258,7 @@ selftestStep paddingZeroStep() {
 selftestStep srInsetStep(std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-srinset"};
   s.enter = [n](App& a) {
-    goldenBoard* b = boardOf(a);
+    goldenBoard* b = boardIn(a);
     if (!b) return;
     b->SetPadding(4);
     // The re-derive just queued has not run: the count belongs to the settings before.
@@ -275,21 +271,21 @@ selftestStep srInsetStep(std::shared_ptr<goldenNotes> n) {
     const boardState bs = derivedOf(st.a, step);
     if (bs.missing) return *bs.missing;
     if (bs.d->srPx >= n->srBefore)
-      return fail(step, fmt::format("SR {} px with inset 12, {} px with the default", bs.d->srPx, n->srBefore));
+      return stepError(step, fmt::format("SR {} px with inset 12, {} px with the default", bs.d->srPx, n->srBefore));
     return {{{"srPx", bs.d->srPx}, {"before", n->srBefore}}, ""};
   };
   return s;
 }
 
 int64_t metalCount(App& a) {
-  goldenBoard* b = boardOf(a);
+  goldenBoard* b = boardIn(a);
   return b ? count(b->Metal()) : 0;
 }
 
 selftestStep addRectStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-add-rect"};
   s.enter = [&st](App& a) {
-    if (goldenBoard* b = boardOf(a)) b->SetSRInset(4);
+    if (goldenBoard* b = boardIn(a)) b->SetSRInset(4);
     eraseWhole(a);
     pageTool(st, golden::goldenToolAdd, ui::FrameRect, 0);
   };
@@ -297,7 +293,7 @@ selftestStep addRectStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   s.check = [n](Selftest& st) -> checkResult {
     const int64_t c = metalCount(st.a);
     if (c <= 0 || c >= sceneW(st.a) * sceneH(st.a))
-      return fail("golden-add-rect", fmt::format("{} pixels after dragging a rectangle", c));
+      return stepError("golden-add-rect", fmt::format("{} pixels after dragging a rectangle", c));
     n->metalBefore = c;
     return {{{"count", c}}, ""};
   };
@@ -314,7 +310,7 @@ selftestStep eraseEllipseStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   s.check = [n](Selftest& st) -> checkResult {
     const int64_t c = metalCount(st.a);
     if (c >= n->metalBefore)
-      return fail("golden-erase-ellipse", fmt::format("{} pixels, was {} before erasing", c, n->metalBefore));
+      return stepError("golden-erase-ellipse", fmt::format("{} pixels, was {} before erasing", c, n->metalBefore));
     return {{{"count", c}, {"before", n->metalBefore}}, ""};
   };
   return s;
@@ -330,7 +326,7 @@ selftestStep addPolygonStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   s.check = [n](Selftest& st) -> checkResult {
     const int64_t c = metalCount(st.a);
     if (c <= n->metalBefore)
-      return fail("golden-add-polygon", fmt::format("{} pixels, was {} before the polygon", c, n->metalBefore));
+      return stepError("golden-add-polygon", fmt::format("{} pixels, was {} before the polygon", c, n->metalBefore));
     return {{{"count", c}, {"before", n->metalBefore}}, ""};
   };
   return s;
@@ -347,7 +343,7 @@ selftestStep addMinGVStep(Selftest& st) {
   s.input = rectDrag;
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-add-mingv";
-    goldenBoard* b = boardOf(st.a);
+    goldenBoard* b = boardIn(st.a);
     if (!b) return noBoard(step);
     const golden::ImagePtr& src = b->Source();
     if (!src) return noPicture(step);
@@ -357,7 +353,7 @@ selftestStep addMinGVStep(Selftest& st) {
       const size_t n = std::min(m->Pix.size(), src->Data.size());
       for (size_t i = 0; i < n; ++i) dark += m->Pix[i] != 0 && src->Data[i] < kMinGV ? 1 : 0;
     }
-    if (dark != 0) return fail(step, fmt::format("{} added pixels are darker than the minimum grey value", dark));
+    if (dark != 0) return stepError(step, fmt::format("{} added pixels are darker than the minimum grey value", dark));
     if (GoldenPanel* p = goldenPage(st)) p->minGV = 0;
     return {{{"count", count(m)}}, ""};
   };
@@ -368,16 +364,16 @@ selftestStep areaStep(Selftest& st) {
   selftestStep s{"golden-area"};
   s.enter = [&st](App& a) {
     if (GoldenPanel* p = goldenPage(st)) p->setTool(golden::goldenToolPointer);
-    if (goldenBoard* b = boardOf(a)) {
+    if (goldenBoard* b = boardIn(a)) {
       b->Auto();
       b->AreaFilter(50, true);
     }
   };
   s.check = [](Selftest& st) -> checkResult {
-    goldenBoard* b = boardOf(st.a);
+    goldenBoard* b = boardIn(st.a);
     const g::MaskPtr metal = b ? b->Metal() : nullptr;
     if (!metal || !metal->Valid() || !b->Ready())
-      return fail("golden-area", "the board is not ready after the area threshold");
+      return stepError("golden-area", "the board is not ready after the area threshold");
     return {{{"count", count(metal)}}, ""};
   };
   return s;
@@ -387,7 +383,7 @@ selftestStep saveStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-save"};
   s.enter = [&st, n](App& a) {
     n->boardDir = (std::filesystem::path(st.out) / "golden-board").string();
-    goldenBoard* b = boardOf(a);
+    goldenBoard* b = boardIn(a);
     n->savedMask = b ? b->Metal() : nullptr;
     if (!b) return;
     b->SetDirOver(n->boardDir);
@@ -395,13 +391,13 @@ selftestStep saveStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-save";
-    goldenBoard* b = boardOf(st.a);
-    if (!b || !b->Confirmed()) return fail(step, "the board is not confirmed after Save");
+    goldenBoard* b = boardIn(st.a);
+    if (!b || !b->Confirmed()) return stepError(step, "the board is not confirmed after Save");
     common::Result<g::Board> loaded = g::Load(n->boardDir);
-    if (!loaded) return fail(step, loaded.error().Message());
-    if (!sameMask(g::Ptr(loaded->Metal), n->savedMask.get())) return fail(step, "the saved mask differs from the board");
+    if (!loaded) return stepError(step, loaded.error().Message());
+    if (!sameMask(g::Ptr(loaded->Metal), n->savedMask.get())) return stepError(step, "the saved mask differs from the board");
     if (loaded->Settings.Padding != b->Padding() || loaded->Settings.SRInset != b->SRInset())
-      return fail(step, "settings " + settingsForm(loaded->Settings));
+      return stepError(step, "settings " + settingsForm(loaded->Settings));
     return {{{"dir", n->boardDir}, {"count", loaded->Metal ? loaded->Metal->Count() : 0}}, ""};
   };
   return s;
@@ -411,14 +407,14 @@ selftestStep loadStep(std::shared_ptr<goldenNotes> n) {
   selftestStep s{"golden-load"};
   s.enter = [](App& a) {
     eraseWhole(a);
-    if (goldenBoard* b = boardOf(a)) (void)b->Load();
+    if (goldenBoard* b = boardIn(a)) (void)b->Load();
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-load";
-    goldenBoard* b = boardOf(st.a);
+    goldenBoard* b = boardIn(st.a);
     const g::MaskPtr metal = b ? b->Metal() : nullptr;
-    if (!sameMask(metal.get(), n->savedMask.get())) return fail(step, "the loaded mask differs from the saved one");
-    if (!b || !b->Confirmed()) return fail(step, "not confirmed after Load");
+    if (!sameMask(metal.get(), n->savedMask.get())) return stepError(step, "the loaded mask differs from the saved one");
+    if (!b || !b->Confirmed()) return stepError(step, "not confirmed after Load");
     b->SetDirOver({});
     return {{{"count", count(metal)}}, ""};
   };
@@ -430,12 +426,12 @@ selftestStep i18nStep(bool english) {
   s.enter = [english](App& a) { setThemeLang(a, english ? "light" : "dark", english ? "en" : "ko"); };
   s.check = [english, step = s.name](Selftest& st) -> checkResult {
     GoldenPanel* p = goldenPage(st);
-    if (!p) return fail(step, "no golden page");
+    if (!p) return stepError(step, "no golden page");
     const std::string title = p->Title();
     if (english) {
-      if (title != "Golden Board") return fail(step, "title " + common::Quote(title));
+      if (title != "Golden Board") return stepError(step, "title " + common::Quote(title));
     } else if (title == "tab.golden" || title == "Golden Board" || title == "金板") {
-      return fail(step, "untranslated title " + common::Quote(title));
+      return stepError(step, "untranslated title " + common::Quote(title));
     }
     return {};
   };
@@ -469,26 +465,26 @@ selftestStep inspectStep(Selftest& st) {
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-inspect";
     App& a = st.a;
-    goldenBoard* b = boardOf(a);
-    if (!b || !b->Ready()) return fail(step, "the board is not ready");
+    goldenBoard* b = boardIn(a);
+    if (!b || !b->Ready()) return stepError(step, "the board is not ready");
     defect::DefectPanel* dp = defect::defectPanelOf(&a);
     if (!dp) return noDefectPage(step);
-    if (dp->InspectBlocked()) return fail(step, "detection is blocked");
+    if (dp->InspectBlocked()) return stepError(step, "detection is blocked");
     const auto rep = dp->Report();
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     const int64_t margin = dp->inspectParams[defect::channelIndex(dp->Channel())].EdgeMargin;
     if (margin != 0)
-      return fail(step, fmt::format("edge margin {} with a golden board, want 0 (the padding does that job)", margin));
+      return stepError(step, fmt::format("edge margin {} with a golden board, want 0 (the padding does that job)", margin));
     if (dp->goldenRev != b->LearnRev())
-      return fail(step,
+      return stepError(step,
                   fmt::format("the detection used board revision {}, the board is at {}", dp->goldenRev, b->LearnRev()));
     const auto d = b->Derived();
     const golden::sharedRegions regions = golden::inspectRegionsFor(&a, a.Scene);
     const std::vector<uint8_t>* used = regions.Material.get();
     if (!used || used->size() != d->material.size() || (!used->empty() && used->data() != d->material.data()))
-      return fail(step, "the detection does not use the golden material map");
+      return stepError(step, "the detection does not use the golden material map");
     const int64_t outside = outsideDefects(*rep, d->material, sceneW(a), sceneH(a));
-    if (outside != 0) return fail(step, fmt::format("{} defects lie completely outside the inspected mask", outside));
+    if (outside != 0) return stepError(step, fmt::format("{} defects lie completely outside the inspected mask", outside));
     disarmAndCapture(a);
     return {{{"defects", rep->Defects.size()}, {"metalPx", d->metalPx}, {"srPx", d->srPx}, {"edgeMargin", margin}},
             ""};
@@ -499,7 +495,7 @@ selftestStep inspectStep(Selftest& st) {
 selftestStep goodStep(Selftest& st) {
   selftestStep s{"golden-e2e-good"};
   s.enter = [&st](App& a) {
-    if (goldenBoard* b = boardOf(a)) {
+    if (goldenBoard* b = boardIn(a)) {
       b->Auto();
       b->SetPadding(4);
       b->SetSRInset(4);
@@ -520,10 +516,10 @@ selftestStep goodStep(Selftest& st) {
     constexpr std::string_view step = "golden-e2e-good";
     defect::DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->Report() : nullptr;
-    if (!rep || !dp->learned[0]) return fail(step, "report or learned flag missing");
-    if (dp->InspectBlocked()) return fail(step, "detection is blocked");
+    if (!rep || !dp->learned[0]) return stepError(step, "report or learned flag missing");
+    if (dp->InspectBlocked()) return stepError(step, "detection is blocked");
     const int64_t margin = dp->inspectParams[0].EdgeMargin;
-    if (margin != 0) return fail(step, fmt::format("edge margin {}, want 0", margin));
+    if (margin != 0) return stepError(step, fmt::format("edge margin {}, want 0", margin));
     if (!rep->Defects.empty()) {
       std::string list;
       for (size_t i = 0; i < std::min<size_t>(6, rep->Defects.size()); ++i) {
@@ -532,7 +528,7 @@ selftestStep goodStep(Selftest& st) {
                             static_cast<int>(d.Polarity), d.Area, d.BBox.X, d.BBox.Y, d.BBox.W, d.BBox.H,
                             static_cast<int>(d.PeakGV));
       }
-      return fail(step, fmt::format("{} defects ({} flagged pixels) on a defect-free aligned unit: overkill{}",
+      return stepError(step, fmt::format("{} defects ({} flagged pixels) on a defect-free aligned unit: overkill{}",
                                     rep->Defects.size(), rep->FlaggedPixels, list));
     }
     int64_t inspected = 0;
@@ -554,7 +550,7 @@ selftestStep defectsStep() {
     constexpr std::string_view step = "golden-e2e-defects";
     defect::DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->Report() : nullptr;
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     e2eCounts c;
     for (const defect::strokeEntry& e : dp->strokes) {
       if (!e.isAuto || !e.gv) continue;
@@ -573,7 +569,7 @@ selftestStep defectsStep() {
 checkResult e2eVerdict(const e2eCounts& c) {
   constexpr std::string_view step = "golden-e2e-defects";
   const int64_t extra = c.defects - c.detected;
-  if (c.autoStrokes != kE2EStrokes) return fail(step, fmt::format("{} auto strokes, want {}", c.autoStrokes, kE2EStrokes));
+  if (c.autoStrokes != kE2EStrokes) return stepError(step, fmt::format("{} auto strokes, want {}", c.autoStrokes, kE2EStrokes));
   checkResult r{{{"autoStrokes", c.autoStrokes}, {"detected", c.detected}, {"defects", c.defects}, {"extra", extra}}, ""};
   if (c.detected < 7) {
     r.err = fmt::format("{}: {} of {} tiny defects detected, want >= 7", step, c.detected, kE2EStrokes);

@@ -29,12 +29,8 @@ struct maskNotes {
   g::Shape shape;
 };
 
-goldenBoard* boardOf(App& a) { return golden::goldenBoardOf(&a); }
-
-checkResult fail(std::string_view step, std::string msg) { return {{}, std::string(step) + ": " + msg}; }
-
 size_t regions(App& a) {
-  const goldenBoard* b = boardOf(a);
+  const goldenBoard* b = boardIn(a);
   return b ? b->UserMask().Regions.size() : 0;
 }
 
@@ -64,7 +60,7 @@ selftestStep readyStep(Selftest& st) {
   selftestStep s{"defect-usermask-ready"};
   s.enter = [&st](App& a) {
     darkZh(a);
-    if (goldenBoard* b = boardOf(a)) {
+    if (goldenBoard* b = boardIn(a)) {
       b->Auto();
       b->SetPadding(4);
       b->SetSRInset(4);
@@ -77,11 +73,11 @@ selftestStep readyStep(Selftest& st) {
   };
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "defect-usermask-ready";
-    if (!activeDefect(st.a)) return fail(step, "the defect page is not shown");
+    if (!activeDefect(st.a)) return stepError(step, "the defect page is not shown");
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     if (!dp) return noDefectPage(step);
     if (!defect::userMaskDrawable(*dp))
-      return fail(step, fmt::format("regions cannot be drawn yet (align state {})", stateName(dp->AlignState())));
+      return stepError(step, fmt::format("regions cannot be drawn yet (align state {})", stateName(dp->AlignState())));
     return {{{"drawable", true}}, ""};
   };
   return s;
@@ -98,20 +94,20 @@ selftestStep drawStep(std::shared_ptr<maskNotes> n) {
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "defect-usermask-draw";
-    if (!activeDefect(st.a)) return fail(step, "the defect page is not shown");
-    goldenBoard* b = boardOf(st.a);
-    if (!b || !b->Ready()) return fail(step, "the golden board is not ready");
+    if (!activeDefect(st.a)) return stepError(step, "the defect page is not shown");
+    goldenBoard* b = boardIn(st.a);
+    if (!b || !b->Ready()) return stepError(step, "the golden board is not ready");
     const auto& list = b->UserMask().Regions;
-    if (list.size() != 1) return fail(step, fmt::format("{} regions, want 1", list.size()));
+    if (list.size() != 1) return stepError(step, fmt::format("{} regions, want 1", list.size()));
     if (list[0].Target != g::Target::Metal)
-      return fail(step, fmt::format("region target {}, want metal", targetName(list[0].Target)));
+      return stepError(step, fmt::format("region target {}, want metal", targetName(list[0].Target)));
     if (list[0].Shape.Kind != g::ShapeKind::Rect)
-      return fail(step, fmt::format("region kind {}, want rect", static_cast<int>(list[0].Shape.Kind)));
+      return stepError(step, fmt::format("region kind {}, want rect", static_cast<int>(list[0].Shape.Kind)));
     const auto d = b->Derived();
     if (!d) return noDerived(step);
-    if (d->userMetalPx <= 0) return fail(step, fmt::format("{} Metal pixels removed, want > 0", d->userMetalPx));
+    if (d->userMetalPx <= 0) return stepError(step, fmt::format("{} Metal pixels removed, want > 0", d->userMetalPx));
     if (d->userSRPx != 0)
-      return fail(step, fmt::format("{} SR pixels removed by a Metal region, want 0", d->userSRPx));
+      return stepError(step, fmt::format("{} SR pixels removed by a Metal region, want 0", d->userSRPx));
     n->metalRegionPx = d->userMetalPx;
     return {{{"regions", 1}, {"userMetalPx", d->userMetalPx}, {"userSRPx", d->userSRPx}}, ""};
   };
@@ -130,21 +126,21 @@ selftestStep srRegionStep(std::shared_ptr<maskNotes> n) {
     g::Shape shape;
     shape.P0 = {static_cast<double>(p.x - 60), static_cast<double>(p.y - 60)};
     shape.P1 = {static_cast<double>(p.x + 60), static_cast<double>(p.y + 60)};
-    if (goldenBoard* b = boardOf(a)) b->AddUserRegion(g::Target::SR, shape);
+    if (goldenBoard* b = boardIn(a)) b->AddUserRegion(g::Target::SR, shape);
   };
   s.check = [n](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-user-sr-region";
     const size_t count = regions(st.a);
-    if (count != 2) return fail(step, fmt::format("{} regions, want 2", count));
-    goldenBoard* b = boardOf(st.a);
+    if (count != 2) return stepError(step, fmt::format("{} regions, want 2", count));
+    goldenBoard* b = boardIn(st.a);
     const g::Region& second = b->UserMask().Regions[1];
     if (second.Target != g::Target::SR)
-      return fail(step, fmt::format("second region target {}, want sr", targetName(second.Target)));
+      return stepError(step, fmt::format("second region target {}, want sr", targetName(second.Target)));
     const auto d = b->Derived();
     if (!d) return noDerived(step);
-    if (d->userSRPx < 1) return fail(step, fmt::format("{} SR pixels removed, want > 0", d->userSRPx));
+    if (d->userSRPx < 1) return stepError(step, fmt::format("{} SR pixels removed, want > 0", d->userSRPx));
     if (d->userMetalPx != n->metalRegionPx)
-      return fail(step, fmt::format("{} Metal pixels removed, was {} after the Metal region", d->userMetalPx,
+      return stepError(step, fmt::format("{} Metal pixels removed, was {} after the Metal region", d->userMetalPx,
                                     n->metalRegionPx));
     if (DefectPanel* dp = defect::defectPanelOf(&st.a)) defect::userMaskStop(*dp);
     return {{{"regions", 2}, {"userMetalPx", d->userMetalPx}, {"userSRPx", d->userSRPx}}, ""};
@@ -153,7 +149,7 @@ selftestStep srRegionStep(std::shared_ptr<maskNotes> n) {
 }
 
 void clearRegions(App& a) {
-  if (goldenBoard* b = boardOf(a)) b->ClearUserMask(g::Target::Metal, true);
+  if (goldenBoard* b = boardIn(a)) b->ClearUserMask(g::Target::Metal, true);
 }
 
 selftestStep clearStep() {
@@ -162,12 +158,12 @@ selftestStep clearStep() {
   s.check = [](Selftest& st) -> checkResult {
     constexpr std::string_view step = "golden-user-clear";
     const size_t count = regions(st.a);
-    if (count != 0) return fail(step, fmt::format("{} regions left, want 0", count));
-    goldenBoard* b = boardOf(st.a);
+    if (count != 0) return stepError(step, fmt::format("{} regions left, want 0", count));
+    goldenBoard* b = boardIn(st.a);
     const auto d = b ? b->Derived() : nullptr;
     if (!d) return noDerived(step);
     if (d->userMetalPx != 0 || d->userSRPx != 0)
-      return fail(step, fmt::format("{} Metal / {} SR pixels removed, want 0 / 0", d->userMetalPx, d->userSRPx));
+      return stepError(step, fmt::format("{} Metal / {} SR pixels removed, want 0 / 0", d->userMetalPx, d->userSRPx));
     return {{{"userMetalPx", d->userMetalPx}, {"userSRPx", d->userSRPx}}, ""};
   };
   return s;
@@ -194,11 +190,11 @@ selftestStep baselineStep(Selftest& st, std::shared_ptr<maskNotes> n) {
     constexpr std::string_view step = "golden-user-baseline";
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->lastReport : nullptr;
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     const auto first = std::find_if(rep->Defects.begin(), rep->Defects.end(),
                                     [](const inspect::Defect& d) { return d.Material == inspect::Material::Sr; });
     if (first == rep->Defects.end())
-      return fail(step, fmt::format("no SR defect in the report (Metal {}, SR {}, Open {}, Base {}), cannot place the "
+      return stepError(step, fmt::format("no SR defect in the report (Metal {}, SR {}, Open {}, Base {}), cannot place the "
                                     "region",
                                     materialCount(rep.get(), inspect::Material::Metal),
                                     materialCount(rep.get(), inspect::Material::Sr),
@@ -227,7 +223,7 @@ selftestStep addOverStep(std::string name, g::Target target, std::shared_ptr<mas
   selftestStep s{std::move(name)};
   s.enter = [target, n](App& a) {
     // A rectangle left at zero size by a failed baseline is refused by the board's validation.
-    if (goldenBoard* b = boardOf(a)) b->AddUserRegion(target, n->shape);
+    if (goldenBoard* b = boardIn(a)) b->AddUserRegion(target, n->shape);
     runInspect(a);
   };
   return s;
@@ -239,12 +235,12 @@ selftestStep metalKeepsStep(std::shared_ptr<maskNotes> n) {
     constexpr std::string_view step = "golden-user-metal-keeps-sr";
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->lastReport : nullptr;
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     const int64_t inRect = srInRect(*rep, n->rect);
-    if (inRect < 1) return fail(step, "no SR defect inside the Metal region any more");
+    if (inRect < 1) return stepError(step, "no SR defect inside the Metal region any more");
     const int64_t sr = materialCount(rep.get(), inspect::Material::Sr);
-    if (sr != n->baseSR) return fail(step, fmt::format("{} SR defects, want {}", sr, n->baseSR));
-    const goldenBoard* b = boardOf(st.a);
+    if (sr != n->baseSR) return stepError(step, fmt::format("{} SR defects, want {}", sr, n->baseSR));
+    const goldenBoard* b = boardIn(st.a);
     const auto d = b ? b->Derived() : nullptr;
     return {{{"srInRect", inRect}, {"defects", rep->Defects.size()}, {"userMetalPx", d ? d->userMetalPx : 0}}, ""};
   };
@@ -257,21 +253,21 @@ selftestStep srRemovesStep(std::shared_ptr<maskNotes> n) {
     constexpr std::string_view step = "golden-user-sr-removes";
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->lastReport : nullptr;
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     const int64_t inRect = srInRect(*rep, n->rect);
-    if (inRect != 0) return fail(step, fmt::format("{} SR defects still inside the region", inRect));
+    if (inRect != 0) return stepError(step, fmt::format("{} SR defects still inside the region", inRect));
     const auto defects = static_cast<int64_t>(rep->Defects.size());
     if (defects > n->baseDefects - 1)
-      return fail(step, fmt::format("{} defects, want at most {}", defects, n->baseDefects - 1));
-    const goldenBoard* b = boardOf(st.a);
+      return stepError(step, fmt::format("{} defects, want at most {}", defects, n->baseDefects - 1));
+    const goldenBoard* b = boardIn(st.a);
     const auto d = b ? b->Derived() : nullptr;
-    if (!d || d->userSRPx <= 0) return fail(step, "no SR pixels removed by the region");
-    if (!dp->learned[0]) return fail(step, "the UserMask edit made the detection forget its intervals");
+    if (!d || d->userSRPx <= 0) return stepError(step, "no SR pixels removed by the region");
+    if (!dp->learned[0]) return stepError(step, "the UserMask edit made the detection forget its intervals");
     const uint64_t learnRev = b->LearnRev();
     if (dp->goldenRev != learnRev)
-      return fail(step, fmt::format("detection learns revision {}, board at {}", dp->goldenRev, learnRev));
+      return stepError(step, fmt::format("detection learns revision {}, board at {}", dp->goldenRev, learnRev));
     if (dp->AlignState() != defect::alignDone)
-      return fail(step, fmt::format("align state {}, want done", stateName(dp->AlignState())));
+      return stepError(step, fmt::format("align state {}, want done", stateName(dp->AlignState())));
     return {{{"defects", defects}, {"base", n->baseDefects}, {"userSRPx", d->userSRPx}, {"learnRev", learnRev}}, ""};
   };
   return s;
@@ -287,10 +283,10 @@ selftestStep restoreStep(std::shared_ptr<maskNotes> n) {
     constexpr std::string_view step = "golden-user-restore";
     DefectPanel* dp = defect::defectPanelOf(&st.a);
     const auto rep = dp ? dp->lastReport : nullptr;
-    if (!rep) return fail(step, "no report");
+    if (!rep) return stepError(step, "no report");
     disarmAndCapture(st.a);  // whatever the count says
     const auto defects = static_cast<int64_t>(rep->Defects.size());
-    if (defects != n->baseDefects) return fail(step, fmt::format("{} defects, want {} again", defects, n->baseDefects));
+    if (defects != n->baseDefects) return stepError(step, fmt::format("{} defects, want {} again", defects, n->baseDefects));
     return {{{"defects", defects}, {"base", n->baseDefects}}, ""};
   };
   return s;
