@@ -35,6 +35,8 @@ int64_t count(const quev::golden::MaskPtr& m) { return m ? m->Count() : 0; }
 
 bool sameMask(const quev::golden::Mask* a, const quev::golden::Mask* b) {
   if (!a || !b) return !a && !b;
+  // Writers store 0 and 1: equal bytes (compared in bulk) settle the usual case.
+  if (a == b || (a->W == b->W && a->H == b->H && a->Pix == b->Pix)) return true;
   return a->Equal(*b);
 }
 

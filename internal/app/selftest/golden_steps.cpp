@@ -232,7 +232,7 @@ selftestStep paddingStep() {
     const std::optional<g::Mask> want = g::InspectMetal(metal.get(), 6);
     if (!sameMask(g::Ptr(want), bs.d->metalInspect.get()))
       return stepError(step, "the inspected mask is not the drawn mask eroded by 6");
-    if (count(metal) > 0 && bs.d->bandPx <= 0) return stepError(step, "no padding band");
+    if (bs.d->bandPx <= 0 && count(metal) > 0) return stepError(step, "no padding band");
     return {{{"metalPx", bs.d->metalPx}, {"bandPx", bs.d->bandPx}}, ""};
   };
   return s;
