@@ -364,10 +364,8 @@ selftestStep areaStep(Selftest& st) {
   selftestStep s{"golden-area"};
   s.enter = [&st](App& a) {
     if (GoldenPanel* p = goldenPage(st)) p->setTool(golden::goldenToolPointer);
-    if (goldenBoard* b = boardIn(a)) {
-      b->Auto();
-      b->AreaFilter(50, true);
-    }
+    autoMask(a);
+    if (goldenBoard* b = boardIn(a)) b->AreaFilter(50, true);
   };
   s.check = [](Selftest& st) -> checkResult {
     goldenBoard* b = boardIn(st.a);
@@ -495,8 +493,8 @@ selftestStep inspectStep(Selftest& st) {
 selftestStep goodStep(Selftest& st) {
   selftestStep s{"golden-e2e-good"};
   s.enter = [&st](App& a) {
+    autoMask(a);
     if (goldenBoard* b = boardIn(a)) {
-      b->Auto();
       b->SetPadding(4);
       b->SetSRInset(4);
     }

@@ -253,6 +253,30 @@ TEST_F(GoldenWalkTest, FaultyStatesAreNamed) {
        [](Selftest& st) {
          for (inspect::Params& p : defect::defectPanelOf(&st.a)->inspectParams) p.EdgeMargin = 0;
        }},
+      {"6 of 10 tiny defects detected", {"golden-e2e-good", "golden-e2e-defects"},
+       [](Selftest& st) {
+         // Four of the automatic strokes are no longer rendered, so nothing marks them.
+         afterEnter(StepOf(st, "golden-e2e-defects"), [](App& a) {
+           defect::DefectPanel& dp = *defect::defectPanelOf(&a);
+           int off = 0;
+           for (defect::strokeEntry& e : dp.strokes)
+             if (e.isAuto && off < 4) {
+               e.enabled = false;
+               ++off;
+             }
+           ++dp.renderRev;
+           dp.RunInspect();
+         });
+       },
+       "golden-e2e-defects: golden-e2e-defects: 6 of 10 tiny defects detected, want >= 7",
+       [](Selftest& st) {
+         const auto& m = st.results["golden-e2e-defects"];
+         EXPECT_EQ(m["pass"], false);
+         EXPECT_EQ(m["autoStrokes"], 10);
+         EXPECT_EQ(m["detected"], 6);
+         EXPECT_EQ(m["extra"], m["defects"].get<int64_t>() - 6);
+         EXPECT_FALSE(st.a.align->Armed);
+       }},
       {"focus sr while drawing", {"defect-usermask-ready", "defect-usermask-draw"},
        [](Selftest& st) {
          afterEnter(StepOf(st, "defect-usermask-draw"),

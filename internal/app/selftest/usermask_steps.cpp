@@ -60,8 +60,8 @@ selftestStep readyStep(Selftest& st) {
   selftestStep s{"defect-usermask-ready"};
   s.enter = [&st](App& a) {
     darkZh(a);
+    autoMask(a);
     if (goldenBoard* b = boardIn(a)) {
-      b->Auto();
       b->SetPadding(4);
       b->SetSRInset(4);
       b->ClearUserMask(g::Target::Metal, true);
