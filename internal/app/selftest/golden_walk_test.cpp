@@ -107,8 +107,9 @@ class GoldenWalkTest : public ::testing::Test {
   static inline std::ostringstream sink;
 };
 
-TEST_F(GoldenWalkTest, ChainPassesWithItsValues) {
-  const nlohmann::json& r = Chain();
+// The chain's metrics and what it left. One test runs the chain and then the faulty states on
+// what it left: each test is a process of its own, and the chain is the costly part.
+void ExpectChainValues(const nlohmann::json& r, App& app, const fs::path& out) {
   ASSERT_TRUE(r.contains("defect-focus-reset"));
   EXPECT_GT(r["golden-attach"]["metalPx"].get<int64_t>(), 0);
   EXPECT_GT(r["golden-attach"]["srPx"].get<int64_t>(), 0);
@@ -118,13 +119,14 @@ TEST_F(GoldenWalkTest, ChainPassesWithItsValues) {
   EXPECT_GT(r["golden-morph"]["before"].get<int64_t>(), r["golden-morph"]["after"].get<int64_t>());
   EXPECT_EQ(r["golden-undo"]["count"], r["golden-range"]["count"]);
   EXPECT_LT(r["golden-srinset"]["srPx"].get<int64_t>(), r["golden-srinset"]["before"].get<int64_t>());
-  const fs::path dir = out->path() / "golden-board";
+  const fs::path dir = out / "golden-board";
   EXPECT_EQ(r["golden-save"]["dir"], dir.string());
   auto stored = g::Load(dir);
   ASSERT_TRUE(stored) << stored.error().Message();
   EXPECT_EQ(stored->Metal->Count(), r["golden-save"]["count"].get<int64_t>());
   EXPECT_EQ(r["golden-load"]["count"], r["golden-save"]["count"]);
-  EXPECT_EQ(Board().Dir().find(out->path().string()), std::string::npos) << "the override outlived the load";
+  golden::goldenBoard& board = *golden::goldenBoardOf(&app);
+  EXPECT_EQ(board.Dir().find(out.string()), std::string::npos) << "the override outlived the load";
   EXPECT_EQ(r["golden-inspect"]["edgeMargin"], 0);
   EXPECT_EQ(r["golden-e2e-good"]["defects"], 0);
   EXPECT_EQ(r["golden-e2e-defects"]["autoStrokes"], 10);
@@ -142,9 +144,9 @@ TEST_F(GoldenWalkTest, ChainPassesWithItsValues) {
   EXPECT_EQ(r["defect-focus-dark"]["bright"].get<int64_t>() + r["defect-focus-dark"]["dark"].get<int64_t>(),
             r["defect-focus-dark"]["all"].get<int64_t>());
   EXPECT_EQ(r["defect-focus-reset"]["target"], 0);
-  EXPECT_FALSE(app->align->Armed);
+  EXPECT_FALSE(app.align->Armed);
   // The capture folder's board is never touched.
-  EXPECT_FALSE(fs::exists(fs::path(Board().Dir())));
+  EXPECT_FALSE(fs::exists(fs::path(board.Dir())));
 }
 
 }  // namespace
@@ -191,8 +193,8 @@ g::Region rectRegion(g::Target t, double x, double y, double side) {
   return g::Region{t, g::Shape{g::ShapeKind::Rect, {x, y}, {x + side, y + side}, {}}};
 }
 
-TEST_F(GoldenWalkTest, FaultyStatesAreNamed) {
-  Chain();
+TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
+  ExpectChainValues(Chain(), *app, out->path());
   golden::goldenBoard& b = Board();
   const workFn real = access_::work(b);
   const fs::path boardDir = out->path() / "golden-board";
