@@ -198,7 +198,10 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
   golden::goldenBoard& b = Board();
   const workFn real = access_::work(b);
   const fs::path boardDir = out->path() / "golden-board";
-  g::UserMask kept;  // the regions a row replaced behind the board's back
+  // What a row took from the board behind its back, given back when the row ends.
+  g::UserMask kept;
+  golden::ImagePtr keptSrc;
+  golden::DerivedPtr keptDerived;
   struct row {
     const char* name;
     std::set<std::string> steps;
@@ -245,6 +248,20 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          });
        },
        "golden-add-mingv: golden-add-mingv: … added pixels are darker than the minimum grey value"},
+      {"no board for the padding", {"golden-padding"}, [](Selftest& st) { st.golden = std::move(st.a.golden); },
+       "golden-padding: golden-padding: no golden board", [](Selftest& st) { st.a.golden = std::move(st.golden); }},
+      {"a board without its picture", {"golden-add-mingv"},
+       [&](Selftest& st) {
+         beforeCheck(StepOf(st, "golden-add-mingv"), [&](Selftest&) { keptSrc = std::exchange(access_::src(b), nullptr); });
+       },
+       "golden-add-mingv: golden-add-mingv: the board has no picture",
+       [&](Selftest&) { access_::src(b) = keptSrc; }},
+      {"a board without derived masks", {"golden-srinset"},
+       [&](Selftest& st) {
+         beforeCheck(StepOf(st, "golden-srinset"),
+                     [&](Selftest&) { keptDerived = std::exchange(access_::derived(b), nullptr); });
+       },
+       "golden-srinset: golden-srinset: no derived masks", [&](Selftest&) { access_::derived(b) = keptDerived; }},
       {"edge margin 6 despite the board", {"golden-inspect"},
        [&](Selftest& st) {
          before(StepOf(st, "golden-inspect"), [](App& a) {
