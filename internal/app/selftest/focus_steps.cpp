@@ -81,7 +81,8 @@ selftestStep metalStep(Selftest& st) {
     const defect::tintKey key = dp.focusTintKey();
     if (!key.on || key.target != g::Target::Metal)
       return stepError(step, fmt::format("focus tint key {}, want on and metal", tintForm(key)));
-    if (!(dp.tintShown == key)) return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(key)));
+    if (!(dp.tintShown == key))
+      return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(key)));
     const SubTabList tabs = dp.SubTabs();
     if (tabs.items.size() != 2 || tabs.selected != 0)
       return stepError(step, fmt::format("{} sub-tabs, active {}, want 2 and 0", tabs.items.size(), tabs.selected));
@@ -102,7 +103,8 @@ selftestStep srStep() {
   s.check = onPage(step, [step](Selftest& st, DefectPanel& dp) -> checkResult {
     const auto* b = golden::boardOf(&st.a);
     const defect::tintKey want{true, g::Target::SR, b ? b->Rev() : 0};
-    if (!(dp.tintShown == want)) return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(want)));
+    if (!(dp.tintShown == want))
+      return stepError(step, fmt::format("shown tint {}, want {}", tintForm(dp.tintShown), tintForm(want)));
     const int active = dp.SubTabs().selected;
     if (active != 1) return stepError(step, fmt::format("active sub-tab {}, want 1", active));
     const rowCounts c = countRows(dp, inspect::Material::Sr);

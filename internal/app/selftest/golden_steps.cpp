@@ -1,6 +1,8 @@
 // The golden board steps: first build, grey range, morphology, undo, padding, SR inset, drawn
 // and erased shapes, minimum grey value, area threshold, save and load, the title in three
 // languages, and the inspection against the board, on a defect-free and on a defective unit.
+#include "app/selftest/golden_steps.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "app/selftest/board_phrases.hpp"
 #include "app/selftest/board_verbs.hpp"
 #include "app/selftest/families.hpp"
-#include "app/selftest/golden_steps.hpp"
 #include "app/selftest/pages.hpp"
 #include "common/format.hpp"
 #include "golden/derived.hpp"
@@ -160,9 +161,9 @@ selftestStep rangeStep(std::shared_ptr<goldenNotes> n) {
     if (!b) return noBoard(step);
     const golden::ImagePtr& src = b->Source();
     if (!src) return noPicture(step);
-    const g::Mask want2 = g::Threshold(src->Data, src->Width, src->Height, static_cast<uint8_t>(r.lo),
-                                       static_cast<uint8_t>(r.hi), r.out);
-    if (!sameMask(&want2, b->Metal().get())) return stepError(step, "the mask is not the threshold of the picture");
+    const g::Mask threshold =
+        g::Threshold(src->Data, src->Width, src->Height, static_cast<uint8_t>(r.lo), static_cast<uint8_t>(r.hi), r.out);
+    if (!sameMask(&threshold, b->Metal().get())) return stepError(step, "the mask is not the threshold of the picture");
     return {{{"count", count(b->Metal())}}, ""};
   };
   return s;
@@ -393,7 +394,8 @@ selftestStep saveStep(Selftest& st, std::shared_ptr<goldenNotes> n) {
     if (!b || !b->Confirmed()) return stepError(step, "the board is not confirmed after Save");
     common::Result<g::Board> loaded = g::Load(n->boardDir);
     if (!loaded) return stepError(step, loaded.error().Message());
-    if (!sameMask(g::Ptr(loaded->Metal), n->savedMask.get())) return stepError(step, "the saved mask differs from the board");
+    if (!sameMask(g::Ptr(loaded->Metal), n->savedMask.get()))
+      return stepError(step, "the saved mask differs from the board");
     if (loaded->Settings.Padding != b->Padding() || loaded->Settings.SRInset != b->SRInset())
       return stepError(step, "settings " + settingsForm(loaded->Settings));
     return {{{"dir", n->boardDir}, {"count", loaded->Metal ? loaded->Metal->Count() : 0}}, ""};
@@ -411,7 +413,8 @@ selftestStep loadStep(std::shared_ptr<goldenNotes> n) {
     constexpr std::string_view step = "golden-load";
     goldenBoard* b = boardIn(st.a);
     const g::MaskPtr metal = b ? b->Metal() : nullptr;
-    if (!sameMask(metal.get(), n->savedMask.get())) return stepError(step, "the loaded mask differs from the saved one");
+    if (!sameMask(metal.get(), n->savedMask.get()))
+      return stepError(step, "the loaded mask differs from the saved one");
     if (!b || !b->Confirmed()) return stepError(step, "not confirmed after Load");
     b->SetDirOver({});
     return {{{"count", count(metal)}}, ""};
@@ -472,20 +475,21 @@ selftestStep inspectStep(Selftest& st) {
     if (!rep) return stepError(step, "no report");
     const int64_t margin = dp->inspectParams[defect::channelIndex(dp->Channel())].EdgeMargin;
     if (margin != 0)
-      return stepError(step, fmt::format("edge margin {} with a golden board, want 0 (the padding does that job)", margin));
-    if (dp->goldenRev != b->LearnRev())
       return stepError(step,
-                  fmt::format("the detection used board revision {}, the board is at {}", dp->goldenRev, b->LearnRev()));
+                       fmt::format("edge margin {} with a golden board, want 0 (the padding does that job)", margin));
+    if (dp->goldenRev != b->LearnRev())
+      return stepError(
+          step, fmt::format("the detection used board revision {}, the board is at {}", dp->goldenRev, b->LearnRev()));
     const auto d = b->Derived();
     const golden::sharedRegions regions = golden::inspectRegionsFor(&a, a.Scene);
     const std::vector<uint8_t>* used = regions.Material.get();
     if (!used || used->size() != d->material.size() || (!used->empty() && used->data() != d->material.data()))
       return stepError(step, "the detection does not use the golden material map");
     const int64_t outside = outsideDefects(*rep, d->material, sceneW(a), sceneH(a));
-    if (outside != 0) return stepError(step, fmt::format("{} defects lie completely outside the inspected mask", outside));
+    if (outside != 0)
+      return stepError(step, fmt::format("{} defects lie completely outside the inspected mask", outside));
     disarmAndCapture(a);
-    return {{{"defects", rep->Defects.size()}, {"metalPx", d->metalPx}, {"srPx", d->srPx}, {"edgeMargin", margin}},
-            ""};
+    return {{{"defects", rep->Defects.size()}, {"metalPx", d->metalPx}, {"srPx", d->srPx}, {"edgeMargin", margin}}, ""};
   };
   return s;
 }
@@ -527,7 +531,7 @@ selftestStep goodStep(Selftest& st) {
                             static_cast<int>(d.PeakGV));
       }
       return stepError(step, fmt::format("{} defects ({} flagged pixels) on a defect-free aligned unit: overkill{}",
-                                    rep->Defects.size(), rep->FlaggedPixels, list));
+                                         rep->Defects.size(), rep->FlaggedPixels, list));
     }
     int64_t inspected = 0;
     for (const inspect::MaterialStats& m : rep->PerMaterial) inspected += m.Pixels;
@@ -567,8 +571,10 @@ selftestStep defectsStep() {
 checkResult e2eVerdict(const e2eCounts& c) {
   constexpr std::string_view step = "golden-e2e-defects";
   const int64_t extra = c.defects - c.detected;
-  if (c.autoStrokes != kE2EStrokes) return stepError(step, fmt::format("{} auto strokes, want {}", c.autoStrokes, kE2EStrokes));
-  checkResult r{{{"autoStrokes", c.autoStrokes}, {"detected", c.detected}, {"defects", c.defects}, {"extra", extra}}, ""};
+  if (c.autoStrokes != kE2EStrokes)
+    return stepError(step, fmt::format("{} auto strokes, want {}", c.autoStrokes, kE2EStrokes));
+  checkResult r{{{"autoStrokes", c.autoStrokes}, {"detected", c.detected}, {"defects", c.defects}, {"extra", extra}},
+                ""};
   if (c.detected < 7) {
     r.err = fmt::format("{}: {} of {} tiny defects detected, want >= 7", step, c.detected, kE2EStrokes);
   } else if (extra > 6) {
@@ -579,10 +585,10 @@ checkResult e2eVerdict(const e2eCounts& c) {
 
 std::vector<selftestStep> goldenSteps(Selftest& st) {
   auto n = std::make_shared<goldenNotes>();
-  return {attachStep(st, n),       rangeStep(n),          morphStep(n),           undoStep(n),
-          paddingStep(),           paddingZeroStep(),     srInsetStep(n),         addRectStep(st, n),
-          eraseEllipseStep(st, n), addPolygonStep(st, n), addMinGVStep(st),       areaStep(st),
-          saveStep(st, n),         loadStep(n),           i18nStep(true),         i18nStep(false),
+  return {attachStep(st, n),       rangeStep(n),          morphStep(n),     undoStep(n),
+          paddingStep(),           paddingZeroStep(),     srInsetStep(n),   addRectStep(st, n),
+          eraseEllipseStep(st, n), addPolygonStep(st, n), addMinGVStep(st), areaStep(st),
+          saveStep(st, n),         loadStep(n),           i18nStep(true),   i18nStep(false),
           inspectStep(st)};
 }
 

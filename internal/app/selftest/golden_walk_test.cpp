@@ -138,7 +138,8 @@ void ExpectChainValues(const nlohmann::json& r, App& app, const fs::path& out) {
   EXPECT_EQ(r["golden-user-sr-region"]["userMetalPx"], r["defect-usermask-draw"]["userMetalPx"]);
   EXPECT_EQ(r["golden-user-clear"]["userMetalPx"], 0);
   EXPECT_EQ(r["golden-user-clear"]["userSRPx"], 0);
-  EXPECT_LE(r["golden-user-sr-removes"]["defects"].get<int64_t>(), r["golden-user-sr-removes"]["base"].get<int64_t>() - 1);
+  EXPECT_LE(r["golden-user-sr-removes"]["defects"].get<int64_t>(),
+            r["golden-user-sr-removes"]["base"].get<int64_t>() - 1);
   EXPECT_EQ(r["golden-user-restore"]["defects"], r["golden-user-restore"]["base"]);
   EXPECT_EQ(r["defect-focus-metal"]["tint"], true);
   EXPECT_EQ(r["defect-focus-dark"]["bright"].get<int64_t>() + r["defect-focus-dark"]["dark"].get<int64_t>(),
@@ -210,22 +211,26 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
     std::function<void(Selftest&)> after = {};
   };
   const row rows[] = {
-      {"no Korean title", {"golden-i18n-ko"},
+      {"no Korean title",
+       {"golden-i18n-ko"},
        [](Selftest&) {
          ResetTexts();
          Messages({{"tab.golden", "金板"}}, {{"tab.golden", "Golden Board"}}, {{"tab.align", "정렬"}});
        },
        "golden-i18n-ko: golden-i18n-ko: untranslated title \"金板\""},
-      {"range keeps the mask; base low 250 wants 255", {"golden-attach", "golden-range"},
+      {"range keeps the mask; base low 250 wants 255",
+       {"golden-attach", "golden-range"},
        [&](Selftest& st) {
-         access_::work(b) = faultyWork(real, golden::goldenOpRange, [](golden::goldenInput& in, golden::goldenResult* r) {
-           if (r) r->metal = in.metal;
-         });
+         access_::work(b) =
+             faultyWork(real, golden::goldenOpRange, [](golden::goldenInput& in, golden::goldenResult* r) {
+               if (r) r->metal = in.metal;
+             });
          beforeCheck(StepOf(st, "golden-attach"), [&](Selftest&) { b.SetRange(250, 255, false); });
        },
        "golden-range: golden-range: the mask is not the threshold of the picture",
        [&](Selftest&) { EXPECT_EQ(b.Range().lo, 255); }},
-      {"morph queues nothing", {"golden-attach", "golden-morph"},
+      {"morph queues nothing",
+       {"golden-attach", "golden-morph"},
        [&](Selftest& st) {
          // The erosion's job is dropped as if it never was.
          afterEnter(StepOf(st, "golden-morph"), [&](App&) {
@@ -234,35 +239,47 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          });
        },
        "golden-morph: golden-morph: nothing to undo after Erode"},
-      {"derive erodes by padding - 1", {"golden-padding"},
+      {"derive erodes by padding - 1",
+       {"golden-padding"},
        [&](Selftest&) {
-         access_::work(b) = faultyWork(real, golden::goldenOpDerive, [](golden::goldenInput& in, golden::goldenResult* r) {
-           if (!r) in.padding -= 1;
-         });
+         access_::work(b) =
+             faultyWork(real, golden::goldenOpDerive, [](golden::goldenInput& in, golden::goldenResult* r) {
+               if (!r) in.padding -= 1;
+             });
        },
        "golden-padding: golden-padding: the inspected mask is not the drawn mask eroded by 6"},
-      {"AddShape ignores minGV", {"golden-add-mingv"},
+      {"AddShape ignores minGV",
+       {"golden-add-mingv"},
        [&](Selftest&) {
-         access_::work(b) = faultyWork(real, golden::goldenOpAddShape, [](golden::goldenInput& in, golden::goldenResult* r) {
-           if (!r) in.op.minGV = 0;
-         });
+         access_::work(b) =
+             faultyWork(real, golden::goldenOpAddShape, [](golden::goldenInput& in, golden::goldenResult* r) {
+               if (!r) in.op.minGV = 0;
+             });
        },
        "golden-add-mingv: golden-add-mingv: … added pixels are darker than the minimum grey value"},
-      {"no board for the padding", {"golden-padding"}, [](Selftest& st) { st.golden = std::move(st.a.golden); },
-       "golden-padding: golden-padding: no golden board", [](Selftest& st) { st.a.golden = std::move(st.golden); }},
-      {"a board without its picture", {"golden-add-mingv"},
+      {"no board for the padding",
+       {"golden-padding"},
+       [](Selftest& st) { st.golden = std::move(st.a.golden); },
+       "golden-padding: golden-padding: no golden board",
+       [](Selftest& st) { st.a.golden = std::move(st.golden); }},
+      {"a board without its picture",
+       {"golden-add-mingv"},
        [&](Selftest& st) {
-         beforeCheck(StepOf(st, "golden-add-mingv"), [&](Selftest&) { keptSrc = std::exchange(access_::src(b), nullptr); });
+         beforeCheck(StepOf(st, "golden-add-mingv"),
+                     [&](Selftest&) { keptSrc = std::exchange(access_::src(b), nullptr); });
        },
        "golden-add-mingv: golden-add-mingv: the board has no picture",
        [&](Selftest&) { access_::src(b) = keptSrc; }},
-      {"a board without derived masks", {"golden-srinset"},
+      {"a board without derived masks",
+       {"golden-srinset"},
        [&](Selftest& st) {
          beforeCheck(StepOf(st, "golden-srinset"),
                      [&](Selftest&) { keptDerived = std::exchange(access_::derived(b), nullptr); });
        },
-       "golden-srinset: golden-srinset: no derived masks", [&](Selftest&) { access_::derived(b) = keptDerived; }},
-      {"edge margin 6 despite the board", {"golden-inspect"},
+       "golden-srinset: golden-srinset: no derived masks",
+       [&](Selftest&) { access_::derived(b) = keptDerived; }},
+      {"edge margin 6 despite the board",
+       {"golden-inspect"},
        [&](Selftest& st) {
          before(StepOf(st, "golden-inspect"), [](App& a) {
            for (inspect::Params& p : defect::defectPanelOf(&a)->inspectParams) p.EdgeMargin = 6;
@@ -272,7 +289,8 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
        [](Selftest& st) {
          for (inspect::Params& p : defect::defectPanelOf(&st.a)->inspectParams) p.EdgeMargin = 0;
        }},
-      {"6 of 10 tiny defects detected", {"golden-e2e-good", "golden-e2e-defects"},
+      {"6 of 10 tiny defects detected",
+       {"golden-e2e-good", "golden-e2e-defects"},
        [](Selftest& st) {
          // Four of the automatic strokes are no longer rendered, so nothing marks them.
          afterEnter(StepOf(st, "golden-e2e-defects"), [](App& a) {
@@ -296,13 +314,15 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          EXPECT_EQ(m["extra"], m["defects"].get<int64_t>() - 6);
          EXPECT_FALSE(st.a.align->Armed);
        }},
-      {"focus sr while drawing", {"defect-usermask-ready", "defect-usermask-draw"},
+      {"focus sr while drawing",
+       {"defect-usermask-ready", "defect-usermask-draw"},
        [](Selftest& st) {
          afterEnter(StepOf(st, "defect-usermask-draw"),
                     [](App& a) { defect::defectPanelOf(&a)->focus.target = g::Target::SR; });
        },
        "defect-usermask-draw: defect-usermask-draw: region target sr, want metal"},
-      {"all 256 regions used", {"defect-usermask-draw"},
+      {"all 256 regions used",
+       {"defect-usermask-draw"},
        [&](Selftest&) {
          g::UserMask full;
          for (size_t i = 0; i < g::kMaxRegions; ++i)
@@ -315,13 +335,15 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          EXPECT_EQ(b.UserMask().Regions.size(), g::kMaxRegions);
          access_::user(b) = kept;
        }},
-      {"region edit forgets the learning", {"golden-user-clear", "golden-user-baseline", "golden-user-sr-removes"},
+      {"region edit forgets the learning",
+       {"golden-user-clear", "golden-user-baseline", "golden-user-sr-removes"},
        [](Selftest& st) {
          beforeCheck(StepOf(st, "golden-user-sr-removes"),
                      [](Selftest& s) { defect::defectPanelOf(&s.a)->learned = {}; });
        },
        "golden-user-sr-removes: golden-user-sr-removes: the UserMask edit made the detection forget its intervals"},
-      {"restore with a count that differs", {"golden-user-clear", "golden-user-baseline", "golden-user-restore"},
+      {"restore with a count that differs",
+       {"golden-user-clear", "golden-user-baseline", "golden-user-restore"},
        [](Selftest& st) {
          before(StepOf(st, "golden-user-restore"), [](App& a) {
            defect::DefectPanel& dp = *defect::defectPanelOf(&a);
@@ -334,9 +356,7 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          });
        },
        "golden-user-restore: golden-user-restore: … again",
-       [](Selftest& st) {
-         EXPECT_FALSE(st.a.align->Armed);
-       }},
+       [](Selftest& st) { EXPECT_FALSE(st.a.align->Armed); }},
       {"baseline without an SR defect",
        {"golden-user-baseline", "golden-user-metal-keeps-sr", "golden-user-sr-removes"},
        [](Selftest& st) {
@@ -351,13 +371,15 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
        "cannot place the region",
        [&](Selftest& st) {
          ASSERT_EQ(st.errors.size(), 3u);
-         EXPECT_EQ(st.errors[1], "golden-user-metal-keeps-sr: golden-user-metal-keeps-sr: no SR defect inside the Metal "
-                                 "region any more");
+         EXPECT_EQ(st.errors[1],
+                   "golden-user-metal-keeps-sr: golden-user-metal-keeps-sr: no SR defect inside the Metal "
+                   "region any more");
          EXPECT_TRUE(st.errors[2].starts_with("golden-user-sr-removes: golden-user-sr-removes: ")) << st.errors[2];
          EXPECT_TRUE(st.errors[2].ends_with(" defects, want at most -1")) << st.errors[2];
          EXPECT_TRUE(b.UserMask().Regions.empty());  // the zero-size regions were refused
        }},
-      {"tint not refreshed", {"defect-focus-metal", "defect-focus-sr"},
+      {"tint not refreshed",
+       {"defect-focus-metal", "defect-focus-sr"},
        [](Selftest& st) {
          StepOf(st, "defect-focus-sr").enter = [](App& a) {
            defect::DefectPanel& dp = *defect::defectPanelOf(&a);
@@ -371,7 +393,8 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          EXPECT_EQ(st.errors[0], "defect-focus-sr: defect-focus-sr: shown tint {on:true target:metal rev:" + rev +
                                      "}, want {on:true target:sr rev:" + rev + "}");
        }},
-      {"a region left over", {"defect-focus-usermask-target"},
+      {"a region left over",
+       {"defect-focus-usermask-target"},
        [&](Selftest& st) {
          before(StepOf(st, "defect-focus-usermask-target"), [&](App&) {
            const g::Region r = rectRegion(g::Target::SR, 40, 40, 30);
@@ -379,11 +402,11 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          });
        },
        "defect-focus-usermask-target: defect-focus-usermask-target: 2 regions, want 1"},
-      {"unreadable saved board", {"golden-save"},
+      {"unreadable saved board",
+       {"golden-save"},
        [&](Selftest& st) {
-         beforeCheck(StepOf(st, "golden-save"), [&](Selftest&) {
-           std::ofstream(boardDir / g::kDescriptionFile, std::ios::trunc) << "{";
-         });
+         beforeCheck(StepOf(st, "golden-save"),
+                     [&](Selftest&) { std::ofstream(boardDir / g::kDescriptionFile, std::ios::trunc) << "{"; });
        },
        "golden-save: golden-save: …",
        [&](Selftest& st) {
@@ -391,7 +414,8 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          ASSERT_FALSE(loaded);
          EXPECT_EQ(st.errors[0], "golden-save: golden-save: " + loaded.error().Message());
        }},
-      {"saved board of another size", {"golden-load"},
+      {"saved board of another size",
+       {"golden-load"},
        [&](Selftest&) {
          g::Board small;
          small.Model = app->Scene->Info.ID;
@@ -404,7 +428,9 @@ TEST_F(GoldenWalkTest, ChainPassesThenFaultyStatesAreNamed) {
          EXPECT_TRUE(b.Message().err);
          b.SetDirOver({});
        }},
-      {"no board", {"defect-focus-reset"}, [&](Selftest& st) { st.golden = std::move(st.a.golden); },
+      {"no board",
+       {"defect-focus-reset"},
+       [&](Selftest& st) { st.golden = std::move(st.a.golden); },
        "defect-focus-reset: defect-focus-reset: no golden board",
        [](Selftest& st) { st.a.golden = std::move(st.golden); }},
   };

@@ -141,7 +141,7 @@ selftestStep srRegionStep(std::shared_ptr<maskNotes> n) {
     if (d->userSRPx < 1) return stepError(step, fmt::format("{} SR pixels removed, want > 0", d->userSRPx));
     if (d->userMetalPx != n->metalRegionPx)
       return stepError(step, fmt::format("{} Metal pixels removed, was {} after the Metal region", d->userMetalPx,
-                                    n->metalRegionPx));
+                                         n->metalRegionPx));
     if (DefectPanel* dp = defect::defectPanelOf(&st.a)) defect::userMaskStop(*dp);
     return {{{"regions", 2}, {"userMetalPx", d->userMetalPx}, {"userSRPx", d->userSRPx}}, ""};
   };
@@ -194,12 +194,13 @@ selftestStep baselineStep(Selftest& st, std::shared_ptr<maskNotes> n) {
     const auto first = std::find_if(rep->Defects.begin(), rep->Defects.end(),
                                     [](const inspect::Defect& d) { return d.Material == inspect::Material::Sr; });
     if (first == rep->Defects.end())
-      return stepError(step, fmt::format("no SR defect in the report (Metal {}, SR {}, Open {}, Base {}), cannot place the "
-                                    "region",
-                                    materialCount(rep.get(), inspect::Material::Metal),
-                                    materialCount(rep.get(), inspect::Material::Sr),
-                                    materialCount(rep.get(), inspect::Material::Open),
-                                    materialCount(rep.get(), inspect::Material::Base)));
+      return stepError(step,
+                       fmt::format("no SR defect in the report (Metal {}, SR {}, Open {}, Base {}), cannot place the "
+                                   "region",
+                                   materialCount(rep.get(), inspect::Material::Metal),
+                                   materialCount(rep.get(), inspect::Material::Sr),
+                                   materialCount(rep.get(), inspect::Material::Open),
+                                   materialCount(rep.get(), inspect::Material::Base)));
     const double ws = static_cast<double>(sceneW(st.a)), hs = static_cast<double>(sceneH(st.a));
     const auto& bb = first->BBox;
     const double x0 = std::max(0.0, static_cast<double>(bb.X) - 12), y0 = std::max(0.0, static_cast<double>(bb.Y) - 12);
@@ -286,7 +287,8 @@ selftestStep restoreStep(std::shared_ptr<maskNotes> n) {
     if (!rep) return stepError(step, "no report");
     disarmAndCapture(st.a);  // whatever the count says
     const auto defects = static_cast<int64_t>(rep->Defects.size());
-    if (defects != n->baseDefects) return stepError(step, fmt::format("{} defects, want {} again", defects, n->baseDefects));
+    if (defects != n->baseDefects)
+      return stepError(step, fmt::format("{} defects, want {} again", defects, n->baseDefects));
     return {{{"defects", defects}, {"base", n->baseDefects}}, ""};
   };
   return s;
@@ -296,8 +298,8 @@ selftestStep restoreStep(std::shared_ptr<maskNotes> n) {
 
 std::vector<selftestStep> userMaskSteps(Selftest& st) {
   auto n = std::make_shared<maskNotes>();
-  return {readyStep(st),          drawStep(n),        srRegionStep(n),   clearStep(),
-          baselineStep(st, n),    metalKeepsStep(n),  srRemovesStep(n),  restoreStep(n)};
+  return {readyStep(st),       drawStep(n),       srRegionStep(n),  clearStep(),
+          baselineStep(st, n), metalKeepsStep(n), srRemovesStep(n), restoreStep(n)};
 }
 
 }  // namespace quev::app::selftest
