@@ -142,6 +142,7 @@ void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::p
   ASSERT_TRUE(stored) << stored.error().Message();
   ASSERT_TRUE(stored->Metal);
   EXPECT_EQ(stored->Metal->Count(), num("golden-save", "count"));
+  EXPECT_EQ(num("golden-save", "count"), num("golden-area", "count"));  // the mask it saved
   EXPECT_EQ(num("golden-e2e-good", "defects"), 0);
   EXPECT_EQ(num("golden-e2e-defects", "autoStrokes"), 10);
   EXPECT_GE(num("golden-e2e-defects", "detected"), 7);

@@ -124,6 +124,7 @@ void ExpectChainValues(const nlohmann::json& r, App& app, const fs::path& out) {
   auto stored = g::Load(dir);
   ASSERT_TRUE(stored) << stored.error().Message();
   EXPECT_EQ(stored->Metal->Count(), r["golden-save"]["count"].get<int64_t>());
+  EXPECT_EQ(r["golden-save"]["count"], r["golden-area"]["count"]);  // the mask it saved
   EXPECT_EQ(r["golden-load"]["count"], r["golden-save"]["count"]);
   golden::goldenBoard& board = *golden::goldenBoardOf(&app);
   EXPECT_EQ(board.Dir().find(out.string()), std::string::npos) << "the override outlived the load";
