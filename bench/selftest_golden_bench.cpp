@@ -12,19 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "access/login.hpp"
 #include "app/app.hpp"
-#include "app/frame_driver.hpp"
 #include "app/golden/golden_board.hpp"
 #include "app/selftest.hpp"
-#include "app/startup/startup.hpp"
-#include "app/text.hpp"
-#include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "golden/derived.hpp"
 #include "pair.hpp"
-#include "sample_machine.hpp"
-#include "ui/fonts.hpp"
+#include "teach_walk.hpp"
 
 namespace quev::bench {
 namespace {
@@ -49,18 +43,9 @@ struct goldenWalk {
   std::ostringstream sink;
 
   goldenWalk() {
-    static const bool started = [] {
-      app::startup::StartUp();
-      access::Credentials creds;
-      creds.Admin = common::Sha256("bench-walk");
-      access::InstallCredentials(creds);
-      return true;
-    }();
-    (void)started;
-    a = app::NewApp(SampleMachine(mkref::Size::Demo), "", "light", "teach");
-    d = std::make_unique<app::headlessFrames>(*a, 1600, 1000, [] { ui::setupFonts(app::AllTexts()); });
-    d->Window().title = app::WindowTitle(a->profile);
-    d->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 0)};
+    headlessTeach t = NewHeadlessTeach();
+    a = std::move(t.a);
+    d = std::move(t.d);
     a->LoadModel(0);
     a->selftest = app::NewSelftest(*a, out.path().string());
     app::Selftest& st = *a->selftest;
