@@ -63,6 +63,23 @@ class FrameTest : public AppTest {
     driver = std::make_unique<headlessFrames>(a, w, h, fontAtUiSize);
     return *driver;
   }
+  // The sample application for an administrator with the classic caption, one frame drawn: its
+  // menu bar window (null when missing) and the middle of the View title, the second.
+  headlessFrames& DriveAdminWithCaption() {
+    App& a = MakeSample();
+    a.enableChrome();
+    a.SetRole(access::Role::Admin);
+    headlessFrames& d = Drive(a);
+    d.Frame();
+    bar = shown("##menubar");
+    if (bar) {
+      titleY = bar->Pos.y + bar->Size.y * 0.5f;
+      viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x + ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+    }
+    return d;
+  }
+  const ImGuiWindow* bar = nullptr;
+  float titleY = 0, viewX = 0;
   std::unique_ptr<headlessFrames> driver;
 };
 
@@ -354,17 +371,9 @@ TEST_F(FrameTest, ExitItemClosesTheWindow) {
 // With the classic caption the menu bar is a window without padding; its menus keep the
 // theme's, so a submenu opens beside its parent's arrow, not over it.
 TEST_F(FrameTest, SubmenusOpenBesideTheirParentsArrow) {
-  App& a = MakeSample();
-  a.enableChrome();
-  a.SetRole(access::Role::Admin);
-  headlessFrames& d = Drive(a);
-  d.Frame();
-  const ImGuiWindow* bar = shown("##menubar");
+  headlessFrames& d = DriveAdminWithCaption();
   ASSERT_NE(bar, nullptr);
-  // View is the second title; its menu's second row is Theme, a submenu.
-  const float titleY = bar->Pos.y + bar->Size.y * 0.5f;
-  const float viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x +
-                      ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+  // View's menu's second row is Theme, a submenu.
   d.Context().MouseMove(viewX, titleY);
   d.Frame();
   d.Context().MouseButton(0, true);
@@ -390,16 +399,9 @@ TEST_F(FrameTest, SubmenusOpenBesideTheirParentsArrow) {
 // Escape over an open submenu closes that level, which stays closed while the pointer rests on
 // its row; a click on another title then opens that menu.
 TEST_F(FrameTest, EscapeClosesTheSubmenuAndTheNextClickOpensAMenu) {
-  App& a = MakeSample();
-  a.enableChrome();
-  a.SetRole(access::Role::Admin);
-  headlessFrames& d = Drive(a);
-  d.Frame();
-  const ImGuiWindow* bar = shown("##menubar");
+  headlessFrames& d = DriveAdminWithCaption();
   ASSERT_NE(bar, nullptr);
-  const float titleY = bar->Pos.y + bar->Size.y * 0.5f, fileX = bar->Pos.x + 12;
-  const float viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x +
-                      ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+  const float fileX = bar->Pos.x + 12;
   // The pointer rests on the title a few frames before the button goes down, as a hand's does.
   auto click = [&](float x, float y) {
     d.Context().MouseMove(x, y);
