@@ -24,6 +24,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("colour", colourSteps);
+  registerSelftestFamily("palette", paletteSteps);
+  registerSelftestFamily("product", productSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -13,6 +13,11 @@ std::vector<selftestStep> flowSteps(Selftest& st);
 std::vector<selftestStep> roleSteps(Selftest& st);
 std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
+// The defect page's colour and inspection steps, the palette and selection steps, the product,
+// defaults and edge-margin steps.
+std::vector<selftestStep> colourSteps(Selftest& st);
+std::vector<selftestStep> paletteSteps(Selftest& st);
+std::vector<selftestStep> productSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();
