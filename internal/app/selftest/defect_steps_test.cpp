@@ -30,8 +30,9 @@ class DefectStepsTest : public ::testing::Test {
   void TearDown() override { app.reset(); }
   // The catalogue's steps of the profile with these names, bound to the package's families.
   Selftest& Start(const std::string& profile, Size size, const std::set<std::string>& names) {
-    const std::string& machine =
-        size == Size::Demo ? testing::SampleMachineOf<Size::Demo>() : testing::SampleMachineOf<Size::Small>();
+    const std::string& machine = size == Size::Demo    ? testing::SampleMachineOf<Size::Demo>()
+                                 : size == Size::Tiny ? testing::SampleMachineOf<Size::Tiny>()
+                                                      : testing::SampleMachineOf<Size::Small>();
     app.reset();
     app = NewApp(config::Default(machine), "", "light", profile, Jobs::Mode::Synchronous);
     frames = std::make_unique<headlessFrames>(*app);
@@ -180,6 +181,19 @@ std::shared_ptr<const inspect::Report> reportOf(int64_t flagged, int64_t srPixel
   return r;
 }
 
+// A report with a box on the first `hit` automatic strokes and `extra` boxes elsewhere.
+std::shared_ptr<const inspect::Report> autoHits(Selftest& st, int hit, int extra) {
+  auto r = std::make_shared<inspect::Report>();
+  int n = 0;
+  for (const auto& e : dynamic_cast<DefectPanel*>(st.panel(defect::kPageID))->strokes) {
+    if (!e.isAuto || ++n > hit) continue;
+    const auto x = static_cast<int64_t>(e.gv->X), y = static_cast<int64_t>(e.gv->Y);
+    r->Defects.push_back(inspect::Defect{inspect::Material::Sr, {}, 4, {x - 1, y - 1, 2, 2}});
+  }
+  for (int i = 0; i < extra; ++i) r->Defects.push_back(inspect::Defect{inspect::Material::Sr, {}, 4, {i * 3, 0, 1, 1}});
+  return r;
+}
+
 TEST_F(DefectStepsTest, ChecksNameTheFault) {
   const struct {
     const char* name;
@@ -188,10 +202,11 @@ TEST_F(DefectStepsTest, ChecksNameTheFault) {
     std::set<std::string> steps;
     std::function<void(Selftest&)> fault;
     std::string want;  // the start of the first error; "" for none
+    std::string also = {};  // a later part of it
   } cases[] = {
       {"colourless block 0", "studio", Size::Small, {"load", "defect-color-red", "defect-color-green"},
        [](Selftest& st) { afterEnter(st, "defect-color-red", [](Selftest& t) { page(t).strokes[0].gv->HasColor = false; }); },
-       "defect-color-green: colour block 0 sum "},
+       "defect-color-green: colour block 0 sum ", ", want 0"},
       {"1200 of 20000 flagged", "teach", Size::Demo, {"load", "teach-legacy", "inspect-good"},
        [](Selftest& st) {
          beforeCheck(st, "inspect-good", [](Selftest& t) { page(t).lastReport = reportOf(1200, 15000, 5000, 0); });
@@ -210,7 +225,7 @@ TEST_F(DefectStepsTest, ChecksNameTheFault) {
            page(t).requestRun();
          });
        },
-       "inspect-size: inspect-size: defects "},
+       "inspect-size: inspect-size: defects ", "), filtered 0, flagged "},
       {"teach page supports pick", "teach", Size::Small, {"load", "palette-caps"},
        [](Selftest& st) { beforeCheck(st, "palette-caps", [](Selftest& t) {
          page(t).mode = defect::defectModeSynth;
@@ -241,31 +256,16 @@ TEST_F(DefectStepsTest, ChecksNameTheFault) {
        [](Selftest& st) { step(st, "product-off").enter = [](App& a) { a.ApplyProduct(a.Scene->Product); }; },
        "product-off: product-off: product still enabled"},
       {"16 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
-       [](Selftest& st) {
-         beforeCheck(st, "defaults-detected", [](Selftest& t) {
-           // A box on 9 of the 10 automatic strokes, and 7 elsewhere.
-           DefectPanel& p = page(t);
-           auto r = std::make_shared<inspect::Report>();
-           int n = 0;
-           for (const auto& e : p.strokes) {
-             if (!e.isAuto || ++n > 9) continue;
-             const auto x = static_cast<int64_t>(e.gv->X), y = static_cast<int64_t>(e.gv->Y);
-             r->Defects.push_back(inspect::Defect{inspect::Material::Sr, {}, 4, {x - 1, y - 1, 2, 2}});
-           }
-           for (int i = 0; i < 7; ++i) r->Defects.push_back(inspect::Defect{inspect::Material::Sr, {}, 4, {i * 3, 0, 1, 1}});
-           p.lastReport = r;
-         });
-       },
+       [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 7); }); },
        "defaults-detected: defaults-detected: 7 extra defects, want <= 6"},
-      {"no SR interior for B", "studio", Size::Small, {"load", "select-setup"},
-       [](Selftest& st) {
-         afterEnter(st, "select-setup", [](Selftest& t) {
-           const DefectPanel& p = page(t);
-           const auto x = static_cast<int64_t>(p.strokes[0].gv->X), y = static_cast<int64_t>(p.strokes[0].gv->Y);
-           EXPECT_EQ(p.strokes[1].gv->X, static_cast<double>(strokeBColumn(t.a.Scene.get(), x, y)));
-         });
-       },
+      {"15 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
+       [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 6); }); },
        ""},
+      {"one stroke for select-ctrl", "studio", Size::Small, {"load", "select-ctrl"},
+       [](Selftest& st) { afterEnter(st, "select-ctrl", [](Selftest& t) { page(t).strokes.resize(1); }); },
+       "select-ctrl: select-ctrl: stroke B missing"},
+      {"model below 480x100", "studio", Size::Tiny, {"load", "defect-color-red", "defect-color-green"},
+       [](Selftest&) {}, "defect-color-red: defect-color-red: model ", " is smaller than the 480x100 the colour blocks need"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +278,15 @@ TEST_F(DefectStepsTest, ChecksNameTheFault) {
     }
     ASSERT_FALSE(st.errors.empty());
     EXPECT_TRUE(st.errors[0].starts_with(c.want)) << st.errors[0];
+    EXPECT_NE(st.errors[0].find(c.also, c.want.size()), std::string::npos) << st.errors[0];
+    if (std::string_view(c.name) == "model below 480x100") {
+      ASSERT_EQ(st.errors.size(), 2u);
+      EXPECT_TRUE(st.errors[1].starts_with("defect-color-green: defect-color-green: model ")) << st.errors[1];
+      EXPECT_TRUE(page(st).strokes.empty());
+    }
+    if (std::string_view(c.name) == "one stroke for select-ctrl") {
+      EXPECT_TRUE(page(st).sel.set.empty());  // nothing was clicked
+    }
   }
 }
 
