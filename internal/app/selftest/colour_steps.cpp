@@ -19,8 +19,6 @@ constexpr size_t kRed = 0;
 constexpr size_t kSr = static_cast<size_t>(inspect::Material::Sr);
 constexpr size_t kMetal = static_cast<size_t>(inspect::Material::Metal);
 
-DefectPanel* pageOf(Selftest& st) { return dynamic_cast<DefectPanel*>(st.panel(defect::kPageID)); }
-
 std::string noPage(std::string_view step) { return fmt::format("{}: no defect page", step); }
 
 // The scene is too small for the blocks: the step's message, else empty.
@@ -42,7 +40,7 @@ selftestStep colourStep(Selftest& st, std::shared_ptr<defectValues> v, std::stri
       showDefectPage(a);
       lightsOn(a);
     }
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     if (ch == 0) {
       p->strokes.clear();
@@ -60,7 +58,7 @@ selftestStep colourStep(Selftest& st, std::shared_ptr<defectValues> v, std::stri
   };
   s.check = [&st, v, name, ch](Selftest&) -> checkResult {
     if (std::string e = smallModel(st.a, name); !e.empty()) return {{}, e};
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return {{}, noPage(name)};
     if (!p->golden || !p->test) return {{}, "colour step: golden/test not rendered"};
     std::array<double, 4> sums{};
@@ -78,10 +76,10 @@ selftestStep colourStep(Selftest& st, std::shared_ptr<defectValues> v, std::stri
 selftestStep paramsDialogStep(Selftest& st) {
   selftestStep s{"defect-params-dialog"};
   s.enter = [&st](App&) {
-    if (DefectPanel* p = pageOf(st)) p->paramsOpen = true;
+    if (DefectPanel* p = defectPage(st)) p->paramsOpen = true;
   };
   s.check = [&st](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->paramsOpen) return {{}, "params dialog closed unexpectedly"};
     return {{{"paramsDialog", true}}, ""};
   };
@@ -93,7 +91,7 @@ selftestStep goodStep(Selftest& st, std::shared_ptr<defectValues> v) {
   s.enter = [&st](App& a) {
     showDefectPage(a);
     lightsOn(a);
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     p->strokes.clear();
     p->sel.set.clear();
@@ -104,7 +102,7 @@ selftestStep goodStep(Selftest& st, std::shared_ptr<defectValues> v) {
     rerun(*p);
   };
   s.check = [&st, v](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->Report() || !p->learned[kRed]) return {{}, "inspect-good: report or learned flag missing"};
     const inspect::Report& r = *p->Report();
     const inspect::Params& par = p->inspectParams[kRed];
@@ -124,7 +122,7 @@ selftestStep goodStep(Selftest& st, std::shared_ptr<defectValues> v) {
 selftestStep overkillStep(Selftest& st, std::shared_ptr<defectValues> v) {
   selftestStep s{"inspect-overkill"};
   s.enter = [&st](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     // Without a report there is no mean to narrow around; the check names it.
     if (const auto rep = p->Report()) {
@@ -140,7 +138,7 @@ selftestStep overkillStep(Selftest& st, std::shared_ptr<defectValues> v) {
     p->requestRun();
   };
   s.check = [&st, v](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->Report()) return {{}, "inspect-overkill: no report"};
     const inspect::Report& r = *p->Report();
     const auto defects = static_cast<int64_t>(r.Defects.size());
@@ -159,14 +157,14 @@ constexpr int64_t kLargeSize = 33;
 selftestStep sizeStep(Selftest& st, std::shared_ptr<defectValues> v) {
   selftestStep s{"inspect-size"};
   s.enter = [&st](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     for (size_t m : {kMetal, kSr}) p->inspectParams[kRed].Materials[m].Size = kLargeSize;
     p->paramsOpen = false;
     p->requestRun();
   };
   s.check = [&st, v](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->Report()) return {{}, "inspect-size: no report"};
     const inspect::Report& r = *p->Report();
     const auto defects = static_cast<int64_t>(r.Defects.size());
@@ -184,7 +182,7 @@ selftestStep sizeStep(Selftest& st, std::shared_ptr<defectValues> v) {
 selftestStep missStep(Selftest& st, std::shared_ptr<defectValues> v) {
   selftestStep s{"inspect-miss"};
   s.enter = [&st, v](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     const defect::srPoint at = p->findSrPoint();
     const auto x = static_cast<double>(at.x), y = static_cast<double>(at.y);
@@ -212,7 +210,7 @@ selftestStep missStep(Selftest& st, std::shared_ptr<defectValues> v) {
     rerun(*p);
   };
   s.check = [&st, v](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->golden || !p->test) return {{}, "inspect-miss: golden/test not rendered"};
     const int64_t sum = rectDiffSum(*p->golden, *p->test, v->drawn);
     if (sum <= 0) return {{}, fmt::format("inspect-miss: drawn defect diff {}, want > 0", sum)};
@@ -227,13 +225,13 @@ selftestStep missStep(Selftest& st, std::shared_ptr<defectValues> v) {
 selftestStep relearnStep(Selftest& st, std::shared_ptr<defectValues> v) {
   selftestStep s{"inspect-relearn"};
   s.enter = [&st](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     p->requestRelearn();
     p->requestRun();  // the page's relearn only marks the run
   };
   s.check = [&st, v](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->learned[kRed]) return {{}, "inspect-relearn: not learned"};
     const double high = p->inspectParams[kRed].Materials[kSr].High;
     if (!(high < 255)) return {{}, fmt::format("inspect-relearn: SR High {} not narrowed", fixedReal(high, 0))};

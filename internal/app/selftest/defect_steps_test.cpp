@@ -58,7 +58,7 @@ class DefectStepsTest : public ::testing::Test {
     ADD_FAILURE() << "no step " << name;
     return st.steps.front();
   }
-  static DefectPanel& page(Selftest& st) { return *dynamic_cast<DefectPanel*>(st.panel(defect::kPageID)); }
+  static DefectPanel& page(Selftest& st) { return *defectPage(st); }
   // The step's enter action followed by more.
   static void afterEnter(Selftest& st, std::string_view name, std::function<void(Selftest&)> more) {
     selftestStep& s = step(st, name);
@@ -185,7 +185,7 @@ std::shared_ptr<const inspect::Report> reportOf(int64_t flagged, int64_t srPixel
 std::shared_ptr<const inspect::Report> autoHits(Selftest& st, int hit, int extra) {
   auto r = std::make_shared<inspect::Report>();
   int n = 0;
-  for (const auto& e : dynamic_cast<DefectPanel*>(st.panel(defect::kPageID))->strokes) {
+  for (const auto& e : defectPage(st)->strokes) {
     if (!e.isAuto || ++n > hit) continue;
     const auto x = static_cast<int64_t>(e.gv->X), y = static_cast<int64_t>(e.gv->Y);
     r->Defects.push_back(inspect::Defect{inspect::Material::Sr, {}, 4, {x - 1, y - 1, 2, 2}});

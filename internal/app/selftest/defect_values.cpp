@@ -13,6 +13,10 @@
 
 namespace quev::app::selftest {
 
+defect::DefectPanel* defectPage(Selftest& st) {
+  return dynamic_cast<defect::DefectPanel*>(st.panel(defect::kPageID));
+}
+
 void showDefectPage(App& a) {
   for (size_t i = 0; i < a.panels.size(); ++i)
     if (a.panels[i]->ID() == defect::kPageID) a.switchTab(static_cast<int>(i));

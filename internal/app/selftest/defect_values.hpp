@@ -34,6 +34,8 @@ struct paletteValues {
   int64_t editedAfter = 0;
 };
 
+// The visible defect page; none without one.
+defect::DefectPanel* defectPage(Selftest& st);
 // Switches to every visible defect page, without its self-test hook.
 void showDefectPage(App& a);
 // The first three lights on at 512 (those the setting has), then every page is told.

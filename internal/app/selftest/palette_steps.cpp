@@ -19,8 +19,6 @@ namespace {
 
 constexpr ui::PaletteTool kTools[] = {ui::PalettePick, ui::PaletteRect, ui::PaletteEllipse, ui::PalettePolygon};
 
-DefectPanel* pageOf(Selftest& st) { return dynamic_cast<DefectPanel*>(st.panel(defect::kPageID)); }
-
 const char* toolName(ui::PaletteTool t) {
   switch (t) {
     case ui::PalettePick: return "pick";
@@ -141,7 +139,7 @@ selftestStep setupStep(Selftest& st) {
   selftestStep s{"select-setup"};
   s.enter = [&st](App& a) {
     showDefectPage(a);
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     p->strokes.clear();
     p->clearSelection();
@@ -164,7 +162,7 @@ selftestStep setupStep(Selftest& st) {
     if (a.Viewer) a.Viewer->ZoomOn(x + 30, y, 4);
   };
   s.check = [&st](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return fail("select-setup: 0 strokes, want 3");
     if (p->strokes.size() != 3) return fail(fmt::format("select-setup: {} strokes, want 3", p->strokes.size()));
     if (p->PaletteTool() != ui::PalettePick)
@@ -190,7 +188,7 @@ std::string missing(DefectPanel* p, size_t n) {
 
 // A click at a stroke's centre; nothing when the page lacks the stroke.
 std::vector<ui::viewerInput> clickOn(Selftest& st, size_t i) {
-  const auto g = strokeAt(pageOf(st), i);
+  const auto g = strokeAt(defectPage(st), i);
   if (!g || !st.a.Viewer) return {};
   const ImVec2 at = imageToScreen(*st.a.Viewer, g->X, g->Y);
   return dragInput(0, 1, at.x, at.y, 0, 0);
@@ -198,7 +196,7 @@ std::vector<ui::viewerInput> clickOn(Selftest& st, size_t i) {
 
 // The selection's size, with fault when it is not exactly the first `want` strokes.
 checkResult selectionCheck(Selftest& st, const std::string& name, size_t want, const char* fmtWant) {
-  DefectPanel* p = pageOf(st);
+  DefectPanel* p = defectPage(st);
   if (std::string m = missing(p, want); !m.empty()) return fail(fmt::format("{}: stroke {} missing", name, m));
   const auto& set = p->sel.set;
   bool ok = set.size() == want;
@@ -218,7 +216,7 @@ selftestStep ctrlStep() {
   selftestStep s{"select-ctrl"};
   s.input = [](Selftest& st) {
     // Nothing is clicked unless A is there as well.
-    if (!missing(pageOf(st), 2).empty()) return std::vector<ui::viewerInput>{};
+    if (!missing(defectPage(st), 2).empty()) return std::vector<ui::viewerInput>{};
     return withCtrl(clickOn(st, 1));
   };
   s.check = [](Selftest& st) { return selectionCheck(st, "select-ctrl", 2, "{}: selection {}, want A and B"); };
@@ -228,10 +226,10 @@ selftestStep ctrlStep() {
 selftestStep rectStep(Selftest& st) {
   selftestStep s{"select-rect"};
   s.enter = [&st](App&) {
-    if (DefectPanel* p = pageOf(st)) p->SetPaletteTool(ui::PaletteRect);
+    if (DefectPanel* p = defectPage(st)) p->SetPaletteTool(ui::PaletteRect);
   };
   s.input = [](Selftest& st) -> std::vector<ui::viewerInput> {
-    const auto a = strokeAt(pageOf(st), 0);
+    const auto a = strokeAt(defectPage(st), 0);
     if (!a || !st.a.Viewer) return {};
     const float z = st.a.Viewer->Zoom();
     const ImVec2 at = imageToScreen(*st.a.Viewer, a->X - 8, a->Y - 8);
@@ -244,7 +242,7 @@ selftestStep rectStep(Selftest& st) {
 selftestStep editStep(Selftest& st, std::shared_ptr<paletteValues> v) {
   selftestStep s{"select-edit"};
   s.enter = [&st, v](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     v->selectedBefore = static_cast<int64_t>(p->selectedStrokes().size());
     p->applyToSelection([](core::DefectStroke& d) {
@@ -253,7 +251,7 @@ selftestStep editStep(Selftest& st, std::shared_ptr<paletteValues> v) {
     });
   };
   s.check = [v](Selftest& st) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (std::string m = missing(p, 2); !m.empty()) return fail(fmt::format("select-edit: stroke {} missing", m));
     v->editedAfter = 0;
     for (const auto& d : p->selectedStrokes())
@@ -273,13 +271,13 @@ selftestStep editStep(Selftest& st, std::shared_ptr<paletteValues> v) {
 selftestStep selectCapsStep(Selftest& st) {
   selftestStep s{"select-caps"};
   s.enter = [&st](App&) {
-    if (DefectPanel* p = pageOf(st)) {
+    if (DefectPanel* p = defectPage(st)) {
       p->clearSelection();
       p->SetPaletteTool(ui::PaletteNone);
     }
   };
   s.check = [](Selftest& st) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return fail("select-caps: tool 1 not supported");
     for (ui::PaletteTool t : kTools)
       if (!p->PaletteSupports(t)) return fail(fmt::format("select-caps: tool {} not supported", int(t)));

@@ -33,8 +33,6 @@ checkResult productOnCheck(bool enabled, uint32_t seed, double rms) {
 
 namespace {
 
-DefectPanel* pageOf(Selftest& st) { return dynamic_cast<DefectPanel*>(st.panel(defect::kPageID)); }
-
 bool productOn(const App& a) { return a.Scene && a.Scene->Product.Enabled; }
 uint32_t productSeed(const App& a) { return a.Scene ? a.Scene->Product.Seed : 0; }
 
@@ -61,7 +59,7 @@ selftestStep onStep(Selftest& st) {
   s.enter = [&st](App& a) {
     const core::ProductOptions o = core::DefaultProductOptions();
     a.ApplyProduct(o);
-    if (DefectPanel* p = pageOf(st)) p->productOpts = o;
+    if (DefectPanel* p = defectPage(st)) p->productOpts = o;
   };
   s.check = [](Selftest& st) { return productOnCheck(productOn(st.a), productSeed(st.a), srRmsDelta(st.a)); };
   return s;
@@ -84,7 +82,7 @@ selftestStep defaultsStep(Selftest& st) {
   s.enter = [&st](App& a) {
     showDefectPage(a);
     lightsOn(a);
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     p->channel = 0;
     noiseOff(*p);
@@ -97,7 +95,7 @@ selftestStep defaultsStep(Selftest& st) {
   };
   s.check = [&st](Selftest&) -> checkResult {
     const auto fail = [](std::string m) { return checkResult{{}, "defaults-detected: " + std::move(m)}; };
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->Report() || !p->learned[0]) return fail("report or learned flag missing");
     int64_t autos = 0, detected = 0;
     for (const defect::strokeEntry& e : p->strokes) {
@@ -132,7 +130,7 @@ selftestStep edgeStep(Selftest& st, bool on) {
   const std::string name = on ? "edge-margin-on" : "edge-margin-off";
   selftestStep s{name};
   s.enter = [&st, on](App&) {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p) return;
     for (inspect::Params& par : p->inspectParams) par.EdgeMargin = on ? 6 : 0;
     p->learned = {};
@@ -140,7 +138,7 @@ selftestStep edgeStep(Selftest& st, bool on) {
     p->requestRun();
   };
   s.check = [&st, name, on](Selftest&) -> checkResult {
-    DefectPanel* p = pageOf(st);
+    DefectPanel* p = defectPage(st);
     if (!p || !p->Report()) return {{}, name + ": no report"};
     const inspect::Report& r = *p->Report();
     const auto defects = static_cast<int64_t>(r.Defects.size());
