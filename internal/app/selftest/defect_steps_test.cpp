@@ -24,6 +24,8 @@ namespace {
 using defect::DefectPanel;
 using mkref::Size;
 
+struct faultCase;
+
 class DefectStepsTest : public ::testing::Test {
  protected:
   void SetUp() override { startup::StartUp(); }
@@ -75,6 +77,8 @@ class DefectStepsTest : public ::testing::Test {
       return c(t);
     };
   }
+
+  void RunCases(const std::vector<faultCase>& cases);
 
   std::unique_ptr<App> app;
   std::unique_ptr<headlessFrames> frames;
@@ -194,19 +198,79 @@ std::shared_ptr<const inspect::Report> autoHits(Selftest& st, int hit, int extra
   return r;
 }
 
-TEST_F(DefectStepsTest, ChecksNameTheFault) {
-  const struct {
-    const char* name;
-    const char* profile;
-    Size size;
-    std::set<std::string> steps;
-    std::function<void(Selftest&)> fault;
-    std::string want;  // the start of the first error; "" for none
-    std::string also = {};  // a later part of it
-  } cases[] = {
+// One built state and the start of the first error it must record ("" for none).
+struct faultCase {
+  const char* name;
+  const char* profile;
+  Size size;
+  std::set<std::string> steps;
+  std::function<void(Selftest&)> fault;
+  std::string want;
+  std::string also = {};  // a later part of the error
+};
+
+void DefectStepsTest::RunCases(const std::vector<faultCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selftest& st = Start(c.profile, c.size, c.steps);
+    c.fault(st);
+    Run();
+    if (c.want.empty()) {
+      EXPECT_EQ(st.errors, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_FALSE(st.errors.empty());
+    EXPECT_TRUE(st.errors[0].starts_with(c.want)) << st.errors[0];
+    EXPECT_NE(st.errors[0].find(c.also, c.want.size()), std::string::npos) << st.errors[0];
+    if (std::string_view(c.name) == "model below 480x100") {
+      ASSERT_EQ(st.errors.size(), 2u);
+      EXPECT_TRUE(st.errors[1].starts_with("defect-color-green: defect-color-green: model ")) << st.errors[1];
+      EXPECT_TRUE(page(st).strokes.empty());
+    }
+    if (std::string_view(c.name) == "one stroke for select-ctrl") {
+      EXPECT_TRUE(page(st).sel.set.empty());  // nothing was clicked
+    }
+  }
+}
+
+TEST_F(DefectStepsTest, StudioChecksNameTheFault) {
+  RunCases({
       {"colourless block 0", "studio", Size::Small, {"load", "defect-color-red", "defect-color-green"},
        [](Selftest& st) { afterEnter(st, "defect-color-red", [](Selftest& t) { page(t).strokes[0].gv->HasColor = false; }); },
        "defect-color-green: colour block 0 sum ", ", want 0"},
+      {"focus view already on", "studio", Size::Small, {"load", "palette-focus"},
+       [](Selftest& st) { st.a.focusView = true; }, "palette-focus: palette-focus: focusView is false"},
+      {"edit on every stroke", "studio", Size::Small,
+       {"load", "select-setup", "select-pick", "select-ctrl", "select-rect", "select-edit"},
+       [](Selftest& st) {
+         afterEnter(st, "select-edit", [](Selftest& t) {
+           for (auto& e : page(t).strokes) {
+             e.gv->DeltaGv = 4;
+             e.gv->Radius = 1;
+           }
+         });
+       },
+       "select-edit: select-edit: stroke B changed (dGV 4, radius 1)"},
+      {"Ctrl held for the rect", "studio", Size::Small,
+       {"load", "select-setup", "select-pick", "select-ctrl", "select-rect"},
+       [](Selftest& st) {
+         selftestStep& s = step(st, "select-rect");
+         s.input = [in = s.input](Selftest& t) { return withCtrl(in(t)); };
+       },
+       "select-rect: select-rect: selection 2, want stroke A only"},
+      {"ApplyProduct keeps Enabled", "studio", Size::Demo, {"load", "product-off"},
+       [](Selftest& st) { step(st, "product-off").enter = [](App& a) { a.ApplyProduct(a.Scene->Product); }; },
+       "product-off: product-off: product still enabled"},
+      {"one stroke for select-ctrl", "studio", Size::Small, {"load", "select-ctrl"},
+       [](Selftest& st) { afterEnter(st, "select-ctrl", [](Selftest& t) { page(t).strokes.resize(1); }); },
+       "select-ctrl: select-ctrl: stroke B missing"},
+      {"model below 480x100", "studio", Size::Tiny, {"load", "defect-color-red", "defect-color-green"},
+       [](Selftest&) {}, "defect-color-red: defect-color-red: model ", " is smaller than the 480x100 the colour blocks need"},
+  });
+}
+
+TEST_F(DefectStepsTest, TeachChecksNameTheFault) {
+  RunCases({
       {"1200 of 20000 flagged", "teach", Size::Demo, {"load", "teach-legacy", "inspect-good"},
        [](Selftest& st) {
          beforeCheck(st, "inspect-good", [](Selftest& t) { page(t).lastReport = reportOf(1200, 15000, 5000, 0); });
@@ -232,62 +296,13 @@ TEST_F(DefectStepsTest, ChecksNameTheFault) {
          page(t).warp = core::WarpParams{};
        }); },
        "palette-caps: palette-caps: defect panel supports tool 1 in detect mode"},
-      {"focus view already on", "studio", Size::Small, {"load", "palette-focus"},
-       [](Selftest& st) { st.a.focusView = true; }, "palette-focus: palette-focus: focusView is false"},
-      {"edit on every stroke", "studio", Size::Small,
-       {"load", "select-setup", "select-pick", "select-ctrl", "select-rect", "select-edit"},
-       [](Selftest& st) {
-         afterEnter(st, "select-edit", [](Selftest& t) {
-           for (auto& e : page(t).strokes) {
-             e.gv->DeltaGv = 4;
-             e.gv->Radius = 1;
-           }
-         });
-       },
-       "select-edit: select-edit: stroke B changed (dGV 4, radius 1)"},
-      {"Ctrl held for the rect", "studio", Size::Small,
-       {"load", "select-setup", "select-pick", "select-ctrl", "select-rect"},
-       [](Selftest& st) {
-         selftestStep& s = step(st, "select-rect");
-         s.input = [in = s.input](Selftest& t) { return withCtrl(in(t)); };
-       },
-       "select-rect: select-rect: selection 2, want stroke A only"},
-      {"ApplyProduct keeps Enabled", "studio", Size::Demo, {"load", "product-off"},
-       [](Selftest& st) { step(st, "product-off").enter = [](App& a) { a.ApplyProduct(a.Scene->Product); }; },
-       "product-off: product-off: product still enabled"},
       {"16 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
        [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 7); }); },
        "defaults-detected: defaults-detected: 7 extra defects, want <= 6"},
       {"15 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
        [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 6); }); },
        ""},
-      {"one stroke for select-ctrl", "studio", Size::Small, {"load", "select-ctrl"},
-       [](Selftest& st) { afterEnter(st, "select-ctrl", [](Selftest& t) { page(t).strokes.resize(1); }); },
-       "select-ctrl: select-ctrl: stroke B missing"},
-      {"model below 480x100", "studio", Size::Tiny, {"load", "defect-color-red", "defect-color-green"},
-       [](Selftest&) {}, "defect-color-red: defect-color-red: model ", " is smaller than the 480x100 the colour blocks need"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Selftest& st = Start(c.profile, c.size, c.steps);
-    c.fault(st);
-    Run();
-    if (c.want.empty()) {
-      EXPECT_EQ(st.errors, std::vector<std::string>{});
-      continue;
-    }
-    ASSERT_FALSE(st.errors.empty());
-    EXPECT_TRUE(st.errors[0].starts_with(c.want)) << st.errors[0];
-    EXPECT_NE(st.errors[0].find(c.also, c.want.size()), std::string::npos) << st.errors[0];
-    if (std::string_view(c.name) == "model below 480x100") {
-      ASSERT_EQ(st.errors.size(), 2u);
-      EXPECT_TRUE(st.errors[1].starts_with("defect-color-green: defect-color-green: model ")) << st.errors[1];
-      EXPECT_TRUE(page(st).strokes.empty());
-    }
-    if (std::string_view(c.name) == "one stroke for select-ctrl") {
-      EXPECT_TRUE(page(st).sel.set.empty());  // nothing was clicked
-    }
-  }
+  });
 }
 
 TEST_F(DefectStepsTest, EdgeChecksAtExactlyTwentyDefects) {
