@@ -7,15 +7,11 @@
 #include <limits>
 #include <set>
 
-#include "access/login.hpp"
-#include "app/app_fixture_test.hpp"
 #include "app/defect/defect_panel.hpp"
-#include "app/frame_driver.hpp"
 #include "app/selftest.hpp"
 #include "app/selftest/defect_values.hpp"
 #include "app/selftest/families.hpp"
-#include "app/startup/startup.hpp"
-#include "common/temp_dir.hpp"
+#include "app/selftest/step_fixture_test.hpp"
 #include "core/material.hpp"
 
 namespace quev::app::selftest {
@@ -24,67 +20,53 @@ namespace {
 using defect::DefectPanel;
 using mkref::Size;
 
-struct faultCase;
-
-class DefectStepsTest : public ::testing::Test {
- protected:
-  void SetUp() override { startup::StartUp(); }
-  void TearDown() override { app.reset(); }
-  // The catalogue's steps of the profile with these names, bound to the package's families.
-  Selftest& Start(const std::string& profile, Size size, const std::set<std::string>& names) {
-    const std::string& machine = size == Size::Demo    ? testing::SampleMachineOf<Size::Demo>()
-                                 : size == Size::Tiny ? testing::SampleMachineOf<Size::Tiny>()
-                                                      : testing::SampleMachineOf<Size::Small>();
-    app.reset();
-    app = NewApp(config::Default(machine), "", "light", profile, Jobs::Mode::Synchronous);
-    frames = std::make_unique<headlessFrames>(*app);
-    frames->Window().title = WindowTitle(profile);
-    frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
-    app->LoadModel(0);
-    app->selftest = NewSelftest(*app, out.path().string());
-    Selftest& st = *app->selftest;
-    std::erase_if(st.steps, [&](const selftestStep& s) { return !names.contains(s.name); });
-    st.stdOut = &sink;
-    return st;
-  }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
-  static selftestStep& step(Selftest& st, std::string_view name) {
-    for (selftestStep& s : st.steps)
-      if (s.name == name) return s;
-    ADD_FAILURE() << "no step " << name;
-    return st.steps.front();
-  }
-  static DefectPanel& page(Selftest& st) { return *defectPage(st); }
-  // The step's enter action followed by more.
-  static void afterEnter(Selftest& st, std::string_view name, std::function<void(Selftest&)> more) {
-    selftestStep& s = step(st, name);
-    s.enter = [e = s.enter, more, &st](App& a) {
-      if (e) e(a);
-      more(st);
-    };
-  }
-  // The page state changed right before the step's check.
-  static void beforeCheck(Selftest& st, std::string_view name, std::function<void(Selftest&)> more) {
-    selftestStep& s = step(st, name);
-    s.check = [c = s.check, more](Selftest& t) {
-      more(t);
-      return c(t);
-    };
-  }
-
-  void RunCases(const std::vector<faultCase>& cases);
-
-  std::unique_ptr<App> app;
-  std::unique_ptr<headlessFrames> frames;
-  common::TempDir out{"quev-defect-steps"};
-  std::ostringstream sink;
+// One built state and the start of the first error it must record ("" for none).
+struct faultCase {
+  const char* name;
+  const char* profile;
+  std::set<std::string> steps;
+  std::function<void(Selftest&)> fault;
+  std::string want;
+  std::string also = {};  // a later part of the error
+  std::function<void(Selftest&)> after = {};  // what else the walk must have left
 };
+
+template <Size S>
+class DefectSteps : public testing::StepWalk<S> {
+ protected:
+  static DefectPanel& page(Selftest& st) { return *defectPage(st); }
+  // The step's enter action followed by more on the walk.
+  static void afterEnter(Selftest& st, std::string_view name, std::function<void(Selftest&)> more) {
+    testing::StepWalk<S>::AfterEnter(st, name, [&st, more](App&) { more(st); });
+  }
+  static void beforeCheck(Selftest& st, std::string_view name, std::function<void(Selftest&)> more) {
+    testing::StepWalk<S>::BeforeCheck(st, name, std::move(more));
+  }
+  static selftestStep& step(Selftest& st, std::string_view name) { return testing::StepWalk<S>::StepOf(st, name); }
+
+  void RunCases(const std::vector<faultCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Selftest& st = this->Start(c.profile, c.steps);
+      c.fault(st);
+      this->Run();
+      if (c.want.empty()) {
+        EXPECT_EQ(st.errors, std::vector<std::string>{});
+        continue;
+      }
+      ASSERT_FALSE(st.errors.empty());
+      EXPECT_TRUE(st.errors[0].starts_with(c.want)) << st.errors[0];
+      EXPECT_NE(st.errors[0].find(c.also, c.want.size()), std::string::npos) << st.errors[0];
+      if (c.after) c.after(st);
+    }
+  }
+};
+
+// The colour, palette and selection steps walk the small sample; the inspection, product,
+// defaults and edge steps the demo board, whose fixed counts are meant for a full board.
+using DefectSmall = DefectSteps<Size::Small>;
+using DefectDemo = DefectSteps<Size::Demo>;
+using DefectTiny = DefectSteps<Size::Tiny>;
 
 const std::set<std::string> kStudioSteps = {
     "load",          "defect-color-red", "defect-color-green", "defect-color-blue", "palette-caps",
@@ -96,8 +78,8 @@ const std::set<std::string> kTeachSteps = {
     "inspect-size",  "inspect-miss",      "inspect-relearn",      "palette-caps",     "palette-focus",
     "palette-focus-off", "defaults-detected", "edge-margin-off",  "edge-margin-on"};
 
-TEST_F(DefectStepsTest, StudioColourPaletteAndSelectionPass) {
-  Selftest& st = Start("studio", Size::Small, kStudioSteps);
+TEST_F(DefectSmall, StudioColourPaletteAndSelectionPass) {
+  Selftest& st = Start("studio", kStudioSteps);
   ASSERT_EQ(st.steps.size(), kStudioSteps.size());
   Run();
   EXPECT_EQ(st.errors, std::vector<std::string>{});
@@ -133,8 +115,8 @@ TEST_F(DefectStepsTest, StudioColourPaletteAndSelectionPass) {
   EXPECT_FALSE(app->focusView);
 }
 
-TEST_F(DefectStepsTest, StudioProductStepsPass) {
-  Selftest& st = Start("studio", Size::Demo, {"load", "product-variation", "product-off", "product-on"});
+TEST_F(DefectDemo, StudioProductStepsPass) {
+  Selftest& st = Start("studio", {"load", "product-variation", "product-off", "product-on"});
   Run();
   EXPECT_EQ(st.errors, std::vector<std::string>{});
   const auto& r = st.results;
@@ -144,8 +126,8 @@ TEST_F(DefectStepsTest, StudioProductStepsPass) {
   EXPECT_EQ(page(st).productOpts, core::DefaultProductOptions());
 }
 
-TEST_F(DefectStepsTest, TeachInspectionDefaultsAndEdgePass) {
-  Selftest& st = Start("teach", Size::Demo, kTeachSteps);
+TEST_F(DefectDemo, TeachInspectionDefaultsAndEdgePass) {
+  Selftest& st = Start("teach", kTeachSteps);
   ASSERT_EQ(st.steps.size(), kTeachSteps.size());
   Run();
   // The demo board's clean render leaves nothing along the material edges for the margin to
@@ -198,49 +180,14 @@ std::shared_ptr<const inspect::Report> autoHits(Selftest& st, int hit, int extra
   return r;
 }
 
-// One built state and the start of the first error it must record ("" for none).
-struct faultCase {
-  const char* name;
-  const char* profile;
-  Size size;
-  std::set<std::string> steps;
-  std::function<void(Selftest&)> fault;
-  std::string want;
-  std::string also = {};  // a later part of the error
-};
-
-void DefectStepsTest::RunCases(const std::vector<faultCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Selftest& st = Start(c.profile, c.size, c.steps);
-    c.fault(st);
-    Run();
-    if (c.want.empty()) {
-      EXPECT_EQ(st.errors, std::vector<std::string>{});
-      continue;
-    }
-    ASSERT_FALSE(st.errors.empty());
-    EXPECT_TRUE(st.errors[0].starts_with(c.want)) << st.errors[0];
-    EXPECT_NE(st.errors[0].find(c.also, c.want.size()), std::string::npos) << st.errors[0];
-    if (std::string_view(c.name) == "model below 480x100") {
-      ASSERT_EQ(st.errors.size(), 2u);
-      EXPECT_TRUE(st.errors[1].starts_with("defect-color-green: defect-color-green: model ")) << st.errors[1];
-      EXPECT_TRUE(page(st).strokes.empty());
-    }
-    if (std::string_view(c.name) == "one stroke for select-ctrl") {
-      EXPECT_TRUE(page(st).sel.set.empty());  // nothing was clicked
-    }
-  }
-}
-
-TEST_F(DefectStepsTest, StudioChecksNameTheFault) {
+TEST_F(DefectSmall, ChecksNameTheFault) {
   RunCases({
-      {"colourless block 0", "studio", Size::Small, {"load", "defect-color-red", "defect-color-green"},
+      {"colourless block 0", "studio", {"load", "defect-color-red", "defect-color-green"},
        [](Selftest& st) { afterEnter(st, "defect-color-red", [](Selftest& t) { page(t).strokes[0].gv->HasColor = false; }); },
        "defect-color-green: colour block 0 sum ", ", want 0"},
-      {"focus view already on", "studio", Size::Small, {"load", "palette-focus"},
+      {"focus view already on", "studio", {"load", "palette-focus"},
        [](Selftest& st) { st.a.focusView = true; }, "palette-focus: palette-focus: focusView is false"},
-      {"edit on every stroke", "studio", Size::Small,
+      {"edit on every stroke", "studio",
        {"load", "select-setup", "select-pick", "select-ctrl", "select-rect", "select-edit"},
        [](Selftest& st) {
          afterEnter(st, "select-edit", [](Selftest& t) {
@@ -251,37 +198,42 @@ TEST_F(DefectStepsTest, StudioChecksNameTheFault) {
          });
        },
        "select-edit: select-edit: stroke B changed (dGV 4, radius 1)"},
-      {"Ctrl held for the rect", "studio", Size::Small,
+      {"Ctrl held for the rect", "studio",
        {"load", "select-setup", "select-pick", "select-ctrl", "select-rect"},
        [](Selftest& st) {
          selftestStep& s = step(st, "select-rect");
          s.input = [in = s.input](Selftest& t) { return withCtrl(in(t)); };
        },
        "select-rect: select-rect: selection 2, want stroke A only"},
-      {"ApplyProduct keeps Enabled", "studio", Size::Demo, {"load", "product-off"},
-       [](Selftest& st) { step(st, "product-off").enter = [](App& a) { a.ApplyProduct(a.Scene->Product); }; },
-       "product-off: product-off: product still enabled"},
-      {"one stroke for select-ctrl", "studio", Size::Small, {"load", "select-ctrl"},
+      {"one stroke for select-ctrl", "studio", {"load", "select-ctrl"},
        [](Selftest& st) { afterEnter(st, "select-ctrl", [](Selftest& t) { page(t).strokes.resize(1); }); },
-       "select-ctrl: select-ctrl: stroke B missing"},
-      {"model below 480x100", "studio", Size::Tiny, {"load", "defect-color-red", "defect-color-green"},
-       [](Selftest&) {}, "defect-color-red: defect-color-red: model ", " is smaller than the 480x100 the colour blocks need"},
+       "select-ctrl: select-ctrl: stroke B missing", "",
+       [](Selftest& st) { EXPECT_TRUE(page(st).sel.set.empty()); }},  // nothing was clicked
+      {"teach page supports pick", "teach", {"load", "palette-caps"},
+       [](Selftest& st) { beforeCheck(st, "palette-caps", [](Selftest& t) {
+         page(t).mode = defect::defectModeSynth;
+         page(t).warp = core::WarpParams{};
+       }); },
+       "palette-caps: palette-caps: defect panel supports tool 1 in detect mode"},
   });
 }
 
-TEST_F(DefectStepsTest, TeachChecksNameTheFault) {
+TEST_F(DefectDemo, ChecksNameTheFault) {
   RunCases({
-      {"1200 of 20000 flagged", "teach", Size::Demo, {"load", "teach-legacy", "inspect-good"},
+      {"ApplyProduct keeps Enabled", "studio", {"load", "product-off"},
+       [](Selftest& st) { step(st, "product-off").enter = [](App& a) { a.ApplyProduct(a.Scene->Product); }; },
+       "product-off: product-off: product still enabled"},
+      {"1200 of 20000 flagged", "teach", {"load", "teach-legacy", "inspect-good"},
        [](Selftest& st) {
          beforeCheck(st, "inspect-good", [](Selftest& t) { page(t).lastReport = reportOf(1200, 15000, 5000, 0); });
        },
        "inspect-good: inspect-good: 1200 flagged of 20000 enabled pixels (>5%)"},
-      {"1000 of 20000 flagged", "teach", Size::Demo, {"load", "teach-legacy", "inspect-good"},
+      {"1000 of 20000 flagged", "teach", {"load", "teach-legacy", "inspect-good"},
        [](Selftest& st) {
          beforeCheck(st, "inspect-good", [](Selftest& t) { page(t).lastReport = reportOf(1000, 15000, 5000, 0); });
        },
        ""},
-      {"size rule ignores Size", "teach", Size::Demo,
+      {"size rule ignores Size", "teach",
        {"load", "teach-legacy", "inspect-good", "inspect-overkill", "inspect-size"},
        [](Selftest& st) {
          afterEnter(st, "inspect-size", [](Selftest& t) {
@@ -290,23 +242,28 @@ TEST_F(DefectStepsTest, TeachChecksNameTheFault) {
          });
        },
        "inspect-size: inspect-size: defects ", "), filtered 0, flagged "},
-      {"teach page supports pick", "teach", Size::Small, {"load", "palette-caps"},
-       [](Selftest& st) { beforeCheck(st, "palette-caps", [](Selftest& t) {
-         page(t).mode = defect::defectModeSynth;
-         page(t).warp = core::WarpParams{};
-       }); },
-       "palette-caps: palette-caps: defect panel supports tool 1 in detect mode"},
-      {"16 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
+      {"16 defects", "teach", {"load", "teach-legacy", "defaults-detected"},
        [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 7); }); },
        "defaults-detected: defaults-detected: 7 extra defects, want <= 6"},
-      {"15 defects", "teach", Size::Demo, {"load", "teach-legacy", "defaults-detected"},
+      {"15 defects", "teach", {"load", "teach-legacy", "defaults-detected"},
        [](Selftest& st) { beforeCheck(st, "defaults-detected", [](Selftest& t) { page(t).lastReport = autoHits(t, 9, 6); }); },
        ""},
   });
 }
 
-TEST_F(DefectStepsTest, EdgeChecksAtExactlyTwentyDefects) {
-  Selftest& st = Start("teach", Size::Demo, {"load", "teach-legacy", "edge-margin-off", "edge-margin-on"});
+TEST_F(DefectTiny, ColourStepsRefuseAModelBelow480x100) {
+  Selftest& st = Start("studio", {"load", "defect-color-red", "defect-color-green"});
+  Run();
+  EXPECT_EQ(st.errors, (std::vector<std::string>{
+                           "defect-color-red: defect-color-red: model 96x72 is smaller than the 480x100 the colour "
+                           "blocks need",
+                           "defect-color-green: defect-color-green: model 96x72 is smaller than the 480x100 the "
+                           "colour blocks need"}));
+  EXPECT_TRUE(page(st).strokes.empty());
+}
+
+TEST_F(DefectDemo, EdgeChecksAtExactlyTwentyDefects) {
+  Selftest& st = Start("teach", {"load", "teach-legacy", "edge-margin-off", "edge-margin-on"});
   beforeCheck(st, "edge-margin-off", [](Selftest& t) { page(t).lastReport = reportOf(0, 0, 0, 20); });
   beforeCheck(st, "edge-margin-on", [](Selftest& t) {
     auto r = std::make_shared<inspect::Report>(*reportOf(0, 0, 0, 20));
@@ -321,8 +278,8 @@ TEST_F(DefectStepsTest, EdgeChecksAtExactlyTwentyDefects) {
 
 // Without the good inspection goodFlagged stays 0: any inspection with two defects and a
 // flagged pixel is over-tight enough.
-TEST_F(DefectStepsTest, OverkillAfterAFailedGoodStepComparesWithZero) {
-  Selftest& st = Start("teach", Size::Demo, {"load", "teach-legacy", "inspect-good", "inspect-overkill"});
+TEST_F(DefectDemo, OverkillAfterAFailedGoodStepComparesWithZero) {
+  Selftest& st = Start("teach", {"load", "teach-legacy", "inspect-good", "inspect-overkill"});
   beforeCheck(st, "inspect-good", [](Selftest& t) { page(t).lastReport = reportOf(1200, 15000, 5000, 0); });
   beforeCheck(st, "inspect-overkill", [](Selftest& t) { page(t).lastReport = reportOf(1, 0, 0, 2); });
   Run();

@@ -13,6 +13,8 @@ std::vector<selftestStep> flowSteps(Selftest& st);
 std::vector<selftestStep> roleSteps(Selftest& st);
 std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
+std::vector<selftestStep> interactSteps(Selftest& st);
+std::vector<selftestStep> benchSteps(Selftest& st);
 // The defect page's colour and inspection steps, the palette and selection steps, the product,
 // defaults and edge-margin steps.
 std::vector<selftestStep> colourSteps(Selftest& st);
