@@ -85,6 +85,8 @@ void StepsRow(const std::string& row, const std::string& profile, const std::set
     stepFigures f;
     for (auto _ : st) f = DefectSteps(profile, names, jobs);
     st.counters["stepsOverJobs"] = f.jobSeconds > 0 ? f.seconds / f.jobSeconds : 0;
+    st.counters["stepsSeconds"] = f.seconds;
+    st.counters["jobSeconds"] = f.jobSeconds;
   });
 }
 
