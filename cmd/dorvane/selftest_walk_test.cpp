@@ -282,7 +282,7 @@ void ExpectShotsChange(const nlohmann::json& m, const std::vector<std::string>& 
     const auto now = quev::common::ReadFile(shots[i], uint64_t(1) << 26);
     const auto before = quev::common::ReadFile(shots[i - 1], uint64_t(1) << 26);
     ASSERT_TRUE(now && before) << shots[i];
-    EXPECT_NE(*now, *before) << shots[i];
+    EXPECT_TRUE(*now != *before) << shots[i] << " equals the shot before it";
   }
   EXPECT_EQ(seen, names.size());
 }

@@ -75,7 +75,9 @@ selftestStep colourStep(Selftest& st, std::shared_ptr<defectValues> v, std::stri
 
 selftestStep paramsDialogStep(Selftest& st) {
   selftestStep s{"defect-params-dialog"};
-  s.enter = [&st](App&) {
+  // The page first, so that its window is on screen for the shot.
+  s.enter = [&st](App& a) {
+    showDefectPage(a);
     if (DefectPanel* p = defectPage(st)) p->paramsOpen = true;
   };
   s.check = [&st](Selftest&) -> checkResult {
