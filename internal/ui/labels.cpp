@@ -82,17 +82,17 @@ float sectionLabelWidth(float w) {
   // section header's open state under that identifier.
   const ImGuiID seed = labelSection.window == win->ID && labelSection.key != 0 ? labelSection.key : win->ID;
   const ImGuiID key = ImHashStr("##label-column", 0, seed);
-  // Values, not references: a reference into the storage dies when a later key is added.
   ImGuiStorage& st = win->StateStorage;
-  const ImGuiID curKey = ImHashStr("cur", 0, key), atKey = ImHashStr("at", 0, key);
   const int frame = ImGui::GetFrameCount();
-  float last = st.GetFloat(key, 0), cur = st.GetFloat(curKey, 0);
-  const int at = st.GetInt(atKey, -1);
-  if (at != frame) {
+  // By value: a reference into the storage dies when a later lookup inserts a key.
+  const ImGuiID curKey = ImHashStr("cur", 0, key), atKey = ImHashStr("at", 0, key);
+  float last = st.GetFloat(key, 0);
+  float cur = st.GetFloat(curKey, 0);
+  if (const int at = st.GetInt(atKey, -1); at != frame) {
     last = at == frame - 1 ? cur : std::max(last, cur);
     cur = 0;
-    st.SetInt(atKey, frame);
     st.SetFloat(key, last);
+    st.SetInt(atKey, frame);
   }
   cur = std::max(cur, w);
   st.SetFloat(curKey, cur);
