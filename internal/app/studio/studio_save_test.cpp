@@ -9,6 +9,7 @@
 
 #include "app/capture_dir.hpp"
 #include "app/studio/scenario.hpp"
+#include "app/studio/capture_fixture_test.hpp"
 #include "app/studio/studio_fixture_page_test.hpp"
 #include "common/fsio.hpp"
 #include "common/scoped_env.hpp"
@@ -24,29 +25,11 @@ namespace fs = std::filesystem;
 
 class StudioSave : public testing::StudioTest {
  protected:
-  void SetUp() override {
-    StudioTest::SetUp();
-    fs::create_directories(tmp());
-    env_.emplace_back(std::make_unique<common::ScopedEnv>("TMPDIR", tmp().string()));
-    env_.emplace_back(std::make_unique<common::ScopedEnv>(kCapturesEnv, (dir_.path() / "captures").string()));
-    env_.emplace_back(std::make_unique<common::ScopedEnv>("QUEV_CAMERA_EXE", std::nullopt));
-    // No camera program on the search path either.
-    env_.emplace_back(std::make_unique<common::ScopedEnv>("PATH", "/usr/bin:/bin"));
-  }
-  void TearDown() override {
-    StudioTest::TearDown();
-    env_.clear();
-  }
-  fs::path tmp() const { return dir_.path() / "tmp"; }
-  fs::path out() const { return dir_.path() / "captures" / "FM1-PCB-A"; }
-  bool StudioLeft() const {
-    for (const auto& e : fs::directory_iterator(tmp()))
-      if (e.path().filename().string().starts_with("quev-studio-")) return true;
-    return false;
-  }
+  fs::path out() const { return env.captures() / "FM1-PCB-A"; }
+  bool StudioLeft() const { return !env.Temps("quev-studio-").empty(); }
   // A capture folder of the page's scene listing the channel's test image (and its good one).
   fs::path Canned(const std::string& channel, bool good) {
-    const fs::path d = dir_.path() / ("canned-" + channel);
+    const fs::path d = env.dir.path() / ("canned-" + channel);
     snap::Meta m = page->snapMeta();
     m.Producer = "quev-camera 1";
     for (const char* kind : {"test", "good"}) {
@@ -57,52 +40,27 @@ class StudioSave : public testing::StudioTest {
     EXPECT_TRUE(snap::WriteMeta(d / "snap.json", m));
     return d;
   }
-  // A camera that records its arguments and makes its output folder ($4), then runs body.
-  void Camera(const std::string& body) {
-    const fs::path p = dir_.path() / "camera";
-    std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> " << (dir_.path() / "argv").string()
-                     << "; done\nmkdir -p \"$4\"\n" << body << "\n";
-    fs::permissions(p, fs::perms(0755));
-    env_[2]->Set(p.string());
-  }
-  std::string Argv() const {
-    auto b = common::ReadFile(dir_.path() / "argv", 1 << 16);
-    return b ? std::string(b->begin(), b->end()) : std::string();
-  }
   // Draws the panel, clicks the save button and lets the job's apply step run.
   void ClickSave() {
-    Output();
-    const auto at = Locate("##btn-studio-save");
+    const auto at = Locate("right", ImVec2(900, 1600), [&] { page->svc->drawOutputPanel(*page); },
+                           "##btn-studio-save");
     ASSERT_TRUE(at);
     ctx.Click(at->x, at->y, [&] { Output(); });
     app->Jobs.Poll();
   }
-  std::optional<ImVec2> Locate(const std::string& id) {
-    ImGuiID wanted = 0;
-    for (float y = 1; y < 1600; y += 3) {
-      ctx.MouseMove(60, y);
-      Logged("right", ImVec2(900, 1600), [&] {
-        page->svc->drawOutputPanel(*page);
-        wanted = ImGui::GetID(id.c_str());
-      });
-      if (ImGui::GetCurrentContext()->HoveredId == wanted) return ImVec2(60, y);
-    }
-    return std::nullopt;
-  }
 
-  common::TempDir dir_{"quev-studio-save-test"};
-  std::vector<std::unique_ptr<common::ScopedEnv>> env_;
+  testing::captureEnv env;
 };
 
 TEST_F(StudioSave, TheDefaultFolderIsTheModelsUnderTheCapturesFolder) {
   auto& p = Studio("", testing::LitScene(64, 48, "FM1/ABC"));
   Output();
-  EXPECT_EQ(p.studio.dir, (dir_.path() / "captures" / "FM1-ABC").string());
+  EXPECT_EQ(p.studio.dir, (env.captures() / "FM1-ABC").string());
   EXPECT_EQ(p.studio.channels, (std::array<bool, 3>{true, true, true}));
   EXPECT_TRUE(p.studio.good);
   EXPECT_FALSE(p.studio.recipe);
 
-  env_[1]->Set(std::nullopt);
+  env.SetCaptures(std::nullopt);
   p.studio.dir.clear();
   Output();
   EXPECT_EQ(p.studio.dir, (fs::path(config::ProgramPath()).parent_path() / "captures" / "FM1-ABC").string());
@@ -132,12 +90,12 @@ TEST_F(StudioSave, ADescriptionOnlySaveNeedsNoCamera) {
 TEST_F(StudioSave, TheCameraIsAskedForTheCheckedChannelsOnly) {
   auto& p = Studio("");
   Output();
-  Camera("cp " + (Canned("green", false) / "*").string() + " \"$4\"");
+  env.Camera("cp " + (Canned("green", false) / "*").string() + " \"$4\"");
   p.studio.channels = {false, true, false};
   p.studio.good = false;
   ClickSave();
   ASSERT_EQ(p.studio.msgKey, "studio.out.saved") << p.studio.msgText;
-  const std::string argv = Argv();
+  const std::string argv = env.Argv();
   EXPECT_NE(argv.find("-mode\nimage\n-channels\ngreen\n"), std::string::npos) << argv;
   EXPECT_EQ(argv.find("-good"), std::string::npos) << argv;
   EXPECT_NE(argv.find("-out\n" + out().string() + "\n"), std::string::npos) << argv;
@@ -159,7 +117,7 @@ TEST_F(StudioSave, FailuresShowTheirCauseAndKeepTheLastCapture) {
     std::string message;  // empty: none
     bool hint;
   };
-  const fs::path file = dir_.path() / "a-file";
+  const fs::path file = env.dir.path() / "a-file";
   std::ofstream(file) << "x";
   const Case cases[] = {
       {"camera exits 2", "echo 'model FM1/PCB-A: no such thing' >&2; exit 2", false, {true, true, true}, true,
@@ -173,8 +131,8 @@ TEST_F(StudioSave, FailuresShowTheirCauseAndKeepTheLastCapture) {
   for (const Case& c : cases) {
     auto& p = Studio("");
     Output();
-    if (!c.camera.empty()) Camera(c.camera);
-    else env_[2]->Set(std::nullopt);
+    if (!c.camera.empty()) env.Camera(c.camera);
+    else env.NoCamera();
     if (std::string(c.name) == "folder is a file") p.studio.dir = file.string();
     p.studio.recipe = c.recipe;
     p.studio.channels = c.channels;
@@ -183,7 +141,7 @@ TEST_F(StudioSave, FailuresShowTheirCauseAndKeepTheLastCapture) {
     p.studio.last = kept;
     p.studio.lastDir = "kept-dir";
     app->SetHint("");
-    fs::remove(dir_.path() / "argv");
+    env.ForgetArgv();
     if (c.button) ClickSave();
     else {
       p.requestSaveCapture();
@@ -197,7 +155,7 @@ TEST_F(StudioSave, FailuresShowTheirCauseAndKeepTheLastCapture) {
     EXPECT_EQ(p.studio.last->Producer, "kept") << c.name;
     EXPECT_EQ(p.studio.lastDir, "kept-dir") << c.name;
     EXPECT_FALSE(StudioLeft()) << c.name;
-    if (std::string(c.name) != "camera exits 2") EXPECT_EQ(Argv(), "") << c.name;
+    if (std::string(c.name) != "camera exits 2") EXPECT_EQ(env.Argv(), "") << c.name;
     EXPECT_FALSE(fs::exists(out() / "scenario.xml")) << c.name;
   }
 }
@@ -240,7 +198,7 @@ TEST_F(StudioSave, AFolderNeverHoldsTwoCaptures) {
   auto& p = Studio("");
   Output();
   const fs::path canned = Canned("red", true);
-  Camera("cp " + (canned / "*").string() + " \"$4\"");
+  env.Camera("cp " + (canned / "*").string() + " \"$4\"");
   // A camera save over a description-only one: the old compressed description goes.
   p.studio.recipe = true;
   ClickSave();
@@ -268,7 +226,7 @@ TEST_F(StudioSave, AFolderNeverHoldsTwoCaptures) {
 TEST_F(StudioSave, AFailedDescriptionWriteLeavesTheOldCaptureWhole) {
   auto& p = Studio("");
   Output();
-  Camera("cp " + (Canned("red", true) / "*").string() + " \"$4\"");
+  env.Camera("cp " + (Canned("red", true) / "*").string() + " \"$4\"");
   ClickSave();
   ASSERT_EQ(p.studio.msgKey, "studio.out.saved") << p.studio.msgText;
   const std::string before = recipeKey(snap::ReadMeta(out())->Meta.Recipe);
@@ -305,7 +263,7 @@ TEST_F(StudioSave, AScenariosOutputFolderIsShownUntilSavedThere) {
   ASSERT_TRUE(applyScenario(p, s).applied);
   EXPECT_EQ(Output().find("taken from the scenario"), std::string::npos);
 
-  const fs::path elsewhere = dir_.path() / "elsewhere";
+  const fs::path elsewhere = env.dir.path() / "elsewhere";
   s.Studio->Output.Dir = elsewhere.string();
   s.Studio->Output.RecipeOnly = true;
   ASSERT_TRUE(applyScenario(p, s).applied);
