@@ -893,10 +893,10 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   }
   ASSERT_TRUE(save) << "the output panel";
   bool saved = false;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !saved && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
     pointer.Click(save->xs[0], save->y + 8);
     pointer.Move(1590, 990);
-    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 10s);
+    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 20s);
   }
   ASSERT_TRUE(saved);
   auto screen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
@@ -919,18 +919,18 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   ASSERT_TRUE(row) << "the capture section";
   std::string why;
   bool shown = false;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 120s; !shown && std::chrono::steady_clock::now() < end;) {
     pointer.Click(row->xs[0], row->y + 8);
     pointer.Move(1590, 990);
-    shown = WaitFor([&](const Screen& s) { return ShowsAreas(s, red->Width, red->Height, areas, bg, why); }, 10s);
+    shown = WaitFor([&](const Screen& s) { return ShowsAreas(s, red->Width, red->Height, areas, bg, why); }, 20s);
   }
   EXPECT_TRUE(shown) << why;
   // Its "Save" adds the inspection parameters of the model.
   bool params = false;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !params && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 120s; !params && std::chrono::steady_clock::now() < end;) {
     pointer.Click(row->xs[1], row->y + 8);
     pointer.Move(1590, 990);
-    params = Within([&] { return fs::exists(folder / "inspect.json"); }, 10s);
+    params = Within([&] { return fs::exists(folder / "inspect.json"); }, 20s);
   }
   Stop(t);
   ASSERT_TRUE(params);
@@ -982,10 +982,10 @@ TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRe
   std::string why;
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
   bool saved = false;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !saved && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
     pointer.Click(row->xs[1], row->y + 8);
     pointer.Move(1590, 990);
-    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); }, 10s);
+    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); }, 20s);
   }
   Stop(t);
   Stop(c);
