@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/process.hpp"
+#include "common/scoped_env.hpp"
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
@@ -806,23 +807,6 @@ std::vector<ButtonRow> ButtonRows(const Screen& s, int contentX, int columnR, ui
   return rows;
 }
 
-// Sets an environment variable for the programs started in the scope.
-class Env {
- public:
-  Env(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = ::getenv(name)) old_ = v;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~Env() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -867,8 +851,9 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
   quev::common::TempDir dir("quev-capture-window");
   const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
-  Env captures("QUEV_CAPTURES", (dir.path() / "captures").string());
-  Env camera("QUEV_CAMERA_EXE", QUEV_CAMERA_EXE);
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
   const float u = quev::ui::sc(1);
   const uint32_t hi = rgbOf(theme("light").highlight);
   const uint32_t bg = rgbOf(theme("light").viewerBg);
@@ -944,8 +929,9 @@ TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRe
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
   quev::common::TempDir dir("quev-capture-linked");
   const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
-  Env captures("QUEV_CAPTURES", (dir.path() / "captures").string());
-  Env camera("QUEV_CAMERA_EXE", QUEV_CAMERA_EXE);
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
   std::string addr;
   {
     auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
