@@ -819,30 +819,66 @@ bool HasCapture(const fs::path& dir) {
   return true;
 }
 
-// The teach program's defect tab, clicked until its capture section's button rows show (Load
-// Image, Snap, then Load and Save); returns that third row.
+// The button rows of a column once two reads of the screen 300 ms apart agree: lines that show
+// up late (the alignment status) move the rows below them.
+std::vector<ButtonRow> StableRows(int contentX, int columnR, uint32_t hi, float u, std::chrono::seconds within) {
+  std::vector<int> last;
+  for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(300ms);
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    if (!s) continue;
+    auto rows = ButtonRows(*s, contentX, columnR, hi, u);
+    std::vector<int> now;
+    for (const ButtonRow& r : rows) {
+      now.push_back(r.y);
+      now.insert(now.end(), r.xs.begin(), r.xs.end());
+    }
+    if (!rows.empty() && now == last) return rows;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// The teach program's defect tab shows its capture section's button rows: Load Image, Snap,
+// then Load and Save.
+std::optional<ButtonRow> LoadRow(const std::vector<ButtonRow>& rows) {
+  if (rows.size() >= 3 && rows[1].xs.size() == 1 && rows[2].xs.size() == 2) return rows[2];
+  return std::nullopt;
+}
+
 class CaptureProgramTest : public ProgramTest {
  protected:
-  std::optional<ButtonRow> TeachLoadRow(FakePointer& pointer, const Screen* before) {
-    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+  // The Load and Save row of the teach program's capture section as it stands now.
+  std::optional<ButtonRow> TeachLoadRow(std::chrono::seconds within = 3s) {
     const float u = quev::ui::sc(1);
-    const uint32_t hi = rgbOf(theme("light").highlight);
-    std::optional<ButtonRow> row;
-    // The window is up once a tab stands where the screen before had none.
-    if (!WaitFor([&](const Screen& s) { return !before || s.At(int(tab.x), int(tab.y)) != before->At(int(tab.x), int(tab.y)); }))
-      return std::nullopt;
-    for (auto end = std::chrono::steady_clock::now() + 60s; !row && std::chrono::steady_clock::now() < end;) {
+    return LoadRow(StableRows(int(8 + 6 * u), int(8 + 340 * u), rgbOf(theme("light").highlight), u, within));
+  }
+  // The defect tab clicked until that row shows; the window is up once a tab stands where the
+  // screen before had none.
+  bool OpenTeachDefectTab(FakePointer& pointer, const Screen* before) {
+    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+    if (!WaitFor([&](const Screen& s) {
+          return !before || s.At(int(tab.x), int(tab.y)) != before->At(int(tab.x), int(tab.y));
+        }))
+      return false;
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
       pointer.Click(int(tab.x), int(tab.y));
       pointer.Move(1590, 990);
-      WaitFor(
-          [&](const Screen& s) {
-            const auto rows = ButtonRows(s, int(8 + 6 * u), int(8 + 340 * u), hi, u);
-            if (rows.size() >= 3 && rows[1].xs.size() == 1 && rows[2].xs.size() == 2) row = rows[2];
-            return row.has_value();
-          },
-          3s);
+      if (TeachLoadRow()) return true;
     }
-    return row;
+    return false;
+  }
+  // Clicks the row's button (0 Load, 1 Save), found anew each time, until done holds; a click
+  // the program did not take is made again.
+  bool ClickUntil(FakePointer& pointer, size_t button, const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < end;) {
+      const auto row = TeachLoadRow(10s);
+      if (!row) continue;
+      pointer.Click(row->xs[button], row->y + 8);
+      pointer.Move(1590, 990);
+      if (Within(done, 20s)) return true;
+    }
+    return false;
   }
 };
 
@@ -864,22 +900,18 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   const int rightX = int(1600 - 8 - 380 * u + 6 * u);
   auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
                                   "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
-  std::optional<ButtonRow> save;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !save && std::chrono::steady_clock::now() < end;) {
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
     pointer.Click(int(tab.x), int(tab.y));
     pointer.Move(1590, 990);
-    WaitFor(
-        [&](const Screen& s) {
-          const auto rows = ButtonRows(s, rightX, 1600 - 8, hi, u);
-          if (!rows.empty()) save = rows[0];
-          return save.has_value();
-        },
-        3s);
+    shown = !StableRows(rightX, 1600 - 8, hi, u, 3s).empty();
   }
-  ASSERT_TRUE(save) << "the output panel";
+  ASSERT_TRUE(shown) << "the output panel";
   bool saved = false;
   for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(save->xs[0], save->y + 8);
+    const auto rows = StableRows(rightX, 1600 - 8, hi, u, 10s);
+    if (rows.empty()) continue;
+    pointer.Click(rows[0].xs[0], rows[0].y + 8);
     pointer.Move(1590, 990);
     saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 20s);
   }
@@ -900,23 +932,15 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "capture-test");
   auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
                                  "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
-  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
-  ASSERT_TRUE(row) << "the capture section";
+  ASSERT_TRUE(OpenTeachDefectTab(pointer, screen ? &*screen : nullptr)) << "the capture section";
   std::string why;
-  bool shown = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !shown && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[0], row->y + 8);
-    pointer.Move(1590, 990);
-    shown = WaitFor([&](const Screen& s) { return ShowsAreas(s, red->Width, red->Height, areas, bg, why); }, 20s);
-  }
+  shown = ClickUntil(pointer, 0, [&] {
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    return s && ShowsAreas(*s, red->Width, red->Height, areas, bg, why);
+  });
   EXPECT_TRUE(shown) << why;
   // Its "Save" adds the inspection parameters of the model.
-  bool params = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !params && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[1], row->y + 8);
-    pointer.Move(1590, 990);
-    params = Within([&] { return fs::exists(folder / "inspect.json"); }, 20s);
-  }
+  const bool params = ClickUntil(pointer, 1, [&] { return fs::exists(folder / "inspect.json"); });
   Stop(t);
   ASSERT_TRUE(params);
   const auto j = nlohmann::json::parse(ReadAll(folder / "inspect.json"), nullptr, false);
@@ -962,17 +986,11 @@ TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRe
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "linked-test");
   auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
                                  "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
-  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
-  ASSERT_TRUE(row) << "the capture section";
+  ASSERT_TRUE(OpenTeachDefectTab(pointer, screen ? &*screen : nullptr)) << "the capture section";
   const uint32_t bg = rgbOf(theme("light").viewerBg);
   std::string why;
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
-  bool saved = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[1], row->y + 8);
-    pointer.Move(1590, 990);
-    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); }, 20s);
-  }
+  const bool saved = ClickUntil(pointer, 1, [&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); });
   Stop(t);
   Stop(c);
   ASSERT_TRUE(saved);
