@@ -60,6 +60,8 @@ using updateClientMaker =
 
 // Start-up and tests: how clients are made. Empty: the real client of updater::New.
 void setUpdateClientMaker(updateClientMaker make);
+// The shell's client over a real update client, whatever maker start-up set.
+std::shared_ptr<const updateClient> releaseUpdateClient(updater::Client c);
 // For tests: a client without network that never finds an update.
 updateClientMaker offlineUpdateClientMaker();
 
@@ -121,6 +123,10 @@ struct updateState {
     return offer ? &*offer : nullptr;
   }
 };
+
+// Puts every field back to its zero value, keeping only what the build fixed (the installed
+// release and the jobs' limits) and the clock.
+void resetUpdateState(updateState& u);
 
 // The download target of u: <File> in dlDir, or in "updates" in the folder of the running
 // program when dlDir is empty.
