@@ -221,6 +221,16 @@ TEST_F(UpdateStepTest, FaultsNameTheirCause) {
   }
 }
 
+TEST_F(UpdateStepTest, AMissingOutputFolderIsNotMade) {
+  const fs::path missing = out.path() / "missing";
+  Selftest& st = Start({}, "", missing);
+  st.steps.push_back(updateStepFor(st, kBuild));
+  Run();
+  ASSERT_EQ(st.errors.size(), 1u);
+  EXPECT_EQ(st.errors[0], "update-check: stand-in update server: stat " + missing.string() + ": no such file or directory");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 // --- live
 
 class LiveStepTest : public StepTest {

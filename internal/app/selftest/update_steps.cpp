@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -196,6 +197,13 @@ selftestStep updateStepFor(Selftest& st, version::Record build, releaseTamper ta
   auto run = std::make_shared<updateSelftestRun>();
   selftestStep step{"update-check"};
   step.enter = [&st, run, build, tamper = std::move(tamper)](App& a) {
+    // The download would make the folder; the walk writes into -out only when it is there.
+    std::error_code ec;
+    if (!fs::is_directory(st.out, ec)) {
+      *run = {};
+      run->err = common::SystemError("stat", st.out, fs::exists(st.out, ec) ? ENOTDIR : ENOENT);
+      return;
+    }
     *run = updateSelftestInstall(a, build, (fs::path(st.out) / kUpdatesDir).string(), tamper);
     if (!run->err) a.startUpdateCheck(false);
   };
