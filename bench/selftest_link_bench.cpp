@@ -76,7 +76,7 @@ void UpdateSettle(app::App& a, app::Selftest& st, const app::selftestStep& step)
   step.enter(a);
   while (a.Jobs.AnyBusy()) {
     a.Jobs.Poll();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   const app::checkResult r = step.check(st);
   if (!r.err.empty()) std::abort();

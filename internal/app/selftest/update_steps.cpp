@@ -22,11 +22,24 @@ namespace quev::app::selftest {
 
 namespace fs = std::filesystem;
 
-std::string selftestPackage() {
-  std::string p(static_cast<size_t>(kSelftestPackageBytes), '\0');
-  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>((7 * i + i / 251) % 256);
+const std::string& selftestPackage() {
+  static const std::string p = [] {
+    std::string b(static_cast<size_t>(kSelftestPackageBytes), '\0');
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((7 * i + i / 251) % 256);
+    return b;
+  }();
   return p;
 }
+
+namespace {
+
+// Made once: the package never changes.
+const std::string& packageDigest() {
+  static const std::string d = common::Sha256Hex(selftestPackage());
+  return d;
+}
+
+}  // namespace
 
 std::string keyBase64(const updater::PublicKey& key) {
   std::array<char, sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)> b64{};
@@ -44,8 +57,10 @@ common::Status releaseService::Start() {
   latestBody_ = *body + "\n";
   const std::string latest = stem + "/latest";
   const std::string download = fmt::format("{}/releases/{}/download", stem, manifest.VersionCode);
-  // One request a connection: a stop never waits on an idle keep-alive connection.
+  // One request a connection: a stop never waits on an idle keep-alive connection. The check
+  // and the download come one after the other, so two workers serve them.
   srv_->set_keep_alive_max_count(1);
+  srv_->new_task_queue = [] { return new httplib::ThreadPool(2); };
   // Any method; the path alone decides (httplib's path carries no query).
   srv_->set_pre_routing_handler([this, latest, download](const httplib::Request& req, httplib::Response& res) {
     if (req.path == latest) {
@@ -112,7 +127,7 @@ updateSelftestRun updateSelftestInstall(App& a, const version::Record& build, co
       run.err = common::Error("cannot make a signing key");
       return run;
     }
-    const std::string pkg = selftestPackage();
+    const std::string& pkg = selftestPackage();
     m.App = std::string(kUpdateApp);
     m.Platform = std::string(kInstalledPlatform);
     m.Channel = std::string(kUpdateChannel);
@@ -120,7 +135,7 @@ updateSelftestRun updateSelftestInstall(App& a, const version::Record& build, co
     m.VersionName = fmt::format("{}-selftest", build.Name);
     m.File = std::string(kSelftestFile);
     m.Size = static_cast<int64_t>(pkg.size());
-    m.SHA256 = common::Sha256Hex(pkg);
+    m.SHA256 = packageDigest();
     m.MinVersionCode = 0;
     m.Notes = std::string(kSelftestNotes);
     m.PublishedAt = common::FormatRfc3339Utc(std::chrono::system_clock::now());

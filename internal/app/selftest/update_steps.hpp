@@ -30,7 +30,7 @@ inline constexpr std::string_view kSelftestNotes =
     "selftest release: the update dialog, the download and the checksum, without a network";
 
 // The test package: byte i is (7i + i/251) mod 256.
-std::string selftestPackage();
+const std::string& selftestPackage();
 
 // A release service on 127.0.0.1 at a free port with the latest and download routes of one
 // release. Fields are fixed before Start; the counters are read from any thread.
