@@ -59,11 +59,15 @@ class StepTest : public ::testing::Test {
     SetLang("en");
   }
   void TearDown() override {
+    // The frames' GUI context first: each restores the one current before it, which must
+    // still exist.
+    frames.reset();
     app.reset();
     startup::StartUp();
   }
   // The driver on "load" and the given steps; addr: the App dials it first.
   Selftest& Start(std::vector<selftestStep> after, const std::string& addr = "", const fs::path& outDir = {}) {
+    frames.reset();
     app = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Small>()), "", "light", "teach",
                  Jobs::Mode::Synchronous);
     frames = std::make_unique<headlessFrames>(*app);
@@ -300,12 +304,9 @@ core::DefectStroke Spot(double x, double y) {
 
 TEST_F(LiveStepTest, FollowsTheStudioAndFindsWhatItsDescriptionHolds) {
   Listen();
-  // Walk publishes after the load; the sr point is the page's, of the same model.
-  app = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Small>()), "", "light", "teach",
-               Jobs::Mode::Synchronous);
-  headlessFrames(*app).Settle();
-  app->LoadModel(0);
-  headlessFrames(*app).Settle();
+  // A spot well inside solid sr of the model the walk loads.
+  Start({});
+  frames->Settle();
   const defect::srPoint p = defect::defectPanelOf(app.get())->findSrPoint();
   ASSERT_NE(p, defect::srPoint{});
   Selftest& st = Walk({Spot(double(p.x), double(p.y))});
