@@ -12,6 +12,8 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("update", updateSteps);
   registerSelftestFamily("live", liveSteps);
+  registerSelftestFamily("interact", interactSteps);
+  registerSelftestFamily("bench", benchSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -15,6 +15,8 @@ std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
 std::vector<selftestStep> updateSteps(Selftest& st);
 std::vector<selftestStep> liveSteps(Selftest& st);
+std::vector<selftestStep> interactSteps(Selftest& st);
+std::vector<selftestStep> benchSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();
