@@ -12,6 +12,7 @@
 #include "app/app_fixture_test.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/frame_driver.hpp"
+#include "app/selftest/step_fixture_test.hpp"
 #include "app/selftest.hpp"
 #include "app/selftest/families.hpp"
 #include "app/selftest/live_steps.hpp"
@@ -52,47 +53,16 @@ std::set<std::string> Files(const fs::path& root) {
   return f;
 }
 
-class StepTest : public ::testing::Test {
+// The shared step walk on "load" and the given steps, in English; addr: the App dials it.
+class StepTest : public testing::StepWalk<mkref::Size::Small> {
  protected:
-  void SetUp() override {
-    startup::StartUp();
+  Selftest& Start(std::vector<selftestStep> after, const std::string& addr = "") {
+    Selftest& st = StepWalk::Start("teach", {"load"});
     SetLang("en");
-  }
-  void TearDown() override {
-    // The frames' GUI context first: each restores the one current before it, which must
-    // still exist.
-    frames.reset();
-    app.reset();
-    startup::StartUp();
-  }
-  // The driver on "load" and the given steps; addr: the App dials it first.
-  Selftest& Start(std::vector<selftestStep> after, const std::string& addr = "", const fs::path& outDir = {}) {
-    frames.reset();
-    app = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Small>()), "", "light", "teach",
-                 Jobs::Mode::Synchronous);
-    frames = std::make_unique<headlessFrames>(*app);
-    frames->Window().title = WindowTitle("teach");
-    frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
-    app->LoadModel(0);
     if (!addr.empty()) app->StartLive(addr);
-    app->selftest = NewSelftest(*app, (outDir.empty() ? out.path() : outDir).string(), {});
-    Selftest& st = *app->selftest;
-    st.steps.push_back({"load"});
     for (auto& s : after) st.steps.push_back(std::move(s));
-    st.stdOut = &sink;
     return st;
   }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
-  std::unique_ptr<App> app;
-  std::unique_ptr<headlessFrames> frames;
-  common::TempDir out{"quev-steps"};
-  std::ostringstream sink;
 };
 
 // --- update-check
@@ -116,7 +86,7 @@ class UpdateStepTest : public StepTest {
 };
 
 TEST_F(UpdateStepTest, FindsDownloadsAndVerifiesTheRelease) {
-  (void)testing::SampleMachineOf<mkref::Size::Small>();  // made before the temporary folder moves
+  (void)app::testing::SampleMachineOf<mkref::Size::Small>();  // made before the temporary folder moves
   const fs::path tmp = out.path() / "tmp";
   fs::create_directories(tmp);
   common::ScopedEnv env("TMPDIR", tmp.string());
@@ -227,7 +197,8 @@ TEST_F(UpdateStepTest, FaultsNameTheirCause) {
 
 TEST_F(UpdateStepTest, AMissingOutputFolderIsNotMade) {
   const fs::path missing = out.path() / "missing";
-  Selftest& st = Start({}, "", missing);
+  Selftest& st = Start({});
+  st.out = missing.string();
   st.steps.push_back(updateStepFor(st, kBuild));
   Run();
   ASSERT_EQ(st.errors.size(), 1u);
