@@ -84,9 +84,14 @@ float sectionLabelWidth(float w) {
   const ImGuiID key = ImHashStr("##label-column", 0, seed);
   ImGuiStorage& st = win->StateStorage;
   const int frame = ImGui::GetFrameCount();
+  const ImGuiID curKey = ImHashStr("cur", 0, key), atKey = ImHashStr("at", 0, key);
+  // An insertion may move the storage's entries: every slot exists before a pointer is taken.
+  st.GetFloatRef(key, 0);
+  st.GetFloatRef(curKey, 0);
+  st.GetIntRef(atKey, -1);
   float* last = st.GetFloatRef(key, 0);
-  float* cur = st.GetFloatRef(ImHashStr("cur", 0, key), 0);
-  int* at = st.GetIntRef(ImHashStr("at", 0, key), -1);
+  float* cur = st.GetFloatRef(curKey, 0);
+  int* at = st.GetIntRef(atKey, -1);
   if (*at != frame) {
     *last = *at == frame - 1 ? *cur : std::max(*last, *cur);
     *cur = 0;
