@@ -14,6 +14,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("live", liveSteps);
   registerSelftestFamily("interact", interactSteps);
   registerSelftestFamily("bench", benchSteps);
+  registerSelftestFamily("golden", goldenFamily);
+  registerSelftestFamily("usermask", userMaskSteps);
+  registerSelftestFamily("focus", focusSteps);
 }
 
 }  // namespace quev::app::selftest
