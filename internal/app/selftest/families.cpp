@@ -17,6 +17,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("golden", goldenFamily);
   registerSelftestFamily("usermask", userMaskSteps);
   registerSelftestFamily("focus", focusSteps);
+  registerSelftestFamily("colour", colourSteps);
+  registerSelftestFamily("palette", paletteSteps);
+  registerSelftestFamily("product", productSteps);
 }
 
 }  // namespace quev::app::selftest
