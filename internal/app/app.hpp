@@ -151,6 +151,10 @@ class App {
 
   // One whole frame on the UI thread, and its parts.
   void Frame();
+  // Tells the window layer when the next frame is due: at once while anything moves (jobs,
+  // a model load, a banded upload, a job applied this frame, the self-test), else at the next
+  // timer (caret blink, exit time, update check, live link polling).
+  void wishNextFrame(bool applied);
   void drawMenuBar(float x, float y, float w);
   void menuItems();
   // Widths of the tool bar's groups: profile switch, machine (administrator), model, load

@@ -35,12 +35,15 @@ void App::Frame() {
     heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
   }
 
-  for (const JobTiming& t : Jobs.Poll()) {
+  const std::vector<JobTiming> applied = Jobs.Poll();
+  for (const JobTiming& t : applied) {
     if (selftest) timings[t.Key].push_back(t.Ms);
     if (t.Key != "load") elapsedMs = t.Ms;
   }
   tickPanels();
   tickUpdate();
+  // After the apply steps and ticks: a picture handed over in this frame sends its first band now.
+  if (Viewer) Viewer->Pump();
   if (appliedTheme != theme) {
     ui::ApplyTheme(theme);
     appliedTheme = theme;
@@ -151,6 +154,7 @@ void App::Frame() {
   drawProfilePicker();
   drawLogin();
   handleResizeEdges(X0, Y0, W, H);
+  wishNextFrame(!applied.empty());
 }
 
 }  // namespace quev::app
