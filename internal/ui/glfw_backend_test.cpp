@@ -400,6 +400,59 @@ TEST_F(GlfwLayer, PacesWithVerticalSyncWhereTheSwapDoesNotWait) {
   EXPECT_LT(cpu, 0.5);
 }
 
+// With the idle wait on, frames come only for an event or a wish: a second without either draws
+// the settling frames and no more, a wish is kept, and a pointer move wakes the loop at once.
+TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
+  GlfwBackend& w = Open({320, 240, "idle", true});
+  w.SetSwapInterval(0);
+  w.SetIdleWait(true);
+  const double kMaxWait = GlfwBackend::kMaxIdleWait;
+  int frames = 0, idleFrames = 0, wished = 0;
+  double moveGap = -1;
+  Clock::time_point t0, moved;
+  timespec cpu0{}, cpu1{};
+  enum { idle, wishing, moving, done } phase = idle;
+  w.Run([&] {
+    if (frames++ == 0) t0 = Clock::now();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    switch (phase) {
+      case idle:
+        if (s < 1.0) {
+          ++idleFrames;
+          if (idleFrames == GlfwBackend::kSettleFrames + 1) clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+          w.RedrawWithin(1.0 - s);
+          break;
+        }
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        phase = wishing;
+        [[fallthrough]];
+      case wishing:
+        if (++wished < 5) {
+          w.RedrawWithin(0.01);
+          break;
+        }
+        phase = moving;
+        XWarpPointer(x_, 0, Window(w.NativeWindow()), 0, 0, 0, 0, 40 + frames, 30);
+        XFlush(x_);
+        moved = Clock::now();
+        break;
+      case moving:
+        moveGap = std::chrono::duration<double>(Clock::now() - moved).count();
+        phase = done;
+        w.RequestClose();
+        break;
+      case done: break;
+    }
+  });
+  const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+  std::printf("idle second: %d frames, %.3f s of CPU time after the settling frames; pointer move drawn after %.1f ms\n",
+              idleFrames, cpu, moveGap * 1e3);
+  EXPECT_LE(idleFrames, GlfwBackend::kSettleFrames + 2);
+  EXPECT_EQ(wished, 5);
+  EXPECT_GE(moveGap, 0);
+  EXPECT_LT(moveGap, kMaxWait / 2) << "the move, not the longest wait, ended the sleep";
+}
+
 // The renderer may use vertex offsets only where the context has them (3.2).
 TEST_F(GlfwLayer, VertexOffsetFlagMatchesTheContextVersion) {
   GlfwBackend& w = Open({320, 240, "version", true});
