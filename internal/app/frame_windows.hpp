@@ -5,11 +5,14 @@
 
 namespace quev::app {
 
+// No background of their own: the frame paints the face colour (their background colour) under
+// them all at once, and a software rasteriser pays for every layer.
 inline constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                           ImGuiWindowFlags_NoBackground;
 inline constexpr ImGuiWindowFlags kBar = kFixed | ImGuiWindowFlags_NoScrollbar;
-inline constexpr ImGuiWindowFlags kStrip = kBar | ImGuiWindowFlags_NoBackground;
+inline constexpr ImGuiWindowFlags kStrip = kBar;
 
 // Sets the next window's place and size, whatever the user or the GUI did with it.
 inline void place(float x, float y, float w, float h) {

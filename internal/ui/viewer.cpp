@@ -268,11 +268,24 @@ void Viewer::Draw(const OverlayFn& overlay, const PointerFn& pointer) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 max(origin_.x + size_.x, origin_.y + size_.y);
   dl->PushClipRect(origin_, max, false);
-  dl->AddRectFilled(origin_, max, themePalette.viewerBg);
+  const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
+  const float x1 = p0.x + imgW_ * zoom_;
+  if (shown_.empty()) {
+    dl->AddRectFilled(origin_, max, themePalette.viewerBg);
+  } else {
+    // Pictures are opaque: the background goes only where the picture leaves the canvas bare.
+    const ImVec2 a(std::clamp(p0.x, origin_.x, max.x), std::clamp(p0.y, origin_.y, max.y));
+    const ImVec2 b(std::clamp(x1, origin_.x, max.x), std::clamp(p0.y + imgH_ * zoom_, origin_.y, max.y));
+    auto fill = [dl](ImVec2 lo, ImVec2 hi) {
+      if (lo.x < hi.x && lo.y < hi.y) dl->AddRectFilled(lo, hi, themePalette.viewerBg);
+    };
+    fill(origin_, ImVec2(max.x, a.y));
+    fill(ImVec2(origin_.x, b.y), max);
+    fill(ImVec2(origin_.x, a.y), ImVec2(a.x, b.y));
+    fill(ImVec2(b.x, a.y), ImVec2(max.x, b.y));
+  }
   if (!shown_.empty()) {
     // Each strip draws its own rows only; those wholly outside the canvas are left out.
-    const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
-    const float x1 = p0.x + imgW_ * zoom_;
     for (const Strip& st : shown_) {
       const float y0 = p0.y + st.Y0 * zoom_, y1 = p0.y + st.Y1 * zoom_;
       if (y1 < origin_.y || y0 > max.y) continue;
