@@ -2,6 +2,8 @@
 #include "ui/fake_backend.hpp"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace quev::ui {
 
@@ -11,6 +13,8 @@ TextureID FakeBackend::CreateTexture(const uint8_t* rgba, int w, int h) {
   if (n > maxTexturePixels) return nullptr;
   auto id = reinterpret_cast<TextureID>(next_++);
   Texture t{w, h, std::vector<uint8_t>(rgba, rgba + n * 4)};
+  const std::string_view bytes(reinterpret_cast<const char*>(rgba), n * 4);
+  uploads.push_back(std::hash<std::string_view>{}(bytes) ^ (size_t(w) * 0x9e3779b97f4a7c15ull));
   textures.emplace(id, std::move(t));
   ++created;
   return id;

@@ -60,6 +60,8 @@ class FakeBackend : public Backend {
   std::map<TextureID, Texture> textures;  // live textures
   int created = 0, deleted = 0;
   std::vector<Band> bands;  // every accepted band, in order
+  // A hash of the pixels (and size) of each texture CreateTexture made, in order.
+  std::vector<size_t> uploads;
   bool keepPixels = true;   // off: bands are recorded, their pixels not copied (large benches)
   int failBandsAfter = -1;  // from 0 on: that many more bands succeed, the later ones fail
   bool idleWait = false;
