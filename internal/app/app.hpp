@@ -156,7 +156,8 @@ class App {
   // timer (caret blink, exit time, update check, live link polling).
   void wishNextFrame(bool applied);
   void drawMenuBar(float x, float y, float w);
-  void menuItems();
+  // The menus; pad is the window padding their popups get (the bar's own is none).
+  void menuItems(ImVec2 pad);
   // Widths of the tool bar's groups: profile switch, machine (administrator), model, load
   // status, login; drawn on the rows flowRows gives them.
   std::vector<float> toolbarGroups() const;

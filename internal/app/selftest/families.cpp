@@ -24,6 +24,8 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("interact", interactSteps);
+  registerSelftestFamily("bench", benchSteps);
 }
 
 }  // namespace quev::app::selftest
