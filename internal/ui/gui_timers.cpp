@@ -30,7 +30,7 @@ double NextGuiChange() {
       soonest(double(kBlinkOn - t));
     } else {
       const float phase = std::fmod(t, kBlinkCycle);
-      soonest(double(phase <= kBlinkOn ? kBlinkOn - phase : kBlinkCycle - phase));
+      soonest(double(phase < kBlinkOn ? kBlinkOn - phase : kBlinkCycle - phase));
     }
   }
   return next;
