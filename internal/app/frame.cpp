@@ -111,13 +111,13 @@ void App::Frame() {
   };
   if (l.Lw > 0) {
     place(X0 + 8, l.C0, l.Lw, l.C1 - l.C0);
-    ImGui::Begin("##left", nullptr, column(l.Lw, l.Lc));
+    beginPlain("##left", column(l.Lw, l.Lc));
     if (page) page->DrawLeft();
     ImGui::End();
   }
   if (l.Rw > 0) {
     place(X0 + W - 8 - l.Rw, l.C0, l.Rw, l.C1 - l.C0);
-    ImGui::Begin("##right", nullptr, column(l.Rw, l.Rc));
+    beginPlain("##right", column(l.Rw, l.Rc));
     if (page) page->DrawRight();
     ImGui::End();
   }
