@@ -11,13 +11,18 @@ namespace {
 
 // Live traffic reaches the pages through their per-frame ticks.
 constexpr double kLivePollSeconds = 0.25;
+// Frames drawn after one that applied a job's result.
+constexpr int kSettleFrames = 3;
 
 }  // namespace
 
 void App::wishNextFrame(bool applied) {
   if (!be) return;
-  // A job's result may have changed what the next frame lays out; running jobs show as busy.
-  if (selftest || applied || loading || Jobs.AnyBusy() || (Viewer && Viewer->Uploading())) {
+  // A job's result may change what the next frames lay out (a dialog it opens sizes itself over
+  // them); running jobs show as busy.
+  if (applied) settleFrames = kSettleFrames;
+  if (selftest || settleFrames > 0 || loading || Jobs.AnyBusy() || (Viewer && Viewer->Uploading())) {
+    if (settleFrames > 0) --settleFrames;
     be->RedrawWithin(0);
     return;
   }

@@ -385,7 +385,7 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     if (afterRender_) afterRender_();
     glfwSwapBuffers(win_);
     Pace();
-    if (!idleWait_) continue;
+    if (!idleWait_ || glfwWindowShouldClose(win_) == GLFW_TRUE) continue;  // a close asked for ends the loop now
     if (eventful) settle_ = kSettleFrames;
     eventful = false;
     if (settle_ > 0) {

@@ -409,7 +409,7 @@ TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
   const double kMaxWait = GlfwBackend::kMaxIdleWait;
   int frames = 0, idleFrames = 0, wished = 0;
   double moveGap = -1;
-  Clock::time_point t0, moved;
+  Clock::time_point t0, moved, closed;
   timespec cpu0{}, cpu1{};
   enum { idle, wishing, moving, done } phase = idle;
   w.Run([&] {
@@ -440,10 +440,13 @@ TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
         moveGap = std::chrono::duration<double>(Clock::now() - moved).count();
         phase = done;
         w.RequestClose();
+        closed = Clock::now();
         break;
       case done: break;
     }
   });
+  const double closing = std::chrono::duration<double>(Clock::now() - closed).count();
+  EXPECT_LT(closing, kMaxWait / 2) << "a close asked for ends the loop without a wait";
   const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
   std::printf("idle second: %d frames, %.3f s of CPU time after the settling frames; pointer move drawn after %.1f ms\n",
               idleFrames, cpu, moveGap * 1e3);

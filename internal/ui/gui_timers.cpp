@@ -23,6 +23,11 @@ double NextGuiChange() {
   };
   // A held button may repeat (scroll arrows, repeat buttons) or drag without moving events.
   if (ImGui::IsAnyMouseDown()) soonest(0);
+  // A window that has just appeared measures itself first and shows, sized, in a later frame.
+  for (const ImGuiWindow* w : g->Windows)
+    if (w->Active && (w->Appearing || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 ||
+                      w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0))
+      soonest(0);
   const ImGuiInputTextState& st = g->InputTextState;
   if (g->IO.ConfigInputTextCursorBlink && g->ActiveId != 0 && g->ActiveId == st.ID) {
     const float t = st.CursorAnim;
