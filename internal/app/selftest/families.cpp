@@ -26,6 +26,12 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("live", liveFollowOff);
   registerSelftestFamily("interact", interactSteps);
   registerSelftestFamily("bench", benchSteps);
+  registerSelftestFamily("golden", goldenFamily);
+  registerSelftestFamily("usermask", userMaskSteps);
+  registerSelftestFamily("focus", focusSteps);
+  registerSelftestFamily("colour", colourSteps);
+  registerSelftestFamily("palette", paletteSteps);
+  registerSelftestFamily("product", productSteps);
 }
 
 }  // namespace quev::app::selftest

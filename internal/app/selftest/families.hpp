@@ -15,6 +15,17 @@ std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
 std::vector<selftestStep> interactSteps(Selftest& st);
 std::vector<selftestStep> benchSteps(Selftest& st);
+// The golden board steps, then its two end-to-end steps.
+std::vector<selftestStep> goldenFamily(Selftest& st);
+std::vector<selftestStep> goldenSteps(Selftest& st);
+std::vector<selftestStep> goldenEndToEnd(Selftest& st);
+std::vector<selftestStep> userMaskSteps(Selftest& st);
+std::vector<selftestStep> focusSteps(Selftest& st);
+// The defect page's colour and inspection steps, the palette and selection steps, the product,
+// defaults and edge-margin steps.
+std::vector<selftestStep> colourSteps(Selftest& st);
+std::vector<selftestStep> paletteSteps(Selftest& st);
+std::vector<selftestStep> productSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();
