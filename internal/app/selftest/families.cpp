@@ -24,6 +24,8 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("background", backgroundTileSteps);
+  registerSelftestFamily("manual", manualSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -13,6 +13,10 @@ std::vector<selftestStep> flowSteps(Selftest& st);
 std::vector<selftestStep> roleSteps(Selftest& st);
 std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
+// The background and tile steps the walk binds, and all ten of them.
+std::vector<selftestStep> backgroundTileSteps(Selftest& st);
+std::vector<selftestStep> allBackgroundTileSteps();
+std::vector<selftestStep> manualSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();
