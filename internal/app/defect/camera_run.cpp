@@ -92,6 +92,9 @@ common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Met
   const fs::path in = work.path() / snap::kMetaFile;
   if (auto st = snap::WriteMeta(in, meta); !st) return common::Fail(st.error());
   if (auto st = runCamera(exe, in.string(), folder, channels, good, limit); !st) return common::Fail(st.error());
+  // The new snap.json is in place: an older compressed description would only mislead.
+  std::error_code ec;
+  fs::remove(fs::path(folder) / "snap.json.gz", ec);
   auto back = snap::ReadMeta(folder);
   if (!back) return common::Fail(back.error());
   return std::move(back->Meta);

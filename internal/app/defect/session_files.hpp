@@ -48,7 +48,8 @@ common::Status runCamera(const std::string& exe, const std::string& in, const st
 
 // Runs the camera program on the description (written into a fresh temporary folder, removed
 // on every way out) to render the channels, with their good samples when good is set, into
-// folder; returns the description it wrote there. Killed after kCameraLimit.
+// folder; returns the description it wrote there, an older "snap.json.gz" there removed.
+// Killed after kCameraLimit.
 common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Meta& meta, const std::string& folder,
                                          const std::vector<int>& channels, bool good,
                                          std::chrono::milliseconds limit = kCameraLimit);
