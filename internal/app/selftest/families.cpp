@@ -26,6 +26,7 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("live", liveFollowOff);
   registerSelftestFamily("background", backgroundTileSteps);
   registerSelftestFamily("manual", manualSteps);
+  registerSelftestFamily("snap", snapSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -17,6 +17,8 @@ std::vector<selftestStep> profileSteps(Selftest& st);
 std::vector<selftestStep> backgroundTileSteps(Selftest& st);
 std::vector<selftestStep> allBackgroundTileSteps();
 std::vector<selftestStep> manualSteps(Selftest& st);
+// The capture steps; building them points the capture jobs' work folders at the output folder.
+std::vector<selftestStep> snapSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();

@@ -5,80 +5,17 @@
 #include <fstream>
 #include <set>
 
-#include "app/app_fixture_test.hpp"
-#include "app/frame_driver.hpp"
-#include "app/selftest.hpp"
 #include "app/selftest/families.hpp"
 #include "app/selftest/manual_image.hpp"
-#include "app/selftest/page_prelude.hpp"
-#include "app/selftest/simulate.hpp"
-#include "app/startup/startup.hpp"
+#include "app/selftest/steps_fixture_test.hpp"
 #include "common/fsio.hpp"
 #include "common/png.hpp"
-#include "common/temp_dir.hpp"
 
 namespace quev::app::selftest {
 namespace {
 
 using defect::DefectPanel;
-
-class ImageStepsTest : public ::testing::Test {
- protected:
-  void SetUp() override { startup::StartUp(); }
-  void TearDown() override {
-    app.reset();
-    startup::StartUp();
-  }
-  // The catalogue's bound steps with these names, on the sample of size S, writing into out.
-  template <mkref::Size S>
-  Selftest& Start(const std::set<std::string>& names, const std::string& outDir = "") {
-    if (!app) {
-      app = NewApp(config::Default(testing::SampleMachineOf<S>()), "", "light", "teach", Jobs::Mode::Synchronous);
-      frames = std::make_unique<headlessFrames>(*app);
-      frames->Window().title = WindowTitle("teach");
-      frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
-      app->LoadModel(0);
-    }
-    app->selftest = NewSelftest(*app, outDir.empty() ? out.path().string() : outDir);
-    Selftest& st = *app->selftest;
-    std::erase_if(st.steps, [&](const selftestStep& s) { return !names.contains(s.name); });
-    st.stdOut = &sink;
-    st.errOut = &sink;
-    return st;
-  }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
-  // The step of the last walk named name, its enter replaced by build: the errors the driver
-  // records for its check on that state.
-  std::vector<std::string> Recorded(const selftestStep& bound, const std::function<void(DefectPanel&)>& build) {
-    selftestStep s = bound;
-    s.shot.clear();
-    s.enter = [build](App& a) {
-      if (DefectPanel* p = defectPage(a)) build(*p);
-    };
-    app->selftest = NewSelftest(*app, out.path().string(), {s});
-    app->selftest->stdOut = &sink;
-    Run();
-    return app->selftest->errors;
-  }
-  const selftestStep& Bound(const Selftest& st, std::string_view name) {
-    for (const selftestStep& s : st.steps)
-      if (s.name == name) return s;
-    ADD_FAILURE() << name;
-    return st.steps.front();
-  }
-  DefectPanel& Page() { return *defectPage(*app); }
-
-  std::unique_ptr<App> app;
-  std::unique_ptr<headlessFrames> frames;
-  common::TempDir out{"quev-walk"};
-  std::ostringstream sink;
-};
+using ImageStepsTest = StepsTest;
 
 const std::set<std::string> kBackgroundTile = {"load",     "teach-legacy", "bg-global-learn", "bg-local-learn",
                                                "tile-setup", "tile-abs",   "tile-pct",        "tile-union",
