@@ -151,6 +151,33 @@ TEST_F(CaptureStepsTest, ChecksNameTheirFaults) {
   EXPECT_EQ(FoldersNamed(out.path(), "quev-snap-"), 0);
 }
 
+// Bad ground under the steps: a capture folder gone before it is loaded again, an output
+// "folder" that is a file. Each fails with the step's message.
+TEST_F(CaptureStepsTest, VanishedFolderAndFileOutputFailTheirSteps) {
+  ScopedEnv camera(defect::kCameraExeEnv, QUEV_CAMERA_BIN);
+  Selftest& st = Start<mkref::Size::Small>(kCapture);
+  selftestStep& load = *std::find_if(st.steps.begin(), st.steps.end(), [](auto& s) { return s.name == "snap-load"; });
+  load.enter = [e = load.enter](App& a) {
+    fs::remove_all(defectPage(a)->snapSrc.srcDir);
+    e(a);
+  };
+  Run();
+  ASSERT_FALSE(st.errors.empty());
+  EXPECT_EQ(st.errors.front(), "snap-load: snap-load: 0 strokes, want 10");
+  EXPECT_EQ(FoldersNamed(out.path(), "quev-"), 0);
+  TearDown();
+  SetUp();
+
+  const fs::path file = out.path() / "plain";
+  std::ofstream(file) << "x";
+  Selftest& onFile = Start<mkref::Size::Small>({"load", "teach-legacy", "snap-camera"}, file.string());
+  Run();
+  ASSERT_FALSE(onFile.errors.empty());
+  EXPECT_EQ(onFile.errors.front(), "snap-camera: snap-camera: capture not adopted");
+  EXPECT_EQ(Page().snapSrc.msgText, "snap: cannot create a temporary folder");
+  EXPECT_TRUE(fs::is_regular_file(file));
+}
+
 // The fake cameras: none anywhere, one that lies about its producer, one that fails. Each check
 // says so, and the page's folders go at the end as ever.
 TEST_F(CaptureStepsTest, FakeCamerasGiveTheStepsMessage) {

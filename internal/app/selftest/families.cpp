@@ -27,6 +27,7 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("background", backgroundTileSteps);
   registerSelftestFamily("manual", manualSteps);
   registerSelftestFamily("snap", snapSteps);
+  registerSelftestFamily("studio", studioSteps);
 }
 
 }  // namespace quev::app::selftest

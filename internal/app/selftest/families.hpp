@@ -19,6 +19,7 @@ std::vector<selftestStep> allBackgroundTileSteps();
 std::vector<selftestStep> manualSteps(Selftest& st);
 // The capture steps; building them points the capture jobs' work folders at the output folder.
 std::vector<selftestStep> snapSteps(Selftest& st);
+std::vector<selftestStep> studioSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();
