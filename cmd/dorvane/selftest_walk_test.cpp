@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "program_copy_test.hpp"
+#include "snap/scenario_xml.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/testhelper/test_display.hpp"
 
@@ -121,8 +123,122 @@ std::vector<std::string> Errors(const nlohmann::json& m) {
   return m["errors"].is_null() ? std::vector<std::string>{} : m["errors"].get<std::vector<std::string>>();
 }
 
+// --- The capture, background, tile, studio and manual-image steps.
+
+// The camera program beside a program copy, as an installation has it.
+void CameraBeside(const fs::path& exe) { fs::copy_file(QUEV_CAMERA_EXE, exe.parent_path() / "camera"); }
+
+// No capture work folder is left in the output folder.
+void ExpectNoWorkFolders(const fs::path& out) {
+  for (const auto& e : fs::directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(name.starts_with("quev-snap-") || name.starts_with("quev-studio-")) << name;
+  }
+}
+
+// The step's screenshot differs from the one taken before it.
+void ExpectNewShot(const nlohmann::json& m, const std::string& shot) {
+  const auto& shots = m["screenshots"];
+  for (size_t i = 0; i < shots.size(); ++i) {
+    if (fs::path(shots[i].get<std::string>()).filename() != shot) continue;
+    ASSERT_GT(i, 0u) << shot;
+    auto a = quev::common::ReadFile(shots[i - 1].get<std::string>(), uint64_t(1) << 26);
+    auto b = quev::common::ReadFile(shots[i].get<std::string>(), uint64_t(1) << 26);
+    ASSERT_TRUE(a && b) << shot;
+    EXPECT_NE(*a, *b) << shot << " equals the shot before it";
+    return;
+  }
+  ADD_FAILURE() << shot << " not taken";
+}
+
+void ExpectTeachImageSteps(const nlohmann::json& m, const fs::path& out) {
+  const auto& s = m["steps"];
+  EXPECT_EQ(s["snap-camera"]["equalToSimulation"], true);
+  EXPECT_GE(s["snap-camera"]["detected"].get<int>(), 9);
+  EXPECT_LE(s["snap-camera"]["extraDefects"].get<int>(), 6);
+  EXPECT_EQ(fs::path(s["snap-camera"]["dir"].get<std::string>()).parent_path(), out);
+  EXPECT_EQ(s["snap-stale"]["stale"], true);
+  EXPECT_EQ(s["snap-load"]["strokes"], 10);
+  EXPECT_EQ(s["snap-off"]["cleaned"], true);
+  EXPECT_GT(s["tile-abs"]["tiles"].get<int>(), 0);
+  EXPECT_GT(s["tile-size"]["filtered"].get<int>(), 0);
+  EXPECT_GE(s["manual-load-inspect"]["hits"].get<int>(), 1);
+  for (const char* shot : {"native-defect-snap.png", "native-defect-snap-stale.png", "native-defect-tile-abs.png",
+                           "native-defect-tile-pct.png"})
+    ExpectNewShot(m, shot);
+  ExpectNoWorkFolders(out);
+
+  // The hand-loaded image: 8-bit grey at the model's size, 255 over one 15 x 15 square.
+  auto png = quev::common::ReadFile(out / "manual-image.png", uint64_t(1) << 26);
+  ASSERT_TRUE(png);
+  ASSERT_GT(png->size(), 26u);
+  EXPECT_EQ((*png)[24], 8);
+  EXPECT_EQ((*png)[25], 0);
+  auto img = quev::common::DecodePngGray(*png);
+  ASSERT_TRUE(img) << img.error().Message();
+  EXPECT_EQ(img->Width, 2048);
+  EXPECT_EQ(img->Height, 1536);
+  int64_t x0 = img->Width, y0 = img->Height, x1 = -1, y1 = -1, lit = 0;
+  for (int64_t y = 0; y < img->Height; ++y)
+    for (int64_t x = 0; x < img->Width; ++x) {
+      if (img->Data[static_cast<size_t>(y * img->Width + x)] != 255) continue;
+      ++lit;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  EXPECT_EQ(x1 - x0 + 1, 15);
+  EXPECT_EQ(y1 - y0 + 1, 15);
+  EXPECT_EQ(lit, 15 * 15);
+}
+
+void ExpectStudioOutputSteps(const nlohmann::json& m, const fs::path& out) {
+  const auto& s = m["steps"];
+  EXPECT_EQ(s["studio-save"]["images"], 2);
+  EXPECT_GT(s["studio-save"]["defects"].get<int>(), 0);
+  EXPECT_EQ(s["studio-warp"]["warp"],
+            "dx=40.0 dy=25.0 rot=1.50\u00b0 scale=1.010 shear=(0.000,0.000) tilt=(0.010,0.006) bend=6.0@1500");
+  EXPECT_FALSE(s["studio-warp-reset"].contains("pass"));
+  EXPECT_GT(s["studio-scenario"]["bytes"].get<int>(), 0);
+  for (const char* shot : {"native-studio-save.png", "native-studio-warp.png", "native-studio-scenario.png"})
+    ExpectNewShot(m, shot);
+  ExpectNoWorkFolders(out);
+
+  // The capture reads back with the camera program: red test and good, no green.
+  auto info = quev::common::Spawn({QUEV_CAMERA_EXE, "-info", (out / "studio-capture").string()}, true, true);
+  ASSERT_TRUE(info);
+  auto st = info->Wait(std::chrono::minutes(1));
+  ASSERT_TRUE(st && st->Code == 0) << info->Output();
+  const std::string text = info->Output();
+  EXPECT_NE(text.find("image: red test red.png 2048x1536"), std::string::npos) << text;
+  EXPECT_NE(text.find("image: red good red-good.png 2048x1536"), std::string::npos) << text;
+  EXPECT_EQ(text.find("image: green"), std::string::npos) << text;
+  auto scen = quev::snap::ReadScenario(out / "studio-scenario" / "scenario.xml");
+  ASSERT_TRUE(scen) << scen.error().Message();
+  EXPECT_EQ(scen->Strokes.size(), s["studio-scenario"]["strokes"].get<size_t>());
+}
+
+// A camera program that fails: the studio's save says so, and the walk goes on to its end.
+TEST_F(SelftestWalkTest, StudioWalkWithAFailingCamera) {
+  if (kSanitized) GTEST_SKIP() << "the clean walks cover the sanitizers";
+  const fs::path fake = dir.path() / "failing-camera";
+  std::ofstream(fake) << "#!/bin/bash\necho broken >&2\nexit 1\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  Env camera("QUEV_CAMERA_EXE", fake);
+  const Walk w = Run(exe, SampleMachineOf(quev::mkref::Size::Small), dir.path() / "out");
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
+  const auto errors = Errors(w.metrics);
+  ASSERT_FALSE(errors.empty()) << w.output.substr(0, 2000);
+  EXPECT_TRUE(errors[0].starts_with("studio-save: studio-save: studio.out.error camera: exit status 1")) << errors[0];
+  EXPECT_TRUE(w.metrics["steps"].contains("studio-login"));
+  ExpectNoWorkFolders(dir.path() / "out");
+  EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
+}
+
+// --- The walks.
+
 TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) {
   const fs::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  CameraBeside(exe);
   const auto progBefore = Digests(dir.path());
   const auto refBefore = Digests(WalkMachine());
 
@@ -198,10 +314,12 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
     auto data = quev::common::ReadFile(out / name, uint64_t(1) << 31);
     EXPECT_EQ(data->find(kPassword), std::string::npos) << name;
   }
+  ExpectTeachImageSteps(m, out);
 }
 
 TEST_F(SelftestWalkTest, StudioWalkPasses) {
   const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  CameraBeside(exe);
   const Walk w = Run(exe, WalkMachine(), dir.path() / "out");
   if (kSanitized) return ExpectNoFinding(w);
   ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
@@ -213,6 +331,8 @@ TEST_F(SelftestWalkTest, StudioWalkPasses) {
   EXPECT_EQ(m["steps"]["studio-login"]["pages"], 2);
   EXPECT_TRUE(EmptyDir(dir.path() / "home"));
   EXPECT_TRUE(EmptyDir(dir.path() / "captures"));
+  EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
+  ExpectStudioOutputSteps(m, dir.path() / "out");
 }
 
 // The faults that end the walk early or that the studio's short walk shows; the others are
@@ -235,9 +355,12 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   ASSERT_EQ(Errors(w.metrics).size(), 1u) << w.output.substr(0, 2000);
   EXPECT_FALSE(w.metrics["steps"].contains("load"));
 
-  // No password variable, and a missing -out, in the studio's walk.
+  // No password variable, and a missing -out, in the studio's walk. It lies below a plain file:
+  // the studio's save and scenario steps would otherwise make it, as their writes make folders.
   const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
-  w = Run(studio, WalkMachine(), dir.path() / "missing", nullptr);
+  std::ofstream(dir.path() / "plain") << "x";
+  const fs::path missing = dir.path() / "plain" / "missing";
+  w = Run(studio, WalkMachine(), missing, nullptr);
   EXPECT_EQ(w.code, 3);
   const auto errors = Errors(w.metrics);
   EXPECT_NE(std::find(errors.begin(), errors.end(),
@@ -246,9 +369,9 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
             errors.end());
   EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& e) { return e.starts_with("native-"); }),
             13);
-  const std::string file = (dir.path() / "missing" / "native-metrics.json").string();
+  const std::string file = (missing / "native-metrics.json").string();
   EXPECT_NE(w.output.find("selftest: cannot write " + file + ": "), std::string::npos) << w.output.substr(0, 2000);
-  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 }  // namespace

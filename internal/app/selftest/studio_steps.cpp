@@ -137,6 +137,8 @@ selftestStep studioWarp(const fs::path& out) {
         ++p.renderRev;
         p.scrollToWarp = true;
         if (a.Viewer) a.Viewer->Fit();
+        // The view shows the warped render, as a person setting the warp would see it.
+        p.requestRun();
         redCaptureTo(p, out / "studio-warp-capture");
       },
       [](Selftest& st, DefectPanel& p) -> checkResult {
