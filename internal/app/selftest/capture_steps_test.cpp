@@ -30,17 +30,6 @@ int FoldersNamed(const fs::path& dir, std::string_view prefix) {
   return n;
 }
 
-// A bash script standing in for the camera program.
-fs::path FakeCamera(const fs::path& dir, const std::string& name, const std::string& body) {
-  const fs::path file = dir / name;
-  std::ofstream(file) << "#!/bin/bash\n" << body << "\n";
-  fs::permissions(file, fs::perms::owner_all);
-  return file;
-}
-
-// The camera program's arguments end with "-out DIR ..."; the wrappers find DIR there.
-const std::string kOutArg = "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = -out ] && out=\"$a\"; prev=\"$a\"; done\n";
-
 // The links and studio as the program has them, with one answer or step changed.
 class changedServices : public studio::studioLink {
  public:
@@ -182,7 +171,7 @@ TEST_F(CaptureStepsTest, VanishedFolderAndFileOutputFailTheirSteps) {
 // says so, and the page's folders go at the end as ever.
 TEST_F(CaptureStepsTest, FakeCamerasGiveTheStepsMessage) {
   common::TempDir bin("quev-fake-camera");
-  const fs::path lying = FakeCamera(bin.path(), "lying", kOutArg + std::string(QUEV_CAMERA_BIN) +
+  const fs::path lying = FakeCamera(bin.path(), "lying", std::string(kCameraOutArg) + QUEV_CAMERA_BIN +
                                                               " \"$@\" || exit $?\n"
                                                               "sed -i 's/\"producer\": *\"[^\"]*\"/\"producer\": \"fake 1\"/' "
                                                               "\"$out/snap.json\"");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +79,19 @@ class StepsTest : public ::testing::Test {
   common::TempDir out{"quev-walk"};
   std::ostringstream sink;
 };
+
+// A bash script standing in for the camera program.
+inline std::filesystem::path FakeCamera(const std::filesystem::path& dir, const std::string& name,
+                                        const std::string& body) {
+  const std::filesystem::path file = dir / name;
+  std::ofstream(file) << "#!/bin/bash\n" << body << "\n";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return file;
+}
+
+// The camera program's arguments hold "-out DIR"; a wrapper finds DIR with this line.
+inline constexpr const char* kCameraOutArg =
+    "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = -out ] && out=\"$a\"; prev=\"$a\"; done\n";
 
 // Sets a variable for one scope; the process's own value comes back afterwards.
 class ScopedEnv {

@@ -18,13 +18,6 @@ using StudioStepsTest = StepsTest;
 
 const std::set<std::string> kStudio = {"load", "studio-save", "studio-warp", "studio-warp-reset", "studio-scenario"};
 
-fs::path FakeCamera(const fs::path& dir, const std::string& name, const std::string& body) {
-  const fs::path file = dir / name;
-  std::ofstream(file) << "#!/bin/bash\n" << body << "\n";
-  fs::permissions(file, fs::perms::owner_all);
-  return file;
-}
-
 TEST_F(StudioStepsTest, StudioStepsPassAndWriteTheirFolders) {
   ScopedEnv camera(defect::kCameraExeEnv, QUEV_CAMERA_BIN);
   Selftest& st = Start<mkref::Size::Small>(kStudio, "", "studio");
@@ -57,8 +50,7 @@ TEST_F(StudioStepsTest, ChecksNameTheirFaults) {
   common::TempDir bin("quev-fake-camera");
   // The good image replaced by the warped test image, its pixel digest with it.
   const fs::path warpedGood = FakeCamera(bin.path(), "warped-good",
-                                        R"sh(out=""; prev=""; for a in "$@"; do [ "$prev" = -out ] && out="$a"; prev="$a"; done
-)sh" + std::string(QUEV_CAMERA_BIN) + R"sh( "$@" || exit $?
+                                        kCameraOutArg + std::string(QUEV_CAMERA_BIN) + R"sh( "$@" || exit $?
 sha() { grep -A3 "\"file\": \"$1\"" "$out/snap.json" | sed -n 's/.*"sha256": "\([0-9a-f]*\)".*/\1/p'; }
 old=$(sha red-good.png); new=$(sha red.png)
 cp "$out/red.png" "$out/red-good.png"; sed -i "s/$old/$new/" "$out/snap.json")sh");
