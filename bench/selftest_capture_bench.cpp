@@ -91,15 +91,24 @@ static Registrar r([] {
     headless h("teach");
     h.walk({"load", "teach-legacy", "snap-camera", "snap-off"});
     const app::defect::DefectPanel& p = *app::selftest::defectPage(*h.a);
+    const std::vector<core::SceneStroke> scene = p.sceneStrokes();
+    const std::vector<core::DefectStroke> strokes = p.gvStrokes();
     double sim = 0, render = 0;
+    bool simFirst = true;
     for (auto _ : st) {
-      clock::time_point t0 = clock::now();
-      benchmark::DoNotOptimize(app::selftest::simulate(*h.a, p, 0));
-      sim += secondsSince(t0);
-      t0 = clock::now();
-      benchmark::DoNotOptimize(core::RenderDefectPairWarped(h.a->Scene->Light, h.a->Light, 0, p.sceneStrokes(),
-                                                            p.gvStrokes(), p.noise, p.warp));
-      render += secondsSince(t0);
+      // Each goes first every other time, so that neither pays the other's cache misses.
+      for (int k = 0; k < 2; ++k) {
+        const clock::time_point t0 = clock::now();
+        if (simFirst == (k == 0)) {
+          benchmark::DoNotOptimize(app::selftest::simulate(*h.a, p, 0));
+          sim += secondsSince(t0);
+        } else {
+          benchmark::DoNotOptimize(
+              core::RenderDefectPairWarped(h.a->Scene->Light, h.a->Light, 0, scene, strokes, p.noise, p.warp));
+          render += secondsSince(t0);
+        }
+      }
+      simFirst = !simFirst;
     }
     st.counters["overRender"] = render > 0 ? sim / render : 0;
   });
@@ -128,7 +137,7 @@ static Registrar r([] {
     st.counters["cameraShareOfSnap"] = cameraShare;
   });
   AddFigure("selftest-studio-out/2048x1536", [](benchmark::State& st) {
-    double ratio = 0;
+    double ratio = 0, others = 0, walkS = 0, jobsS = 0;
     for (auto _ : st) {
       headless h("studio");
       h.walk({"load"});
@@ -141,8 +150,18 @@ static Registrar r([] {
       const double write = secondsSince(t0);
       const double jobs = h.jobSeconds({"studio-save"}) + write;
       ratio = jobs > 0 ? walked / jobs : 0;
+      walkS = walked;
+      jobsS = jobs;
+      // The page's own renders, which the steps start beside the saves.
+      others = 0;
+      for (const auto& [key, ms] : h.a->timings)
+        if (key != "studio-save")
+          for (double m : ms) others += m / 1000;
     }
     st.counters["walkOverJobs"] = ratio;
+    st.counters["walkS"] = walkS;
+    st.counters["saveAndWriteS"] = jobsS;
+    st.counters["otherJobsS"] = others;
   });
 });
 
