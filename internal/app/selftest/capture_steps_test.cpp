@@ -104,6 +104,9 @@ TEST_F(CaptureStepsTest, ChecksNameTheirFaults) {
     EXPECT_EQ(errors, c.want.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.want});
   }
   Page().lastReport = walked;
+  // The studio's producer name begins the same way.
+  EXPECT_EQ(Recorded(step("snap-camera"), [](DefectPanel& p) { p.snapSrc.meta->Producer = "quev-camera-studio 1"; }),
+            std::vector<std::string>{});
 
   // A capture of a page without strokes: the edit finds nothing to change.
   selftestStep bare{"bare-snap"};

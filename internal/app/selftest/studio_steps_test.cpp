@@ -70,6 +70,22 @@ cp "$out/red.png" "$out/red-good.png"; sed -i "s/$old/$new/" "$out/snap.json")sh
         << st.errors[0];
   }
   {
+    // A capture that also holds the green test image: everything else matches.
+    ScopedEnv camera(defect::kCameraExeEnv, QUEV_CAMERA_BIN);
+    Selftest& st = Start<mkref::Size::Small>({"load", "studio-save"}, "", "studio");
+    st.steps.back().enter = [dir = (out.path() / "studio-capture").string()](App& a) {
+      DefectPanel& p = *defectPage(a);
+      p.studio.chInit = true;
+      p.studio.channels = {true, true, false};
+      p.studio.good = true;
+      p.studio.recipe = false;
+      p.studio.dir = dir;
+      p.requestSaveCapture();
+    };
+    Run();
+    EXPECT_EQ(st.errors, std::vector<std::string>{"studio-save: studio-save: green test image was written"});
+  }
+  {
     // A load that drops the disabled flag.
     Selftest& st = Start<mkref::Size::Small>({"load", "studio-scenario"}, "", "studio");
     selftestStep& s = st.steps.back();
