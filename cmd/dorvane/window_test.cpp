@@ -13,13 +13,16 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "common/process.hpp"
+#include "common/scoped_env.hpp"
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
@@ -772,3 +775,219 @@ TEST(ProgramStart, FailuresBeforeTheWindow) {
 }
 
 }  // namespace
+
+// Captures saved by the studio and loaded and saved again by the teach program, through their
+// buttons.
+namespace capture_window {
+
+namespace fs = std::filesystem;
+
+// The push buttons that start at a column's content edge below its first section header: per
+// row the top of the highlight edges and the centre of each button on it.
+struct ButtonRow {
+  int y = 0;
+  std::vector<int> xs;
+};
+std::vector<ButtonRow> ButtonRows(const Screen& s, int contentX, int columnR, uint32_t hi, float u) {
+  std::vector<ButtonRow> rows;
+  const std::vector<int> headers = RowsWithRun(s, contentX, columnR, 60, 990, hi, int(300 * u), 2000);
+  if (headers.empty()) return rows;
+  for (int y : RowsWithRun(s, contentX, columnR, headers[0] + 4, 990, hi, int(70 * u), int(280 * u))) {
+    if (!rows.empty() && y <= rows.back().y + 3) continue;
+    ButtonRow r{y, {}};
+    for (int x = contentX - 3; x < columnR; ++x) {
+      if (s.At(x, y) != hi || s.At(x - 1, y) == hi) continue;
+      int run = 0;
+      while (x + run < columnR && s.At(x + run, y) == hi) ++run;
+      if (run >= int(70 * u) && run <= int(280 * u)) r.xs.push_back(x + run / 2);
+      x += run;
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool HasCapture(const fs::path& dir) {
+  for (const char* f : {"snap.json", "red.png", "red-good.png", "green.png", "green-good.png", "blue.png",
+                        "blue-good.png"})
+    if (!fs::exists(dir / f)) return false;
+  return true;
+}
+
+// The teach program's defect tab, clicked until its capture section's button rows show (Load
+// Image, Snap, then Load and Save); returns that third row.
+class CaptureProgramTest : public ProgramTest {
+ protected:
+  std::optional<ButtonRow> TeachLoadRow(FakePointer& pointer, const Screen* before) {
+    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+    const float u = quev::ui::sc(1);
+    const uint32_t hi = rgbOf(theme("light").highlight);
+    std::optional<ButtonRow> row;
+    // The window is up once a tab stands where the screen before had none.
+    if (!WaitFor([&](const Screen& s) { return !before || s.At(int(tab.x), int(tab.y)) != before->At(int(tab.x), int(tab.y)); }))
+      return std::nullopt;
+    for (auto end = std::chrono::steady_clock::now() + 60s; !row && std::chrono::steady_clock::now() < end;) {
+      pointer.Click(int(tab.x), int(tab.y));
+      pointer.Move(1590, 990);
+      WaitFor(
+          [&](const Screen& s) {
+            const auto rows = ButtonRows(s, int(8 + 6 * u), int(8 + 340 * u), hi, u);
+            if (rows.size() >= 3 && rows[1].xs.size() == 1 && rows[2].xs.size() == 2) row = rows[2];
+            return row.has_value();
+          },
+          3s);
+    }
+    return row;
+  }
+};
+
+TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-capture-window");
+  const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
+  const float u = quev::ui::sc(1);
+  const uint32_t hi = rgbOf(theme("light").highlight);
+  const uint32_t bg = rgbOf(theme("light").viewerBg);
+
+  // The studio's "Save capture": the first button of its right column on the synthesis tab.
+  const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "capture-test");
+  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
+  const int rightX = int(1600 - 8 - 380 * u + 6 * u);
+  auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
+                                  "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
+  std::optional<ButtonRow> save;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !save && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(tab.x), int(tab.y));
+    pointer.Move(1590, 990);
+    WaitFor(
+        [&](const Screen& s) {
+          const auto rows = ButtonRows(s, rightX, 1600 - 8, hi, u);
+          if (!rows.empty()) save = rows[0];
+          return save.has_value();
+        },
+        3s);
+  }
+  ASSERT_TRUE(save) << "the output panel";
+  bool saved = false;
+  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(save->xs[0], save->y + 8);
+    pointer.Move(1590, 990);
+    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 20s);
+  }
+  ASSERT_TRUE(saved);
+  auto screen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  Stop(c);
+  auto written = quev::snap::ReadMeta(folder);
+  ASSERT_TRUE(written) << written.error().Message();
+  EXPECT_EQ(written->Meta.Images.size(), 6u);
+  EXPECT_EQ(written->Meta.Model.ID, "FM1/PCB-A");
+
+  // The teach program's path field offers that folder: "Load" shows its red image.
+  auto red = quev::common::DecodePngGray(ReadAll(folder / "red.png"));
+  ASSERT_TRUE(red) << red.error().Message();
+  const std::vector<Area> areas =
+      UniformAreas(red->Width, red->Height, [&](int x, int y) { return red->Data[size_t(y * red->Width + x)]; });
+  ASSERT_FALSE(areas.empty());
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "capture-test");
+  auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
+                                 "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
+  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
+  ASSERT_TRUE(row) << "the capture section";
+  std::string why;
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 120s; !shown && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(row->xs[0], row->y + 8);
+    pointer.Move(1590, 990);
+    shown = WaitFor([&](const Screen& s) { return ShowsAreas(s, red->Width, red->Height, areas, bg, why); }, 20s);
+  }
+  EXPECT_TRUE(shown) << why;
+  // Its "Save" adds the inspection parameters of the model.
+  bool params = false;
+  for (auto end = std::chrono::steady_clock::now() + 120s; !params && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(row->xs[1], row->y + 8);
+    pointer.Move(1590, 990);
+    params = Within([&] { return fs::exists(folder / "inspect.json"); }, 20s);
+  }
+  Stop(t);
+  ASSERT_TRUE(params);
+  const auto j = nlohmann::json::parse(ReadAll(folder / "inspect.json"), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.value("model", ""), "FM1/PCB-A");
+}
+
+TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRendersThem) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-capture-linked");
+  const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
+  std::string addr;
+  {
+    auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+    ASSERT_TRUE(probe);
+    addr = (*probe)->Addr();
+  }
+  const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "linked-test");
+  auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
+                                  "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  // The studio's red test frame, as the teach program will see it.
+  std::unique_ptr<quev::link::Client> cli;
+  ASSERT_TRUE(Within([&] {
+    auto d = quev::link::Client::Dial(addr, "quev-teach 1", 2s);
+    if (d) cli = std::move(*d);
+    return cli != nullptr;
+  }));
+  std::optional<quev::link::Scene> sc;
+  ASSERT_TRUE(Within([&] { return (sc = cli->Scene()).has_value(); }));
+  auto f = cli->Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
+  ASSERT_TRUE(f) << f.error().Message();
+  cli->Close();
+  const quev::snap::Frame& red = f->Frame;
+  const std::vector<Area> areas = UniformAreas(
+      red.Width, red.Height, [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; });
+  ASSERT_FALSE(areas.empty());
+
+  auto screen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "linked-test");
+  auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
+                                 "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
+  ASSERT_TRUE(row) << "the capture section";
+  const uint32_t bg = rgbOf(theme("light").viewerBg);
+  std::string why;
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
+  bool saved = false;
+  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(row->xs[1], row->y + 8);
+    pointer.Move(1590, 990);
+    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); }, 20s);
+  }
+  Stop(t);
+  Stop(c);
+  ASSERT_TRUE(saved);
+
+  // The camera program renders the same red image of the saved description.
+  const fs::path out = dir.path() / "rendered";
+  auto cam =
+      quev::common::Spawn({QUEV_CAMERA_EXE, "-in", (folder / "snap.json").string(), "-out", out.string(), "-channels", "red"});
+  ASSERT_TRUE(cam) << cam.error().Message();
+  ASSERT_EQ(ExitCode(*cam), 0);
+  auto rendered = quev::common::DecodePngGray(ReadAll(out / "red.png"));
+  auto savedRed = quev::common::DecodePngGray(ReadAll(folder / "red.png"));
+  ASSERT_TRUE(rendered && savedRed);
+  EXPECT_EQ(rendered->Data, savedRed->Data);
+  EXPECT_TRUE(std::equal(savedRed->Data.begin(), savedRed->Data.end(), red.Pix.begin(), red.Pix.end()));
+}
+
+}  // namespace capture_window

@@ -79,7 +79,7 @@ struct scenarioState {
 // The studio's capture output and its scenario file.
 struct studioOutput {
   std::string dir;
-  bool dirAuto = false;  // the folder follows the model's default
+  std::string dirDefault;  // the default folder put in the field; the field follows the model while it holds it
   std::array<bool, 3> channels{};  // red, green, blue
   bool chInit = false;
   bool good = false;

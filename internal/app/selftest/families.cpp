@@ -24,6 +24,8 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("interact", interactSteps);
+  registerSelftestFamily("bench", benchSteps);
   registerSelftestFamily("background", backgroundTileSteps);
   registerSelftestFamily("manual", manualSteps);
   registerSelftestFamily("snap", snapSteps);

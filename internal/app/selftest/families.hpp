@@ -13,6 +13,8 @@ std::vector<selftestStep> flowSteps(Selftest& st);
 std::vector<selftestStep> roleSteps(Selftest& st);
 std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
+std::vector<selftestStep> interactSteps(Selftest& st);
+std::vector<selftestStep> benchSteps(Selftest& st);
 // The background and tile steps the walk binds, and all ten of them.
 std::vector<selftestStep> backgroundTileSteps(Selftest& st);
 std::vector<selftestStep> allBackgroundTileSteps();

@@ -83,6 +83,13 @@ void adoptRecipe(DefectPanel& p, const snap::Meta& meta) {
   ++p.renderRev;
 }
 
+// A file or image read that failed names the capture job; the camera program's own do already.
+common::Error snapError(const common::Error& err) {
+  const std::string& m = err.Message();
+  if (m.starts_with("snap: ") || m.starts_with("camera: ")) return err;
+  return common::Wrapf(err, "snap: {}", err);
+}
+
 struct loadResult {
   snap::LoadedMeta loaded;
   std::optional<snapFetchResult> fetch;  // none: the capture is of another model or size
@@ -92,14 +99,14 @@ struct loadResult {
 common::Result<loadResult> loadCapture(const std::string& path, const std::string& exe, const scenePtr& scene,
                                        int channel, bool good) {
   auto lm = snap::ReadMeta(path);
-  if (!lm) return common::Fail(lm.error());
+  if (!lm) return common::Fail(snapError(lm.error()));
   loadResult r{std::move(*lm), std::nullopt, {}};
   const snap::Meta& m = r.loaded.Meta;
   // Nothing past the description is read for another model.
   if (m.Model.ID != scene->Info.ID || m.Width != scene->W || m.Height != scene->H) return r;
   const std::string folder = r.loaded.Folder.string();
   auto f = snapFetch(exe, scene, folder, &m, {}, "", channel, good, scene->W, scene->H);
-  if (!f) return common::Fail(f.error());
+  if (!f) return common::Fail(snapError(f.error()));
   r.fetch = std::move(*f);
   r.params = defect::readSessionParams(folder, scene.get());
   return r;

@@ -37,10 +37,7 @@ void drawOutputSection(DefectPanel& p) {
   const std::string exe = p.svc->findCameraExe();
   if (!exe.empty()) ui::Note(T("defect.snap.camera", "path", exe));
   else ui::Warn(T("studio.out.noCamera"));
-  if (ui::InputText(T("studio.out.dir"), "studio-dir", out.dir, T("studio.out.dirHint"))) {
-    out.dirAuto = false;
-    out.fromScenario.clear();
-  }
+  if (ui::InputText(T("studio.out.dir"), "studio-dir", out.dir, T("studio.out.dirHint"))) out.fromScenario.clear();
   if (!out.fromScenario.empty()) ui::Warn(T("studio.out.fromScenario", "msg", out.fromScenario));
   ui::Check("Red", "studio-ch-r", out.channels[0]);
   ui::Check("Green", "studio-ch-g", out.channels[1]);

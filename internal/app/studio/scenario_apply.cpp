@@ -79,12 +79,12 @@ void takeStudio(DefectPanel& p, const snap::Studio& st) {
   if (!st.Output.Dir.empty()) {
     defect::studioOutput& out = p.studio;
     // A folder the user did not type is shown until it is looked at or replaced.
-    const std::string shown = out.dirAuto || common::Trim(out.dir).empty() ? defaultCaptureDir(p.a.Scene.get()) : out.dir;
+    const bool followsModel = common::Trim(out.dir).empty() || (!out.dirDefault.empty() && out.dir == out.dirDefault);
+    const std::string shown = followsModel ? defaultCaptureDir(p.a.Scene.get()) : out.dir;
     if (st.Output.Dir != shown) {
       out.fromScenario = st.Output.Dir;
       out.openOut = true;
     }
-    out.dirAuto = st.Output.Dir == defaultCaptureDir(p.a.Scene.get());
     out.dir = st.Output.Dir;
     out.channels = st.Output.Channels;
     out.good = st.Output.Good;

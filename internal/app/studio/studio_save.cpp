@@ -71,9 +71,9 @@ void ensureOutputDefaults(DefectPanel& p) {
     out.recipe = false;
     out.chInit = true;
   }
-  if (out.dirAuto || common::Trim(out.dir).empty()) {
+  if (common::Trim(out.dir).empty() || (!out.dirDefault.empty() && out.dir == out.dirDefault)) {
     out.dir = defaultCaptureDir(p.a.Scene.get());
-    out.dirAuto = true;
+    out.dirDefault = out.dir;
   }
 }
 
