@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "common/process.hpp"
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
+#include "golden/store.hpp"
 #include "program_copy_test.hpp"
 #include "snap/scenario_xml.hpp"
 #include "sample_machine_test.hpp"
@@ -121,6 +123,67 @@ void ExpectNoFinding(const Walk& w) {
 
 std::vector<std::string> Errors(const nlohmann::json& m) {
   return m["errors"].is_null() ? std::vector<std::string>{} : m["errors"].get<std::vector<std::string>>();
+}
+
+// --- The golden board, user-mask and focus steps of a clean teach walk.
+void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::path& captures) {
+  const auto& s = m["steps"];
+  const auto num = [&](const char* step, const char* key) { return s[step][key].get<int64_t>(); };
+  EXPECT_GT(num("golden-attach", "metalPx"), 0);
+  EXPECT_GT(num("golden-attach", "srPx"), 0);
+  const std::string message = s["golden-attach"]["message"];
+  EXPECT_TRUE(message == "golden.msg.auto" || message == "golden.msg.fallback") << message;
+  EXPECT_GT(num("golden-padding", "bandPx"), 0);
+  // Undo left the drawn mask of the range step; padding 0 inspects all of it.
+  EXPECT_EQ(num("golden-padding-zero", "metalPx"), num("golden-undo", "count"));
+  const fs::path board = out / "golden-board";
+  EXPECT_EQ(s["golden-save"]["dir"], board.string());
+  EXPECT_TRUE(fs::is_regular_file(board / "golden.json"));
+  EXPECT_TRUE(fs::is_regular_file(board / "golden-metal.png"));
+  auto stored = quev::golden::Load(board);
+  ASSERT_TRUE(stored) << stored.error().Message();
+  ASSERT_TRUE(stored->Metal);
+  EXPECT_EQ(stored->Metal->Count(), num("golden-save", "count"));
+  EXPECT_EQ(num("golden-save", "count"), num("golden-area", "count"));  // the mask it saved
+  EXPECT_EQ(num("golden-e2e-good", "defects"), 0);
+  EXPECT_EQ(num("golden-e2e-defects", "autoStrokes"), 10);
+  EXPECT_GE(num("golden-e2e-defects", "detected"), 7);
+  EXPECT_LE(num("golden-e2e-defects", "extra"), 6);
+  EXPECT_EQ(num("defect-usermask-draw", "regions"), 1);
+  EXPECT_EQ(num("defect-usermask-draw", "userSRPx"), 0);
+  EXPECT_EQ(num("golden-user-sr-region", "regions"), 2);
+  EXPECT_EQ(num("golden-user-clear", "userMetalPx"), 0);
+  EXPECT_EQ(num("golden-user-clear", "userSRPx"), 0);
+  EXPECT_LE(num("golden-user-sr-removes", "defects"), num("golden-user-sr-removes", "base") - 1);
+  EXPECT_EQ(num("golden-user-restore", "defects"), num("golden-user-restore", "base"));
+  EXPECT_EQ(s["defect-focus-metal"]["tint"], true);
+  EXPECT_EQ(num("defect-focus-dark", "bright") + num("defect-focus-dark", "dark"), num("defect-focus-dark", "all"));
+  EXPECT_EQ(num("defect-focus-reset", "target"), 0);
+
+  // Their 16 shots each differ from the shot taken before them.
+  const std::set<std::string> own = {
+      "native-golden-dark-zh.png",          "native-golden-range-dark-zh.png",
+      "native-golden-padding-dark-zh.png",  "native-golden-add-dark-zh.png",
+      "native-golden-saved-dark-zh.png",    "native-golden-light-en.png",
+      "native-golden-dark-ko.png",          "native-golden-inspect-dark-zh.png",
+      "native-golden-good-dark-zh.png",     "native-golden-defects-dark-zh.png",
+      "native-defect-usermask-dark-zh.png", "native-defect-usermask-result-dark-zh.png",
+      "native-defect-focus-metal-dark-zh.png", "native-defect-focus-sr-dark-zh.png",
+      "native-defect-focus-bright-dark-zh.png", "native-defect-focus-dark-dark-zh.png"};
+  const auto& shots = m["screenshots"];
+  size_t seen = 0;
+  for (size_t i = 1; i < shots.size(); ++i) {
+    const fs::path shot = shots[i].get<std::string>();
+    if (!own.contains(shot.filename().string())) continue;
+    ++seen;
+    auto a = quev::common::ReadFile(shot, uint64_t(1) << 26);
+    auto b = quev::common::ReadFile(shots[i - 1].get<std::string>(), uint64_t(1) << 26);
+    ASSERT_TRUE(a && b) << shot;
+    EXPECT_NE(*a, *b) << shot << " is the shot before it";
+  }
+  EXPECT_EQ(seen, own.size());
+  // The model's capture folder never gets a board.
+  for (const auto& e : fs::recursive_directory_iterator(captures)) EXPECT_NE(e.path().filename(), "golden") << e.path();
 }
 
 // --- The viewer, interaction and alignment bench steps' metrics.
@@ -395,6 +458,7 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
     auto data = quev::common::ReadFile(out / name, uint64_t(1) << 31);
     EXPECT_EQ(data->find(kPassword), std::string::npos) << name;
   }
+  ExpectGoldenSteps(m, out, dir.path() / "captures");
   ExpectTeachImageSteps(m, out);
 }
 
@@ -433,6 +497,7 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   ASSERT_FALSE(median.empty());
   fs::resize_file(median, 10);
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  CameraBeside(teach);
   Walk w = Run(teach, cut.path().string(), dir.path() / "out");
   EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
   ASSERT_EQ(Errors(w.metrics).size(), 1u) << w.output.substr(0, 2000);
@@ -455,6 +520,22 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   const std::string file = (missing / "native-metrics.json").string();
   EXPECT_NE(w.output.find("selftest: cannot write " + file + ": "), std::string::npos) << w.output.substr(0, 2000);
   EXPECT_FALSE(fs::exists(missing));
+
+  // --- A file where the golden board folder goes: the save and then the load fail, nothing else.
+  const fs::path blocked = dir.path() / "blocked";
+  fs::create_directories(blocked);
+  { std::ofstream(blocked / "golden-board") << "not a folder"; }
+  w = Run(teach, WalkMachine(), blocked);
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
+  auto blockedErrors = Errors(w.metrics);
+  std::erase_if(blockedErrors, [](const std::string& e) {
+    return std::any_of(kBoardShortfalls.begin(), kBoardShortfalls.end(),
+                       [&e](const std::string& p) { return e.starts_with(p); });
+  });
+  EXPECT_EQ(blockedErrors, (std::vector<std::string>{
+                               "golden-save: golden-save: the board is not confirmed after Save",
+                               "golden-load: golden-load: the loaded mask differs from the saved one"}));
+  EXPECT_TRUE(fs::is_regular_file(blocked / "golden-board"));
 }
 
 }  // namespace

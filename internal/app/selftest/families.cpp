@@ -26,6 +26,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("live", liveFollowOff);
   registerSelftestFamily("interact", interactSteps);
   registerSelftestFamily("bench", benchSteps);
+  registerSelftestFamily("golden", goldenFamily);
+  registerSelftestFamily("usermask", userMaskSteps);
+  registerSelftestFamily("focus", focusSteps);
   registerSelftestFamily("background", backgroundTileSteps);
   registerSelftestFamily("manual", manualSteps);
   registerSelftestFamily("snap", snapSteps);

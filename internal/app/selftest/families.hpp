@@ -15,6 +15,12 @@ std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
 std::vector<selftestStep> interactSteps(Selftest& st);
 std::vector<selftestStep> benchSteps(Selftest& st);
+// The golden board steps, then its two end-to-end steps.
+std::vector<selftestStep> goldenFamily(Selftest& st);
+std::vector<selftestStep> goldenSteps(Selftest& st);
+std::vector<selftestStep> goldenEndToEnd(Selftest& st);
+std::vector<selftestStep> userMaskSteps(Selftest& st);
+std::vector<selftestStep> focusSteps(Selftest& st);
 // The background and tile steps the walk binds, and all ten of them.
 std::vector<selftestStep> backgroundTileSteps(Selftest& st);
 std::vector<selftestStep> allBackgroundTileSteps();
