@@ -334,17 +334,9 @@ std::vector<selftestStep> tileSteps() {
 
 }  // namespace
 
-std::vector<selftestStep> allBackgroundTileSteps() {
+std::vector<selftestStep> backgroundTileSteps(Selftest&) {
   std::vector<selftestStep> out = backgroundSteps();
   for (selftestStep& s : tileSteps()) out.push_back(std::move(s));
-  return out;
-}
-
-std::vector<selftestStep> backgroundTileSteps(Selftest&) {
-  std::vector<selftestStep> out = allBackgroundTileSteps();
-  // The sample boards' metal is even: nothing lies 22 grey levels above its mean, so the tight
-  // interval floods no blob and finds no dots there. These two wait for a board that has them.
-  std::erase_if(out, [](const selftestStep& s) { return s.name == "bg-global-blobs" || s.name == "bg-local-dots"; });
   return out;
 }
 

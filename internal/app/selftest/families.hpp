@@ -21,9 +21,7 @@ std::vector<selftestStep> goldenSteps(Selftest& st);
 std::vector<selftestStep> goldenEndToEnd(Selftest& st);
 std::vector<selftestStep> userMaskSteps(Selftest& st);
 std::vector<selftestStep> focusSteps(Selftest& st);
-// The background and tile steps the walk binds, and all ten of them.
 std::vector<selftestStep> backgroundTileSteps(Selftest& st);
-std::vector<selftestStep> allBackgroundTileSteps();
 std::vector<selftestStep> manualSteps(Selftest& st);
 // The capture steps; building them points the capture jobs' work folders at the output folder.
 std::vector<selftestStep> snapSteps(Selftest& st);

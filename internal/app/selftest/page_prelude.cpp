@@ -13,7 +13,7 @@ defect::DefectPanel* defectPage(const App& a) {
   return nullptr;
 }
 
-checkResult noDefectPage(std::string_view step) {
+checkResult missingDefectPage(std::string_view step) {
   return {{}, fmt::format("{}: page {} not found", step, common::Quote(defect::kPageID))};
 }
 
@@ -30,7 +30,7 @@ selftestStep defectPageStep(std::string name, pageEnter enter, pageCheck check) 
   if (check) {
     s.check = [name, check = std::move(check)](Selftest& st) -> checkResult {
       defect::DefectPanel* p = defectPage(st.a);
-      return p ? check(st, *p) : noDefectPage(name);
+      return p ? check(st, *p) : missingDefectPage(name);
     };
   }
   return s;

@@ -14,13 +14,13 @@ namespace quev::app::selftest {
 // The first visible page "defect" as a defect page; none when it is missing or of another kind.
 defect::DefectPanel* defectPage(const App& a);
 // The check's error when the page is missing: `<step>: page "defect" not found`.
-checkResult noDefectPage(std::string_view step);
+checkResult missingDefectPage(std::string_view step);
 // Switches to every visible page "defect", without its self-test hook.
 void showDefectPage(App& a);
 // Red, green and blue light at 512 and on, then every page of the profile hears of it.
 void lightPrelude(App& a);
 // A step whose enter action and check work on the defect page: without the page the enter does
-// nothing and the check fails with noDefectPage. No check given: the step has none.
+// nothing and the check fails with missingDefectPage. No check given: the step has none.
 using pageEnter = std::function<void(App&, defect::DefectPanel&)>;
 using pageCheck = std::function<checkResult(Selftest&, defect::DefectPanel&)>;
 selftestStep defectPageStep(std::string name, pageEnter enter, pageCheck check = {});

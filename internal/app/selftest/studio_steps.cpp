@@ -71,7 +71,6 @@ void redCaptureTo(DefectPanel& p, const fs::path& dir) {
   o.good = true;
   o.recipe = false;
   o.dir = dir.string();
-  o.dirAuto = false;
   p.requestSaveCapture();
 }
 
