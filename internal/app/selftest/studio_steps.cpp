@@ -13,6 +13,7 @@
 #include "app/selftest/page_prelude.hpp"
 #include "app/selftest/pages.hpp"
 #include "app/selftest/simulate.hpp"
+#include "app/selftest/verbs.hpp"
 #include "app/studio/capture_source.hpp"
 #include "app/studio/scenario.hpp"
 #include "common/format.hpp"
@@ -32,19 +33,22 @@ constexpr std::string_view kProducerPrefix = "quev-camera";
 
 checkResult fail(std::string msg) { return {{}, std::move(msg)}; }
 
-// Records with their field names, as the messages print them.
+// "%+v" of the records the messages print.
 std::string fieldsText(const snap::Warp& w) {
-  using common::FormatReal;
-  return fmt::format(
-      "{{Tx:{} Ty:{} ThetaDeg:{} Scale:{} ShearX:{} ShearY:{} TiltX:{} TiltY:{} BendAmplitude:{} BendWavelength:{}}}",
-      FormatReal(w.Tx), FormatReal(w.Ty), FormatReal(w.ThetaDeg), FormatReal(w.Scale), FormatReal(w.ShearX),
-      FormatReal(w.ShearY), FormatReal(w.TiltX), FormatReal(w.TiltY), FormatReal(w.BendAmplitude),
-      FormatReal(w.BendWavelength));
+  return record({{"Tx", g(w.Tx)},
+                 {"Ty", g(w.Ty)},
+                 {"ThetaDeg", g(w.ThetaDeg)},
+                 {"Scale", g(w.Scale)},
+                 {"ShearX", g(w.ShearX)},
+                 {"ShearY", g(w.ShearY)},
+                 {"TiltX", g(w.TiltX)},
+                 {"TiltY", g(w.TiltY)},
+                 {"BendAmplitude", g(w.BendAmplitude)},
+                 {"BendWavelength", g(w.BendWavelength)}});
 }
 
 std::string fieldsText(const core::SensorNoise& n) {
-  return fmt::format("{{ReadSigma:{} ShotGain:{} Seed:{}}}", common::FormatReal(n.ReadSigma),
-                     common::FormatReal(n.ShotGain), n.Seed);
+  return record({{"ReadSigma", g(n.ReadSigma)}, {"ShotGain", g(n.ShotGain)}, {"Seed", std::to_string(n.Seed)}});
 }
 
 bool equalFrame(const snap::Frame& f, const core::GrayImage& g) { return f.Pix == g.Data; }

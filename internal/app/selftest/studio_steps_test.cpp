@@ -44,6 +44,20 @@ TEST_F(StudioStepsTest, StudioStepsPassAndWriteTheirFolders) {
   // The camera runs' work folders went with their saves.
   for (const auto& e : fs::directory_iterator(out.path()))
     EXPECT_FALSE(e.path().filename().string().starts_with("quev-")) << e.path();
+
+  // The warp check on the unwarped capture, then on one warped otherwise.
+  const selftestStep warp = *std::find_if(st.steps.begin(), st.steps.end(), [](auto& s) { return s.name == "studio-warp"; });
+  const std::string plain = (out.path() / "studio-capture").string();
+  EXPECT_EQ(Recorded(warp, [&](DefectPanel& p) { p.studio.dir = plain; }),
+            std::vector<std::string>{"studio-warp: studio-warp: capture description carries warp <nil>"});
+  auto m = snap::ReadMeta(out.path() / "studio-warp-capture");
+  ASSERT_TRUE(m);
+  m->Meta.Recipe.Warp->Tx = 41.5;
+  ASSERT_TRUE(snap::WriteMeta(out.path() / "studio-warp-capture" / "snap.json", m->Meta));
+  EXPECT_EQ(Recorded(warp, [&](DefectPanel& p) { p.studio.dir = (out.path() / "studio-warp-capture").string(); }),
+            std::vector<std::string>{"studio-warp: studio-warp: capture description carries warp {Tx:41.5 Ty:25 "
+                                     "ThetaDeg:1.5 Scale:1.01 ShearX:0 ShearY:0 TiltX:0.01 TiltY:0.006 "
+                                     "BendAmplitude:6 BendWavelength:1500}"});
 }
 
 TEST_F(StudioStepsTest, ChecksNameTheirFaults) {
