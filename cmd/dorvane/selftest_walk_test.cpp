@@ -70,11 +70,14 @@ class SelftestWalkTest : public ::testing::Test {
   }
 
   // Runs the program's walk with a fresh HOME, TMPDIR and capture folder; password empty: unset.
-  Walk Run(const fs::path& exe, const std::string& machine, const fs::path& out, const char* password = kPassword) {
+  Walk Run(const fs::path& exe, const std::string& machine, const fs::path& out, const char* password = kPassword,
+           const std::vector<std::string>& extra = {}) {
     Env env("HOME", dir.path() / "home"), tmp("TMPDIR", dir.path() / "tmp"),
         caps("QUEV_CAPTURES", dir.path() / "captures");
     Env pw(kAdminVar, password ? std::optional<fs::path>(password) : std::nullopt);
-    auto c = quev::common::Spawn({exe.string(), "-ref", machine, "-selftest", "-out", out.string()}, true, true);
+    std::vector<std::string> args = {exe.string(), "-ref", machine, "-selftest", "-out", out.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto c = quev::common::Spawn(args, true, true);
     Walk w;
     if (!c) {
       ADD_FAILURE() << c.error().Message();
@@ -189,11 +192,13 @@ void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::p
 // --- The viewer, interaction and alignment bench steps' metrics.
 
 // The demo board's checks that it cannot meet yet: its fiducials match the textureless design
-// picture with an NCC of 0.95 and more, the casual boxes lie on traces, and its metal is so even
-// that nothing lies 22 grey levels above the mean for the background steps' tight interval.
-// Until the board changes these are the only failures a teach walk may report.
+// picture with an NCC of 0.95 and more, and the casual boxes lie on traces; its clean render
+// leaves no findings along material edges for the edge margin to remove, so edge-margin-off finds
+// the automatic defects alone, not more than 20; and its metal is so even that nothing lies 22
+// grey levels above the mean for the background steps' tight interval. Until the board changes
+// these are the only failures a teach walk may report.
 const std::vector<std::string> kBoardShortfalls = {"align-design: ",    "align-casual: ",  "align-casual-image: ",
-                                                   "bg-global-blobs: ", "bg-local-dots: "};
+                                                   "edge-margin-off: ", "bg-global-blobs: ", "bg-local-dots: "};
 
 void ExpectCleanOrBoardShortfalls(const Walk& w) {
   const auto errors = Errors(w.metrics);
@@ -267,6 +272,84 @@ void ExpectBenchShots(const nlohmann::json& m) {
   }
 }
 
+// --- The defect-page, palette, selection and product steps.
+
+// Each named shot differs from the shot taken right before it.
+void ExpectShotsChange(const nlohmann::json& m, const std::vector<std::string>& names) {
+  const auto shots = m["screenshots"].get<std::vector<std::string>>();
+  size_t seen = 0;
+  for (size_t i = 1; i < shots.size(); ++i) {
+    if (std::find(names.begin(), names.end(), fs::path(shots[i]).filename().string()) == names.end()) continue;
+    ++seen;
+    const auto now = quev::common::ReadFile(shots[i], uint64_t(1) << 26);
+    const auto before = quev::common::ReadFile(shots[i - 1], uint64_t(1) << 26);
+    ASSERT_TRUE(now && before) << shots[i];
+    EXPECT_TRUE(*now != *before) << shots[i] << " equals the shot before it";
+  }
+  EXPECT_EQ(seen, names.size());
+}
+
+void ExpectDefectTeachMetrics(const nlohmann::json& m) {
+  const auto& s = m["steps"];
+  const auto i = [&](const char* step, const char* key) { return s[step][key].get<int64_t>(); };
+  // Recorded only when at most 5 % of the enabled pixels are flagged.
+  EXPECT_EQ(s["inspect-good"]["pass"], true);
+  EXPECT_GE(i("inspect-good", "goodFlagged"), 0);
+  const std::string range = s["inspect-good"]["metalRange"].get<std::string>();
+  EXPECT_TRUE(range.starts_with("[") && range.ends_with("]") && range.find(',') != std::string::npos) << range;
+  EXPECT_GT(i("inspect-overkill", "overkillDefects"), 1);
+  EXPECT_EQ(i("inspect-size", "largeSizeDefects") + i("inspect-size", "filtered"), i("inspect-size", "smallSizeDefects"));
+  EXPECT_EQ(i("inspect-miss", "flagged"), 0);
+  EXPECT_GT(i("inspect-miss", "drawnDiffSum"), 0);
+  EXPECT_GE(i("inspect-relearn", "hitDefects"), 1);
+  EXPECT_EQ(s["palette-caps"]["profile"], "teach");
+  EXPECT_EQ(s["palette-caps"]["align"], "pick,rect");
+  EXPECT_GT(s["palette-focus"]["widthFocus"].get<double>() - s["palette-focus"]["widthBefore"].get<double>(), 600);
+  EXPECT_EQ(i("defaults-detected", "autoStrokes"), 10);
+  EXPECT_GE(i("defaults-detected", "detected"), 9);
+  EXPECT_LE(i("edge-margin-on", "defectsWithMargin"), 20);
+  if (s["edge-margin-off"]["pass"] == true) {
+    EXPECT_GT(i("edge-margin-off", "defectsWithoutMargin"), 20);
+  }
+  ExpectShotsChange(m, {"native-defect-params-dialog.png", "native-defect-inspect-overkill.png",
+                        "native-defect-inspect-size.png", "native-defect-inspect-miss.png", "native-palette-caps.png",
+                        "native-palette-focus.png", "native-defect-virtual.png", "native-defect-edge-off.png"});
+}
+
+void ExpectDefectStudioMetrics(const nlohmann::json& m) {
+  const auto& s = m["steps"];
+  const char* steps[] = {"defect-color-red", "defect-color-green", "defect-color-blue"};
+  const char* sums[] = {"redSum", "greenSum", "blueSum"};
+  for (int c = 0; c < 3; ++c) {
+    for (int b = 0; b < 3; ++b) {
+      const double v = s[steps[c]][sums[b]].get<double>();
+      EXPECT_TRUE(b == c ? v > 0 : v == 0) << steps[c] << " " << sums[b] << " " << v;
+    }
+    EXPECT_GT(s[steps[c]]["whiteSum"].get<double>(), 0) << steps[c];
+  }
+  EXPECT_EQ(s["palette-caps"]["light"], "rect");
+  EXPECT_EQ(s["palette-caps"]["defect"], "pick,rect,ellipse,polygon");
+  EXPECT_EQ(s["select-pick"]["selected"], 1);
+  EXPECT_EQ(s["select-ctrl"]["selected"], 2);
+  EXPECT_EQ(s["select-rect"]["selected"], 1);
+  EXPECT_EQ(s["select-edit"]["selectedBefore"], 1);
+  EXPECT_EQ(s["select-edit"]["editedAfter"], 1);
+  EXPECT_LT(s["product-off"]["srRmsDelta"].get<double>(), 1e-9);
+  EXPECT_EQ(s["product-on"]["seed"], 1);
+  EXPECT_GE(s["product-on"]["srRmsDelta"].get<double>(), 0.05);
+  ExpectShotsChange(m, {"native-defect-color-red.png", "native-defect-color-green.png", "native-defect-color-blue.png",
+                        "native-palette-caps.png", "native-palette-focus.png"});
+}
+
+// The errors of palette-focus's width check.
+long PaletteFocusFaults(const std::vector<std::string>& errors) {
+  return std::count_if(errors.begin(), errors.end(), [](const std::string& e) {
+    return e.starts_with("palette-focus: palette-focus: canvas width ") && e.find(", want > ") != std::string::npos;
+  });
+}
+
+// --- End of the defect-page steps' helpers.
+
 // --- The capture, background, tile, studio and manual-image steps.
 
 // The camera program beside a program copy, as an installation has it.
@@ -278,21 +361,6 @@ void ExpectNoWorkFolders(const fs::path& out) {
     const std::string name = e.path().filename().string();
     EXPECT_FALSE(name.starts_with("quev-snap-") || name.starts_with("quev-studio-")) << name;
   }
-}
-
-// The step's screenshot differs from the one taken before it.
-void ExpectNewShot(const nlohmann::json& m, const std::string& shot) {
-  const auto& shots = m["screenshots"];
-  for (size_t i = 0; i < shots.size(); ++i) {
-    if (fs::path(shots[i].get<std::string>()).filename() != shot) continue;
-    ASSERT_GT(i, 0u) << shot;
-    auto a = quev::common::ReadFile(shots[i - 1].get<std::string>(), uint64_t(1) << 26);
-    auto b = quev::common::ReadFile(shots[i].get<std::string>(), uint64_t(1) << 26);
-    ASSERT_TRUE(a && b) << shot;
-    EXPECT_NE(*a, *b) << shot << " equals the shot before it";
-    return;
-  }
-  ADD_FAILURE() << shot << " not taken";
 }
 
 void ExpectTeachImageSteps(const nlohmann::json& m, const fs::path& out) {
@@ -307,9 +375,8 @@ void ExpectTeachImageSteps(const nlohmann::json& m, const fs::path& out) {
   EXPECT_GT(s["tile-abs"]["tiles"].get<int>(), 0);
   EXPECT_GT(s["tile-size"]["filtered"].get<int>(), 0);
   EXPECT_GE(s["manual-load-inspect"]["hits"].get<int>(), 1);
-  for (const char* shot : {"native-defect-snap.png", "native-defect-snap-stale.png", "native-defect-tile-abs.png",
-                           "native-defect-tile-pct.png"})
-    ExpectNewShot(m, shot);
+  ExpectShotsChange(m, {"native-defect-snap.png", "native-defect-snap-stale.png", "native-defect-tile-abs.png",
+                        "native-defect-tile-pct.png"});
   ExpectNoWorkFolders(out);
 
   // The hand-loaded image: 8-bit grey at the model's size, 255 over one 15 x 15 square.
@@ -342,8 +409,7 @@ void ExpectStudioOutputSteps(const nlohmann::json& m, const fs::path& out) {
             "dx=40.0 dy=25.0 rot=1.50\u00b0 scale=1.010 shear=(0.000,0.000) tilt=(0.010,0.006) bend=6.0@1500");
   EXPECT_FALSE(s["studio-warp-reset"].contains("pass"));
   EXPECT_GT(s["studio-scenario"]["bytes"].get<int>(), 0);
-  for (const char* shot : {"native-studio-save.png", "native-studio-warp.png", "native-studio-scenario.png"})
-    ExpectNewShot(m, shot);
+  ExpectShotsChange(m, {"native-studio-save.png", "native-studio-warp.png", "native-studio-scenario.png"});
   ExpectNoWorkFolders(out);
 
   // The capture reads back with the camera program: red test and good, no green.
@@ -410,6 +476,7 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
   ASSERT_TRUE(m.is_object()) << w.output.substr(0, 2000);
   ExpectCleanOrBoardShortfalls(w);
   std::cout << "teach walk totalSeconds " << m["totalSeconds"] << "\n";
+  ExpectDefectTeachMetrics(m);
   EXPECT_EQ(m["steps"].size(), 109u);
   ASSERT_EQ(m["screenshots"].size(), 52u);
   for (const auto& shot : m["screenshots"]) {
@@ -473,6 +540,7 @@ TEST_F(SelftestWalkTest, StudioWalkPasses) {
   const nlohmann::json& m = w.metrics;
   std::cout << "studio walk totalSeconds " << m["totalSeconds"] << "\n";
   EXPECT_TRUE(m["errors"].is_null()) << m["errors"];
+  ExpectDefectStudioMetrics(m);
   EXPECT_EQ(m["steps"].size(), 34u);
   ExpectViewerMetrics(m["steps"]);
   ExpectStudioInteractMetrics(m["steps"]);
@@ -505,12 +573,13 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   ASSERT_EQ(Errors(w.metrics).size(), 1u) << w.output.substr(0, 2000);
   EXPECT_FALSE(w.metrics["steps"].contains("load"));
 
-  // No password variable, and a missing -out, in the studio's walk. It lies below a plain file:
-  // the studio's save and scenario steps would otherwise make it, as their writes make folders.
+  // No password variable, a missing -out and font size 10 in the studio's walk. The -out lies
+  // below a plain file: the studio's save and scenario steps would otherwise make it, as their
+  // writes make folders.
   const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
   std::ofstream(dir.path() / "plain") << "x";
   const fs::path missing = dir.path() / "plain" / "missing";
-  w = Run(studio, WalkMachine(), missing, nullptr);
+  w = Run(studio, WalkMachine(), missing, nullptr, {"-fontsize", "10"});
   EXPECT_EQ(w.code, 3);
   const auto errors = Errors(w.metrics);
   EXPECT_NE(std::find(errors.begin(), errors.end(),
@@ -519,6 +588,7 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
             errors.end());
   EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& e) { return e.starts_with("native-"); }),
             13);
+  EXPECT_EQ(PaletteFocusFaults(errors), 1) << w.metrics["errors"];
   const std::string file = (missing / "native-metrics.json").string();
   EXPECT_NE(w.output.find("selftest: cannot write " + file + ": "), std::string::npos) << w.output.substr(0, 2000);
   EXPECT_FALSE(fs::exists(missing));
@@ -538,6 +608,19 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
                                "golden-save: golden-save: the board is not confirmed after Save",
                                "golden-load: golden-load: the loaded mask differs from the saved one"}));
   EXPECT_TRUE(fs::is_regular_file(blocked / "golden-board"));
+}
+
+// --- The defect-page, palette, selection and product steps (continued).
+
+// At font size 10 the hidden side columns are narrower than the 600 pixels palette-focus wants
+// (the studio's walk at that size is among the faults above).
+TEST_F(SelftestWalkTest, SmallFontFailsPaletteFocus) {
+  if (kSanitized) GTEST_SKIP() << "the clean walks cover the sanitizers";
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  const Walk w = Run(teach, SampleMachineOf(quev::mkref::Size::Small), dir.path() / "out", kPassword, {"-fontsize", "10"});
+  std::cout << "teach walk at font size 10, totalSeconds " << w.metrics["totalSeconds"] << "\n";
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
+  EXPECT_EQ(PaletteFocusFaults(Errors(w.metrics)), 1) << w.metrics["errors"];
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ materialDefects defectsOf(const inspect::Report& r, Material m) {
 
 inspect::MaterialParams& redMaterial(DefectPanel& p, size_t m) { return p.inspectParams[0].Materials[m]; }
 
-std::string metalRange(DefectPanel& p) {
-  const inspect::MaterialParams& m = redMaterial(p, kMetal);
-  return fmt::format("[{:.0f},{:.0f}]", m.Low, m.High);
-}
+std::string metalRange(DefectPanel& p) { return rangeText(redMaterial(p, kMetal)); }
 
 void unlearnAll(DefectPanel& p) { p.learned = {}; }
 
@@ -52,7 +49,7 @@ void setRadiusAll(DefectPanel& p, int64_t radius) {
 // Defect page on screen, light prelude, no strokes, quiet red with fresh parameters.
 void cleanRed(App& a, DefectPanel& p) {
   showDefectPage(a);
-  lightPrelude(a);
+  lightsOn(a);
   p.strokes.clear();
   quietRed(p);
   p.resetInspect();
@@ -120,9 +117,7 @@ std::vector<selftestStep> backgroundSteps() {
           return fail(fmt::format("bg-local-learn: radius {}, want {}", red.BackgroundRadius, 2));
         if (red.Materials[kMetal].Low < 30)
           return fail(fmt::format("bg-local-learn: metal Low {:.0f}, want >= 30", red.Materials[kMetal].Low));
-        int64_t enabled = 0;
-        for (size_t m = 0; m < red.Materials.size(); ++m)
-          if (red.Materials[m].Enabled) enabled += r.PerMaterial[m].Pixels;
+        const int64_t enabled = enabledPixels(r, red);
         if (enabled < 20 * r.FlaggedPixels)
           return fail(
               fmt::format("bg-local-learn: {} flagged of {} enabled pixels (>5%)", r.FlaggedPixels, enabled));

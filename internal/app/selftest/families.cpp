@@ -29,6 +29,9 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("golden", goldenFamily);
   registerSelftestFamily("usermask", userMaskSteps);
   registerSelftestFamily("focus", focusSteps);
+  registerSelftestFamily("colour", colourSteps);
+  registerSelftestFamily("palette", paletteSteps);
+  registerSelftestFamily("product", productSteps);
   registerSelftestFamily("background", backgroundTileSteps);
   registerSelftestFamily("manual", manualSteps);
   registerSelftestFamily("snap", snapSteps);

@@ -21,6 +21,11 @@ std::vector<selftestStep> goldenSteps(Selftest& st);
 std::vector<selftestStep> goldenEndToEnd(Selftest& st);
 std::vector<selftestStep> userMaskSteps(Selftest& st);
 std::vector<selftestStep> focusSteps(Selftest& st);
+// The defect page's colour and inspection steps, the palette and selection steps, the product,
+// defaults and edge-margin steps.
+std::vector<selftestStep> colourSteps(Selftest& st);
+std::vector<selftestStep> paletteSteps(Selftest& st);
+std::vector<selftestStep> productSteps(Selftest& st);
 std::vector<selftestStep> backgroundTileSteps(Selftest& st);
 std::vector<selftestStep> manualSteps(Selftest& st);
 // The capture steps; building them points the capture jobs' work folders at the output folder.

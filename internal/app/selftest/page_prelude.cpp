@@ -1,4 +1,4 @@
-// The defect page lookup, the light prelude and the quiet red channel of the image steps.
+// The defect page lookup, the step that works on it and the quiet red channel of the image steps.
 #include "app/selftest/page_prelude.hpp"
 
 #include <fmt/format.h>
@@ -17,11 +17,6 @@ checkResult missingDefectPage(std::string_view step) {
   return {{}, fmt::format("{}: page {} not found", step, common::Quote(defect::kPageID))};
 }
 
-void showDefectPage(App& a) {
-  for (size_t i = 0; i < a.panels.size(); ++i)
-    if (a.panels[i]->ID() == defect::kPageID) a.switchTab(static_cast<int>(i));
-}
-
 selftestStep defectPageStep(std::string name, pageEnter enter, pageCheck check) {
   selftestStep s{name};
   s.enter = [enter = std::move(enter)](App& a) {
@@ -36,17 +31,9 @@ selftestStep defectPageStep(std::string name, pageEnter enter, pageCheck check) 
   return s;
 }
 
-void lightPrelude(App& a) {
-  for (size_t c = 0; c < 3 && c < a.Light.Channels.size(); ++c) {
-    a.Light.Channels[c].Enable = true;
-    a.Light.Channels[c].Value = 512;
-  }
-  a.NotifyLightChanged();
-}
-
 void quietRed(defect::DefectPanel& p) {
   p.channel = 0;
-  p.noise = core::SensorNoise{0, 0, 1};
+  noiseOff(p);
   p.paramsOpen = false;
 }
 

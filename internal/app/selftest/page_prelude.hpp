@@ -1,5 +1,6 @@
-// What the capture, background, tile, studio and manual steps share: finding and showing the
-// defect page, the light prelude and a quiet red channel.
+// What the capture, background, tile, studio and manual steps share: finding the defect page,
+// the step that works on it and a quiet red channel. Showing the page and the light prelude are
+// the defect steps' (defect_values.hpp).
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "app/defect/defect_panel.hpp"
 #include "app/selftest.hpp"
+#include "app/selftest/defect_values.hpp"
 
 namespace quev::app::selftest {
 
@@ -15,10 +17,6 @@ namespace quev::app::selftest {
 defect::DefectPanel* defectPage(const App& a);
 // The check's error when the page is missing: `<step>: page "defect" not found`.
 checkResult missingDefectPage(std::string_view step);
-// Switches to every visible page "defect", without its self-test hook.
-void showDefectPage(App& a);
-// Red, green and blue light at 512 and on, then every page of the profile hears of it.
-void lightPrelude(App& a);
 // A step whose enter action and check work on the defect page: without the page the enter does
 // nothing and the check fails with missingDefectPage. No check given: the step has none.
 using pageEnter = std::function<void(App&, defect::DefectPanel&)>;

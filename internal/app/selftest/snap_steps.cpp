@@ -58,7 +58,7 @@ selftestStep snapCamera(std::shared_ptr<captureRef> ref) {
       "snap-camera",
       [](App& a, DefectPanel& p) {
         showDefectPage(a);
-        lightPrelude(a);
+        lightsOn(a);
         quietRed(p);
         p.clearSelection();
         p.SetPaletteTool(ui::PaletteNone);
