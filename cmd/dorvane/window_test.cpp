@@ -786,7 +786,7 @@ namespace fs = std::filesystem;
 // row the top of the highlight edges and the centre of each button on it.
 struct ButtonRow {
   int y = 0;
-  std::vector<int> xs;
+  std::vector<int> xs, widths;
 };
 std::vector<ButtonRow> ButtonRows(const Screen& s, int contentX, int columnR, uint32_t hi, float u) {
   std::vector<ButtonRow> rows;
@@ -794,12 +794,16 @@ std::vector<ButtonRow> ButtonRows(const Screen& s, int contentX, int columnR, ui
   if (headers.empty()) return rows;
   for (int y : RowsWithRun(s, contentX, columnR, headers[0] + 4, 990, hi, int(70 * u), int(280 * u))) {
     if (!rows.empty() && y <= rows.back().y + 3) continue;
-    ButtonRow r{y, {}};
+    ButtonRow r;
+    r.y = y;
     for (int x = contentX - 3; x < columnR; ++x) {
       if (s.At(x, y) != hi || s.At(x - 1, y) == hi) continue;
       int run = 0;
       while (x + run < columnR && s.At(x + run, y) == hi) ++run;
-      if (run >= int(70 * u) && run <= int(280 * u)) r.xs.push_back(x + run / 2);
+      if (run >= int(70 * u) && run <= int(280 * u)) {
+        r.xs.push_back(x + run / 2);
+        r.widths.push_back(run);
+      }
       x += run;
     }
     rows.push_back(std::move(r));
@@ -819,30 +823,67 @@ bool HasCapture(const fs::path& dir) {
   return true;
 }
 
-// The teach program's defect tab, clicked until its capture section's button rows show (Load
-// Image, Snap, then Load and Save); returns that third row.
+// The button rows of a column once two reads of the screen 300 ms apart agree: lines that show
+// up late (the alignment status) move the rows below them.
+std::vector<ButtonRow> StableRows(int contentX, int columnR, uint32_t hi, float u, std::chrono::seconds within) {
+  std::vector<int> last;
+  for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(300ms);
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    if (!s) continue;
+    auto rows = ButtonRows(*s, contentX, columnR, hi, u);
+    std::vector<int> now;
+    for (const ButtonRow& r : rows) {
+      now.push_back(r.y);
+      now.insert(now.end(), r.xs.begin(), r.xs.end());
+      now.insert(now.end(), r.widths.begin(), r.widths.end());
+    }
+    if (!rows.empty() && now == last) return rows;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// The teach program's defect tab shows its capture section's button rows: Load Image and
+// Inspect, Snap, then Load and Save, the last three as narrow as a button gets (another page's
+// rows of the same counts hold wider buttons).
+std::optional<ButtonRow> LoadRow(const std::vector<ButtonRow>& rows, float u) {
+  if (rows.size() < 3 || rows[1].xs.size() != 1 || rows[2].xs.size() != 2) return std::nullopt;
+  const int narrow = int(75 * u) + 3;
+  if (rows[1].widths[0] > narrow || rows[2].widths[0] > narrow || rows[2].widths[1] > narrow) return std::nullopt;
+  return rows[2];
+}
+
 class CaptureProgramTest : public ProgramTest {
  protected:
-  std::optional<ButtonRow> TeachLoadRow(FakePointer& pointer, const Screen* before) {
-    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+  // The Load and Save row of the teach program's capture section as it stands now.
+  std::optional<ButtonRow> TeachLoadRow(std::chrono::seconds within = 3s) {
     const float u = quev::ui::sc(1);
-    const uint32_t hi = rgbOf(theme("light").highlight);
-    std::optional<ButtonRow> row;
-    // The window is up once a tab stands where the screen before had none.
-    if (!WaitFor([&](const Screen& s) { return !before || s.At(int(tab.x), int(tab.y)) != before->At(int(tab.x), int(tab.y)); }))
-      return std::nullopt;
-    for (auto end = std::chrono::steady_clock::now() + 60s; !row && std::chrono::steady_clock::now() < end;) {
-      pointer.Click(int(tab.x), int(tab.y));
+    return LoadRow(StableRows(int(8 + 6 * u), int(8 + 340 * u), rgbOf(theme("light").highlight), u, within), u);
+  }
+  // The defect tab clicked until that row shows, once the window is up (its menu bar shows).
+  bool OpenTeachDefectTab(FakePointer& pointer) {
+    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+    const uint32_t face = rgbOf(theme("light").face);
+    if (!WaitFor([&](const Screen& s) { return s.At(800, 4) == face; })) return false;
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+      pointer.Click(int(tab.x), int(tab.y), 500ms);
       pointer.Move(1590, 990);
-      WaitFor(
-          [&](const Screen& s) {
-            const auto rows = ButtonRows(s, int(8 + 6 * u), int(8 + 340 * u), hi, u);
-            if (rows.size() >= 3 && rows[1].xs.size() == 1 && rows[2].xs.size() == 2) row = rows[2];
-            return row.has_value();
-          },
-          3s);
+      if (TeachLoadRow()) return true;
     }
-    return row;
+    return false;
+  }
+  // Clicks the row's button (0 Load, 1 Save), found anew each time, until done holds; a click
+  // the program did not take is made again.
+  bool ClickUntil(FakePointer& pointer, size_t button, const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < end;) {
+      const auto row = TeachLoadRow(10s);
+      if (!row) continue;
+      pointer.Click(row->xs[button], row->y + 8, 500ms);
+      pointer.Move(1590, 990);
+      if (Within(done, 20s)) return true;
+    }
+    return false;
   }
 };
 
@@ -864,27 +905,22 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   const int rightX = int(1600 - 8 - 380 * u + 6 * u);
   auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
                                   "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
-  std::optional<ButtonRow> save;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !save && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(int(tab.x), int(tab.y));
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(tab.x), int(tab.y), 500ms);
     pointer.Move(1590, 990);
-    WaitFor(
-        [&](const Screen& s) {
-          const auto rows = ButtonRows(s, rightX, 1600 - 8, hi, u);
-          if (!rows.empty()) save = rows[0];
-          return save.has_value();
-        },
-        3s);
+    shown = !StableRows(rightX, 1600 - 8, hi, u, 3s).empty();
   }
-  ASSERT_TRUE(save) << "the output panel";
+  ASSERT_TRUE(shown) << "the output panel";
   bool saved = false;
   for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(save->xs[0], save->y + 8);
+    const auto rows = StableRows(rightX, 1600 - 8, hi, u, 10s);
+    if (rows.empty()) continue;
+    pointer.Click(rows[0].xs[0], rows[0].y + 8, 500ms);
     pointer.Move(1590, 990);
     saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 20s);
   }
   ASSERT_TRUE(saved);
-  auto screen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
   Stop(c);
   auto written = quev::snap::ReadMeta(folder);
   ASSERT_TRUE(written) << written.error().Message();
@@ -900,23 +936,15 @@ TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram)
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "capture-test");
   auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
                                  "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
-  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
-  ASSERT_TRUE(row) << "the capture section";
+  ASSERT_TRUE(OpenTeachDefectTab(pointer)) << "the capture section";
   std::string why;
-  bool shown = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !shown && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[0], row->y + 8);
-    pointer.Move(1590, 990);
-    shown = WaitFor([&](const Screen& s) { return ShowsAreas(s, red->Width, red->Height, areas, bg, why); }, 20s);
-  }
+  shown = ClickUntil(pointer, 0, [&] {
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    return s && ShowsAreas(*s, red->Width, red->Height, areas, bg, why);
+  });
   EXPECT_TRUE(shown) << why;
   // Its "Save" adds the inspection parameters of the model.
-  bool params = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !params && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[1], row->y + 8);
-    pointer.Move(1590, 990);
-    params = Within([&] { return fs::exists(folder / "inspect.json"); }, 20s);
-  }
+  const bool params = ClickUntil(pointer, 1, [&] { return fs::exists(folder / "inspect.json"); });
   Stop(t);
   ASSERT_TRUE(params);
   const auto j = nlohmann::json::parse(ReadAll(folder / "inspect.json"), nullptr, false);
@@ -958,21 +986,14 @@ TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRe
       red.Width, red.Height, [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; });
   ASSERT_FALSE(areas.empty());
 
-  auto screen = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "linked-test");
   auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
                                  "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
-  const auto row = TeachLoadRow(pointer, screen ? &*screen : nullptr);
-  ASSERT_TRUE(row) << "the capture section";
+  ASSERT_TRUE(OpenTeachDefectTab(pointer)) << "the capture section";
   const uint32_t bg = rgbOf(theme("light").viewerBg);
   std::string why;
   ASSERT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
-  bool saved = false;
-  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
-    pointer.Click(row->xs[1], row->y + 8);
-    pointer.Move(1590, 990);
-    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); }, 20s);
-  }
+  const bool saved = ClickUntil(pointer, 1, [&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); });
   Stop(t);
   Stop(c);
   ASSERT_TRUE(saved);

@@ -97,9 +97,19 @@ TEST_F(CaptureSection, ASnapOwnsOneFolderAndRunsOnce) {
   EXPECT_NE(again[0], snaps[0]);
 }
 
-TEST_F(CaptureSection, AnEditAfterTheSnapMakesItStaleWithoutARender) {
-  auto& p = Page();
-  Snap();
+TEST_F(CaptureSection, AnEditAfterTheSnapMakesItStaleAndTheRunKeepsTheCapturedImage) {
+  // A page whose runs run.
+  app = NewApp(std::nullopt, "", "light", "teach", Jobs::Mode::Synchronous);
+  app->Scene = testing::LitScene();
+  defect::DefectPanel p(*app, defect::defectModeInspect, NewServices());
+  p.active = true;
+  auto settle = [&] {
+    for (int i = 0; i < 10 && app->Jobs.AnyBusy(); ++i) app->Jobs.Poll();
+  };
+  p.requestSnap();
+  settle();
+  ASSERT_TRUE(p.snapSrc.on);
+  ASSERT_TRUE(p.test);
   const auto test = p.test;
   EXPECT_FALSE(p.snapStale());
   defect::strokeEntry e;
@@ -107,7 +117,11 @@ TEST_F(CaptureSection, AnEditAfterTheSnapMakesItStaleWithoutARender) {
   e.gv->Radius = 3;
   p.strokes.push_back(e);
   ++p.renderRev;
-  EXPECT_NE(Shown().find("Edited after the snap - snap again."), std::string::npos);
+  p.requestRun();
+  settle();
+  EXPECT_NE(Logged("left", ImVec2(340, 1600), [&] { p.svc->drawSnapSection(p); })
+                .find("Edited after the snap - snap again."),
+            std::string::npos);
   EXPECT_EQ(p.test, test);
   EXPECT_EQ(p.snapSrc.checkedRev, p.renderRev);
   // Taken back: the same recipe again.

@@ -85,6 +85,8 @@ std::string outputDir(DefectPanel& p) {
 void requestSaveCapture(DefectPanel& p) {
   App& a = p.a;
   if (!a.Scene) return;
+  // Asked for before the panel was ever drawn: the panel's defaults still hold.
+  ensureOutputDefaults(p);
   defect::studioOutput& out = p.studio;
   studioSaveInput in;
   in.meta = p.snapMeta();

@@ -2,7 +2,6 @@
 // capture folder rendered by the camera program with the scenario beside it.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>

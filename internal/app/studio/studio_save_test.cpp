@@ -60,6 +60,15 @@ TEST_F(StudioSave, TheDefaultFolderIsTheModelsUnderTheCapturesFolder) {
   EXPECT_TRUE(p.studio.good);
   EXPECT_FALSE(p.studio.recipe);
 
+  // The default follows the model; a folder of the user's own stays.
+  app->Scene = testing::LitScene(64, 48, "FM2/XYZ");
+  Output();
+  EXPECT_EQ(p.studio.dir, (env.captures() / "FM2-XYZ").string());
+  p.studio.dir = "/somewhere/else";
+  app->Scene = testing::LitScene(64, 48, "FM1/ABC");
+  Output();
+  EXPECT_EQ(p.studio.dir, "/somewhere/else");
+
   env.SetCaptures(std::nullopt);
   p.studio.dir.clear();
   Output();
