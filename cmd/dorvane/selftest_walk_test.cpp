@@ -1,6 +1,11 @@
 // Both window programs' self-test walks on the tests' X server: they pass, write only into -out,
 // ignore a person's input, and report the faults they meet with exit status 3.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,8 +24,10 @@
 #include "common/fsio.hpp"
 #include "common/png.hpp"
 #include "common/process.hpp"
+#include "common/scoped_env.hpp"
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
+#include "link/server.hpp"
 #include "golden/store.hpp"
 #include "program_copy_test.hpp"
 #include "snap/scenario_xml.hpp"
@@ -127,6 +134,88 @@ void ExpectNoFinding(const Walk& w) {
 std::vector<std::string> Errors(const nlohmann::json& m) {
   return m["errors"].is_null() ? std::vector<std::string>{} : m["errors"].get<std::vector<std::string>>();
 }
+
+// --- The linked walk and the update-check step: a studio to follow, the downloaded package.
+
+// A free loopback address: nothing listens there once this returns.
+std::string FreeLinkAddr() {
+  auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+  if (!probe) return "127.0.0.1:1";
+  std::string addr = (*probe)->Addr();
+  (void)(*probe)->Close();
+  return addr;
+}
+
+bool Accepts(const std::string& addr) {
+  const size_t colon = addr.rfind(':');
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(std::stoi(addr.substr(colon + 1))));
+  ::inet_pton(AF_INET, addr.substr(0, colon).c_str(), &sa.sin_addr);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+// A running studio in a folder of its own, logged in with the password it reads from its
+// standard input; ended by its process id.
+class RunningStudio {
+ public:
+  RunningStudio(const std::string& machine, const std::string& addr) {
+    exe_ = AdminCopy(dir_, QUEV_VISTREL_EXE, "vistrel", kPassword);
+    for (const char* sub : {"home", "tmp", "captures"}) fs::create_directories(dir_.path() / sub);
+    quev::common::ScopedEnv home("HOME", (dir_.path() / "home").string()), tmp("TMPDIR", (dir_.path() / "tmp").string()),
+        caps("QUEV_CAPTURES", (dir_.path() / "captures").string());
+    auto c = quev::common::SpawnWithInput({exe_.string(), "-ref", machine, "-link", addr, "-login", "admin:-",
+                                           "-update", "off"},
+                                          std::string(kPassword) + "\n");
+    if (!c) {
+      ADD_FAILURE() << c.error().Message();
+      return;
+    }
+    child_ = std::move(*c);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Accepts(addr) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    up_ = Accepts(addr);
+  }
+  ~RunningStudio() {
+    if (child_.Pid() <= 0) return;
+    ::kill(child_.Pid(), SIGTERM);
+    (void)child_.Wait(std::chrono::seconds(60));
+  }
+  bool Up() const { return up_; }
+
+ private:
+  quev::common::TempDir dir_{"quev-studio"};
+  fs::path exe_;
+  quev::common::Child child_;
+  bool up_ = false;
+};
+
+// What both walks' "update-check" reports, with the summary in the walk's language at that step.
+void ExpectUpdateCheck(const nlohmann::json& steps, const fs::path& out, const std::string& summary) {
+  const auto& u = steps["update-check"];
+  EXPECT_EQ(u["pass"], true) << u;
+  EXPECT_EQ(u["version"], "0.1.16-selftest");
+  EXPECT_EQ(u["versionCode"], 117);
+  EXPECT_EQ(u["bytes"], 98304);
+  EXPECT_EQ(u["verified"], true);
+  EXPECT_EQ(u["summary"], summary);
+  auto pkg = quev::common::ReadFile(out / "updates" / "quev-teach-selftest.bin", uint64_t(1) << 20);
+  ASSERT_TRUE(pkg);
+  ASSERT_EQ(pkg->size(), 98304u);
+  for (size_t i = 0; i < pkg->size(); ++i)
+    ASSERT_EQ(uint8_t((*pkg)[i]), uint8_t((7 * i + i / 251) % 256)) << "byte " << i;
+}
+
+struct timespec MTime(const fs::path& p) {
+  struct stat st{};
+  ::stat(p.c_str(), &st);
+  return st.st_mtim;
+}
+
+// --- End of the linked-walk block.
 
 // --- The golden board, user-mask and focus steps of a clean teach walk.
 void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::path& captures) {
@@ -449,6 +538,10 @@ TEST_F(SelftestWalkTest, StudioWalkWithAFailingCamera) {
 TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) {
   const fs::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
   CameraBeside(exe);
+  // Linked to a running studio, so that the walk ends with "live".
+  const std::string addr = FreeLinkAddr();
+  RunningStudio studio(WalkMachine(), addr);
+  ASSERT_TRUE(studio.Up()) << "the studio does not accept connections on " << addr;
   const auto progBefore = Digests(dir.path());
   const auto refBefore = Digests(WalkMachine());
 
@@ -467,7 +560,7 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
     }
   });
   const fs::path out = dir.path() / "out";
-  const Walk w = Run(exe, WalkMachine(), out);
+  const Walk w = Run(exe, WalkMachine(), out, kPassword, {"-link", addr});
   done = true;
   person.join();
 
@@ -477,8 +570,8 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
   ExpectCleanOrBoardShortfalls(w);
   std::cout << "teach walk totalSeconds " << m["totalSeconds"] << "\n";
   ExpectDefectTeachMetrics(m);
-  EXPECT_EQ(m["steps"].size(), 109u);
-  ASSERT_EQ(m["screenshots"].size(), 52u);
+  EXPECT_EQ(m["steps"].size(), 110u);
+  ASSERT_EQ(m["screenshots"].size(), 53u);
   for (const auto& shot : m["screenshots"]) {
     auto png = quev::common::ReadFile(shot.get<std::string>(), uint64_t(1) << 26);
     ASSERT_TRUE(png) << shot;
@@ -512,6 +605,13 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
   ExpectViewerMetrics(s);
   ExpectBenchMetrics(s);
   ExpectBenchShots(m);
+  // The linked walk's own steps: the update found and fetched, the studio followed.
+  ExpectUpdateCheck(s, out, "新版本 0.1.16-selftest 已下载完成。");
+  EXPECT_EQ(s["live"]["pass"], true) << s["live"];
+  EXPECT_EQ(s["live"]["studio"], "quev-camera-studio 1");
+  EXPECT_GE(s["live"]["revision"].get<int64_t>(), 1);
+  EXPECT_GE(s["live"]["found"].get<int64_t>(), 1) << "the check passed: as many as the direct inspection";
+  EXPECT_TRUE(fs::exists(out / "native-live.png"));
 
   // Only -out gained files; the program folder and the machine are as they were.
   EXPECT_TRUE(EmptyDir(dir.path() / "home"));
@@ -534,6 +634,13 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
 TEST_F(SelftestWalkTest, StudioWalkPasses) {
   const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
   CameraBeside(exe);
+  // An earlier run's partial file of wrong bytes: the service answers the range with the
+  // whole package, and the download starts over.
+  const fs::path updates = dir.path() / "out" / "updates";
+  if (!kSanitized) {
+    fs::create_directories(updates);
+    std::ofstream(updates / "quev-teach-selftest.bin.part", std::ios::binary) << std::string(1000, 'w');
+  }
   const Walk w = Run(exe, WalkMachine(), dir.path() / "out");
   if (kSanitized) return ExpectNoFinding(w);
   ASSERT_EQ(w.code, 0) << w.output.substr(0, 4000);
@@ -550,6 +657,41 @@ TEST_F(SelftestWalkTest, StudioWalkPasses) {
   EXPECT_TRUE(EmptyDir(dir.path() / "captures"));
   EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
   ExpectStudioOutputSteps(m, dir.path() / "out");
+
+  // --- update-check: the English summary; a second run with the same -out transfers nothing.
+  ExpectUpdateCheck(m["steps"], dir.path() / "out", "Version 0.1.16-selftest is ready to install.");
+  EXPECT_FALSE(fs::exists(updates / "quev-teach-selftest.bin.part"));
+  EXPECT_FALSE(fs::exists(dir.path() / "updates"));
+  const auto before = MTime(updates / "quev-teach-selftest.bin");
+  const Walk again = Run(exe, WalkMachine(), dir.path() / "out");
+  ASSERT_EQ(again.code, 0) << again.output.substr(0, 4000);
+  EXPECT_EQ(again.metrics["steps"]["update-check"]["pass"], true);
+  const auto after = MTime(updates / "quev-teach-selftest.bin");
+  EXPECT_EQ(after.tv_sec, before.tv_sec);
+  EXPECT_EQ(after.tv_nsec, before.tv_nsec);
+}
+
+// --- The program faults of the linked walk and of update-check, in one walk of the small sample:
+// nothing listens at the -link address, and the download folder is a file.
+TEST_F(SelftestWalkTest, LinkedWalkWithoutStudioAndUpdatesFileEndWithStatus3) {
+  if (kSanitized) GTEST_SKIP() << "the clean walks cover the sanitizers";
+  const fs::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  const fs::path out = dir.path() / "out";
+  std::ofstream(out / "updates") << "not a folder";
+  const std::string addr = FreeLinkAddr();
+  const Walk w = Run(exe, SampleMachineOf(quev::mkref::Size::Small), out, kPassword, {"-link", addr});
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 4000);
+  const auto errors = Errors(w.metrics);
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "live: live: no camera studio followed on " + addr +
+                          " (start vistrel with the same -link address)"),
+            errors.end())
+      << w.metrics["errors"];
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& e) { return e.starts_with("update-check: download failed: "); }),
+            1)
+      << w.metrics["errors"];
+  EXPECT_EQ(w.metrics["steps"].size(), 110u);
 }
 
 // The faults that end the walk early or that the studio's short walk shows; the others are

@@ -13,6 +13,8 @@ std::vector<selftestStep> flowSteps(Selftest& st);
 std::vector<selftestStep> roleSteps(Selftest& st);
 std::vector<selftestStep> studioRoleSteps(Selftest& st);
 std::vector<selftestStep> profileSteps(Selftest& st);
+std::vector<selftestStep> updateSteps(Selftest& st);
+std::vector<selftestStep> liveSteps(Selftest& st);
 std::vector<selftestStep> interactSteps(Selftest& st);
 std::vector<selftestStep> benchSteps(Selftest& st);
 // The golden board steps, then its two end-to-end steps.
