@@ -157,14 +157,22 @@ TEST_F(StudioSave, FailuresShowTheirCauseAndKeepTheLastCapture) {
       app->Jobs.Poll();
     }
     const std::string shown = Output();
-    if (c.message.empty()) EXPECT_TRUE(p.studio.msgKey.empty()) << c.name << ": " << shown;
-    else EXPECT_NE(shown.find(c.message), std::string::npos) << c.name << ": " << shown;
-    if (c.hint) EXPECT_EQ(app->hint, "Error: " + p.studio.msgText) << c.name;
-    else EXPECT_EQ(app->hint, "") << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(p.studio.msgKey.empty()) << c.name << ": " << shown;
+    } else {
+      EXPECT_NE(shown.find(c.message), std::string::npos) << c.name << ": " << shown;
+    }
+    if (c.hint) {
+      EXPECT_EQ(app->hint, "Error: " + p.studio.msgText) << c.name;
+    } else {
+      EXPECT_EQ(app->hint, "") << c.name;
+    }
     EXPECT_EQ(p.studio.last->Producer, "kept") << c.name;
     EXPECT_EQ(p.studio.lastDir, "kept-dir") << c.name;
     EXPECT_FALSE(StudioLeft()) << c.name;
-    if (std::string(c.name) != "camera exits 2") EXPECT_EQ(env.Argv(), "") << c.name;
+    if (std::string(c.name) != "camera exits 2") {
+      EXPECT_EQ(env.Argv(), "") << c.name;
+    }
     EXPECT_FALSE(fs::exists(out() / "scenario.xml")) << c.name;
   }
 }
