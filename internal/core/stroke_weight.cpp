@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/product.hpp"
 #include "core/stroke_geometry.hpp"
@@ -110,13 +111,43 @@ bool pointInPolygon(const std::vector<Point>& points, double px, double py) {
   return inside;
 }
 
-double polygonWeight(const DefectStroke& s, double px, double py) {
+double polygonRamp(const DefectStroke& s) {
+  Box box = strokeBounds(s);
+  return std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
+}
+
+double polygonWeight(const DefectStroke& s, double px, double py) { return polygonWeight(s, polygonRamp(s), px, py); }
+
+double polygonWeight(const DefectStroke& s, double ramp, double px, double py) {
   const auto& pts = s.Points;
   if (pts.size() < 3 || pts.size() > kMaxPolygonPoints || !pointInPolygon(pts, px, py)) return 0;
   if (s.Softness <= 0) return 1;
-  Box box = strokeBounds(s);
-  double ramp = std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
   if (ramp <= 0) return 1;
+  const size_t n = pts.size();
+  if (std::isfinite(ramp)) {
+    // Only edges nearer than the ramp change the weight, so only they need their length. An
+    // edge whose squared length exceeds the ramp's square by more than any rounding there and
+    // in hypot has a length of at least the ramp; the weight is then that of the nearest edge
+    // below the ramp, else 1, exactly as with every length taken.
+    const double far = ramp * ramp * (1 + 1e-9);
+    double d = std::numeric_limits<double>::infinity();
+    bool exact = true;
+    for (size_t i = 0; i < n; ++i) {
+      // The closing edge from the last point to the first, then each edge in order.
+      const Point& a = pts[i == 0 ? n - 1 : i - 1];
+      const Point& b = pts[i];
+      double ex, ey;
+      offsetToSegment(px, py, a.X, a.Y, b.X, b.Y, ex, ey);
+      const double q = ex * ex + ey * ey;
+      if (q > far) continue;
+      if (!(q <= far)) {
+        exact = false;  // not a number: the plain order of minima decides
+        break;
+      }
+      d = std::min(d, std::hypot(ex, ey));
+    }
+    if (exact) return d >= ramp ? 1 : d / ramp;
+  }
   double d = distanceToSegment(px, py, pts.back().X, pts.back().Y, pts[0].X, pts[0].Y);
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     d = std::min(d, distanceToSegment(px, py, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y));
@@ -132,6 +163,10 @@ double applyProfile(uint8_t profile, double w) {
 }
 
 double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
+  return strokeWeight(px, py, end, s, s.Shape == ShapePolygon ? polygonRamp(s) : 0);
+}
+
+double strokeWeight(double px, double py, Point end, const DefectStroke& s, double ramp) {
   double w;
   switch (s.Shape) {
     case ShapeRect:
@@ -142,7 +177,7 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
       w = ellipseWeight(s, px, py);
       break;
     case ShapePolygon:
-      w = polygonWeight(s, px, py);
+      w = polygonWeight(s, ramp, px, py);
       break;
     default:
       w = shapeWeight(distanceToShape(s.Shape, px, py, s.X, s.Y, end), s.Radius, s.Softness);

@@ -37,8 +37,14 @@ double rectWeight(double px, double py, double x0, double x1, double y0, double 
 double ellipseWeight(const DefectStroke& s, double px, double py);
 bool pointInPolygon(const std::vector<Point>& points, double px, double py);
 double polygonWeight(const DefectStroke& s, double px, double py);
+// The width of a polygon's soft edge, which depends on the stroke only.
+double polygonRamp(const DefectStroke& s);
+// polygonWeight with that width taken once for the stroke.
+double polygonWeight(const DefectStroke& s, double ramp, double px, double py);
 double applyProfile(uint8_t profile, double w);
 double strokeWeight(double px, double py, Point end, const DefectStroke& s);
+// The same with polygonRamp(s) given (any value for other shapes).
+double strokeWeight(double px, double py, Point end, const DefectStroke& s, double ramp);
 double applyAmplitude(double v, double w, const DefectStroke& s);
 
 }  // namespace quev::core::detail
