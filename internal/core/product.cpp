@@ -5,9 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/cpu.hpp"
 #include "common/parallel.hpp"
-#include "core/product_row.hpp"
 
 namespace quev::core {
 namespace {
@@ -17,8 +15,9 @@ struct MaterialConsts {
   double cell0 = 2, cell1 = 2, cell2 = 2;
 };
 
-using detail::kOctaveNorm;
-using detail::kSqrt3;
+// Used exactly as written: the normaliser of the octave sum and the square root of 3.
+constexpr double kOctaveNorm = 0.4914812432840138;
+constexpr double kSqrt3 = 1.7320508075688772;
 
 }  // namespace
 
@@ -71,7 +70,10 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
   const uint32_t seeds[3] = {seed0, seed1, seed2};
   // The x terms of valueNoise depend on the column and the cell size only: worked out once
   // per material and octave for the whole image.
-  using Column = detail::ProductColumn;
+  struct Column {
+    int64_t ix;
+    double wx;
+  };
   std::vector<Column> columns(static_cast<size_t>(kMaterialCount * 3 * w));
   for (int m = 0; m < kMaterialCount; ++m) {
     const double cells[3] = {mc[m].cell0, mc[m].cell1, mc[m].cell2};
@@ -85,7 +87,6 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       }
     }
   }
-  const bool avx2 = common::UseAvx2();
   common::ParallelBatches(scene.Height, 16, [&](int64_t y0, int64_t y1) {
     // valueNoise taken apart: per row the y terms of each material's three octaves, and per
     // octave the corner values of the current lattice cell, hashed again only when the pixel
@@ -98,15 +99,6 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       double c00 = 0, c10 = 0, c01 = 0, c11 = 0;
     };
     Octave oct[kMaterialCount][3];
-    detail::ProductRowTerms terms;
-    terms.width = w;
-    terms.columns = columns.data();
-    terms.grainSeed = g;
-    for (int k = 0; k < 3; ++k) terms.seeds[k] = seeds[k];
-    for (int m = 0; m < kMaterialCount; ++m) {
-      terms.sigma[m] = mc[m].sigma;
-      terms.grain[m] = mc[m].grain;
-    }
     for (int64_t y = y0; y < y1; ++y) {
       const double fy = static_cast<double>(y);
       for (int m = 0; m < kMaterialCount; ++m) {
@@ -121,15 +113,11 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
           o.iy = static_cast<int64_t>(fly);
           o.wy = (sy * sy) * (3 - sy * 2);
           o.have = false;
-          terms.iy[m * 3 + k] = o.iy;
-          terms.wy[m * 3 + k] = o.wy;
         }
       }
       const uint8_t* mat = scene.Material.data() + y * w;
       float* tex = scene.Texture.data() + y * w;
-      terms.y = y;
-      const int64_t done = avx2 ? detail::ProductRowAvx2(terms, mat, tex, w) : 0;
-      for (int64_t x = done; x < w; ++x) {
+      for (int64_t x = 0; x < w; ++x) {
         const int m = mat[x] & 3;
         const MaterialConsts& c = mc[m];
         double n[3];

@@ -10,7 +10,6 @@
 #include "core/ncc.hpp"
 #include "core/ncc_grid.hpp"
 #include "core/noise.hpp"
-#include "core/product.hpp"
 #include "core/realign.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/warp.hpp"
@@ -117,27 +116,6 @@ TEST(VectorPaths, RenderEqualsPlain) {
   SameAtEveryLevel("render", [](Size s) {
     return RenderChannel(testing::BlockScene(s.w, s.h), DefaultCaptureLight(), CameraGreen);
   });
-}
-
-// Every material on every row, textures near the clamps, and a second seed and strength.
-TEST(VectorPaths, ProductVariationEqualsPlain) {
-  for (uint32_t seed : {1u, 977u}) {
-    SameAtEveryLevel("product variation seed " + std::to_string(seed), [&](Size s) {
-      const GrayImage img = testing::NoiseImage(s.w, s.h, seed);
-      LightScene scene;
-      scene.Width = s.w;
-      scene.Height = s.h;
-      for (size_t i = 0; i < img.Data.size(); ++i) {
-        scene.Material.push_back(static_cast<uint8_t>(img.Data[i] % 7));  // values above 3 too
-        scene.Texture.push_back(static_cast<float>(img.Data[i]) / 60.f);
-      }
-      ProductOptions o = DefaultProductOptions();
-      o.Seed = seed;
-      o.Strength = seed == 1 ? 1 : 7.5;
-      ApplyProductVariation(scene, o);
-      return scene.Texture;
-    });
-  }
 }
 
 TEST(VectorPaths, NccGridEqualsPlain) {
