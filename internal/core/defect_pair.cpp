@@ -92,11 +92,20 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
         task.value.assign(static_cast<size_t>((task.y1 - task.y0) * ww), 0.0);
         for (int64_t y = task.y0; y < task.y1; ++y) {
           double* row = task.value.data() + (y - task.y0) * ww;
-          for (int64_t x = win.X0; x < win.X1; ++x) {
-            const double v = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s, ramp) * r;
+          const auto put = [&](int64_t x, double v) {
             // A weight that is not a number counts as none.
             if (v > 0) row[x - win.X0] = v;
+          };
+          const double fy = static_cast<double>(y);
+          if (s.Shape == ShapePolygon) {
+            const detail::polygonRow poly(s, ramp, fy);
+            for (int64_t x = win.X0; x < win.X1; ++x) {
+              const double fx = static_cast<double>(x);
+              put(x, detail::finishWeight(poly.weight(fx), fx, fy, s) * r);
+            }
+            continue;
           }
+          for (int64_t x = win.X0; x < win.X1; ++x) put(x, detail::strokeWeight(static_cast<double>(x), fy, end, s, ramp) * r);
         }
       }
     });

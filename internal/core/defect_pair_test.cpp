@@ -398,6 +398,8 @@ TEST(PolygonWeight, SkippingFarEdgesEqualsEveryEdge) {
       {"repeated point", {{5, 5}, {5, 5}, {55, 9}, {40, 58}}, 1},
       {"beyond the picture", {{-1e6, -3}, {1e6, -2}, {1e6, 1e6}, {-1e6, 1e6}}, 0.2},
       {"not a number", {{5, 5}, {nan, 20}, {55, 9}, {40, 58}}, 0.5},
+      {"hair-thin edge", {{2, 3}, {61.5, 7.25}, {20, 50}}, 1e-9},
+      {"thin sliver", {{0, 10}, {1e5, 10.5}, {0, 11}}, 1},
   };
   for (const Case& c : cases) {
     DefectStroke s;
@@ -407,9 +409,11 @@ TEST(PolygonWeight, SkippingFarEdgesEqualsEveryEdge) {
     const double ramp = detail::polygonRamp(s);
     for (double y = -2; y < 64; y += 0.5)
       for (double x = -2; x < 64; x += 0.25) {
-        const double got = detail::polygonWeight(s, ramp, x, y), want = everyEdge(s, x, y);
-        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.name << " at " << x << "," << y << ": " << got
-                                                           << " against " << want;
+        const double want = everyEdge(s, x, y);
+        for (double got : {detail::polygonWeight(s, ramp, x, y), detail::polygonRow(s, ramp, y).weight(x)}) {
+          ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.name << " at " << x << "," << y << ": " << got
+                                                             << " against " << want;
+        }
       }
   }
 }

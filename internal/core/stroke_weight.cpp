@@ -182,6 +182,10 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s, doub
     default:
       w = shapeWeight(distanceToShape(s.Shape, px, py, s.X, s.Y, end), s.Radius, s.Softness);
   }
+  return finishWeight(w, px, py, s);
+}
+
+double finishWeight(double w, double px, double py, const DefectStroke& s) {
   w = applyProfile(s.Profile, w);
   if (s.Grain > 0 && w > 0) {
     double u = hashGrain(static_cast<int64_t>(std::trunc(px)), static_cast<int64_t>(std::trunc(py)),
@@ -189,6 +193,51 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s, doub
     w = std::max(0.0, (1 + s.Grain * (u * 2 - 1)) * w);
   }
   return w;
+}
+
+polygonRow::polygonRow(const DefectStroke& s, double ramp, double py) : s_(s), ramp_(ramp), py_(py) {
+  const auto& pts = s.Points;
+  valid_ = pts.size() >= 3 && pts.size() <= kMaxPolygonPoints;
+  if (!valid_) return;
+  // The crossings pointInPolygon finds on this row, with its expressions.
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const Point& a = pts[i];
+    const Point& b = pts[j];
+    if ((py < b.Y) != (py < a.Y)) crossings_.push_back((b.X - a.X) * (py - a.Y) / (b.Y - a.Y) + a.X);
+  }
+  far_ = ramp * ramp * (1 + 1e-9);
+  lineFar_ = far_ * (1 + 1e-6);
+}
+
+double polygonRow::weight(double px) const {
+  if (!valid_) return 0;
+  bool inside = false;
+  for (double c : crossings_)
+    if (px < c) inside = !inside;
+  if (!inside) return 0;
+  if (s_.Softness <= 0) return 1;
+  if (ramp_ <= 0) return 1;
+  if (!std::isfinite(ramp_)) return polygonWeight(s_, ramp_, px, py_);
+  const auto& pts = s_.Points;
+  const size_t n = pts.size();
+  double d = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i == 0 ? n - 1 : i - 1];
+    const Point& b = pts[i];
+    // An edge whose line lies beyond the ramp, allowing for the rounding of the cross product,
+    // lies beyond it too: the segment is no nearer than its line.
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double u = (px - a.X) * dy, v = (py_ - a.Y) * dx;
+    const double line = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
+    if (line > 0 && line * line > lineFar_ * (dy * dy + dx * dx)) continue;
+    double ex, ey;
+    offsetToSegment(px, py_, a.X, a.Y, b.X, b.Y, ex, ey);
+    const double q = ex * ex + ey * ey;
+    if (q > far_) continue;
+    if (!(q <= far_)) return polygonWeight(s_, ramp_, px, py_);  // not a number
+    d = std::min(d, std::hypot(ex, ey));
+  }
+  return d >= ramp_ ? 1 : d / ramp_;
 }
 
 double applyAmplitude(double v, double w, const DefectStroke& s) {

@@ -45,6 +45,22 @@ double applyProfile(uint8_t profile, double w);
 double strokeWeight(double px, double py, Point end, const DefectStroke& s);
 // The same with polygonRamp(s) given (any value for other shapes).
 double strokeWeight(double px, double py, Point end, const DefectStroke& s, double ramp);
+// What strokeWeight makes of a shape's weight w: the profile, then the grain.
+double finishWeight(double w, double px, double py, const DefectStroke& s);
+
+// polygonWeight along one row: the row's edge crossings taken once, and edges whose line lies
+// beyond the soft edge skipped without a division. Gives polygonWeight's values bit for bit.
+class polygonRow {
+ public:
+  polygonRow(const DefectStroke& s, double ramp, double py);
+  double weight(double px) const;
+
+ private:
+  const DefectStroke& s_;
+  double ramp_, py_, far_ = 0, lineFar_ = 0;
+  bool valid_ = false;
+  std::vector<double> crossings_;
+};
 double applyAmplitude(double v, double w, const DefectStroke& s);
 
 }  // namespace quev::core::detail
