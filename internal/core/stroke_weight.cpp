@@ -206,7 +206,31 @@ polygonRow::polygonRow(const DefectStroke& s, double ramp, double py) : s_(s), r
     if ((py < b.Y) != (py < a.Y)) crossings_.push_back((b.X - a.X) * (py - a.Y) / (b.Y - a.Y) + a.X);
   }
   far_ = ramp * ramp * (1 + 1e-9);
-  lineFar_ = far_ * (1 + 1e-6);
+  if (!std::isfinite(ramp) || !(ramp > 0)) return;
+  // Per edge, the pixels of this row whose distance to the edge's line is at most the ramp (with
+  // room for rounding): the segment is no nearer than its line, so only these need its length.
+  const double reach = std::sqrt(far_) * (1 + 1e-6);
+  const double inf = std::numeric_limits<double>::infinity();
+  const size_t n = pts.size();
+  near_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i == 0 ? n - 1 : i - 1];
+    const Point& b = pts[i];
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len = std::sqrt(dx * dx + dy * dy), t = reach * len;
+    const double c = (py - a.Y) * dx;  // the line's distance times len is |(px - a.X) * dy - c|
+    Span& sp = near_[i];
+    if (!std::isfinite(len) || !std::isfinite(c) || !std::isfinite(a.X)) {
+      sp = {-inf, inf};
+    } else if (dy == 0) {
+      sp = std::fabs(c) > t * (1 + 1e-9) ? Span{inf, -inf} : Span{-inf, inf};
+    } else {
+      double lo = a.X + (c - t) / dy, hi = a.X + (c + t) / dy;
+      if (lo > hi) std::swap(lo, hi);
+      const double room = 1e-9 * (std::fabs(a.X) + (std::fabs(c) + t) / std::fabs(dy)) + 1e-9;
+      sp = {lo - room, hi + room};
+    }
+  }
 }
 
 double polygonRow::weight(double px) const {
@@ -217,19 +241,14 @@ double polygonRow::weight(double px) const {
   if (!inside) return 0;
   if (s_.Softness <= 0) return 1;
   if (ramp_ <= 0) return 1;
-  if (!std::isfinite(ramp_)) return polygonWeight(s_, ramp_, px, py_);
+  if (near_.empty()) return polygonWeight(s_, ramp_, px, py_);
   const auto& pts = s_.Points;
   const size_t n = pts.size();
   double d = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < n; ++i) {
+    if (!(px >= near_[i].lo && px <= near_[i].hi)) continue;
     const Point& a = pts[i == 0 ? n - 1 : i - 1];
     const Point& b = pts[i];
-    // An edge whose line lies beyond the ramp, allowing for the rounding of the cross product,
-    // lies beyond it too: the segment is no nearer than its line.
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double u = (px - a.X) * dy, v = (py_ - a.Y) * dx;
-    const double line = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
-    if (line > 0 && line * line > lineFar_ * (dy * dy + dx * dx)) continue;
     double ex, ey;
     offsetToSegment(px, py_, a.X, a.Y, b.X, b.Y, ex, ey);
     const double q = ex * ex + ey * ey;

@@ -48,18 +48,23 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s, doub
 // What strokeWeight makes of a shape's weight w: the profile, then the grain.
 double finishWeight(double w, double px, double py, const DefectStroke& s);
 
-// polygonWeight along one row: the row's edge crossings taken once, and edges whose line lies
-// beyond the soft edge skipped without a division. Gives polygonWeight's values bit for bit.
+// polygonWeight along one row: the row's edge crossings taken once, and per edge the span of
+// pixels its line comes within the soft edge of, outside which it is skipped. Gives
+// polygonWeight's values bit for bit.
 class polygonRow {
  public:
   polygonRow(const DefectStroke& s, double ramp, double py);
   double weight(double px) const;
 
  private:
+  struct Span {
+    double lo, hi;
+  };
   const DefectStroke& s_;
-  double ramp_, py_, far_ = 0, lineFar_ = 0;
+  double ramp_, py_, far_ = 0;
   bool valid_ = false;
   std::vector<double> crossings_;
+  std::vector<Span> near_;  // per edge; none when the ramp is not a positive number
 };
 double applyAmplitude(double v, double w, const DefectStroke& s);
 
