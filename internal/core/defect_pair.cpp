@@ -98,10 +98,12 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
           };
           const double fy = static_cast<double>(y);
           if (s.Shape == ShapePolygon) {
-            const detail::polygonRow poly(s, ramp, fy);
+            // The row's shape weights first, into the row itself.
+            detail::polygonRow(s, ramp, fy).weights(win.X0, win.X1, row);
             for (int64_t x = win.X0; x < win.X1; ++x) {
-              const double fx = static_cast<double>(x);
-              put(x, detail::finishWeight(poly.weight(fx), fx, fy, s) * r);
+              const double w = row[x - win.X0];
+              row[x - win.X0] = 0;
+              put(x, detail::finishWeight(w, static_cast<double>(x), fy, s) * r);
             }
             continue;
           }

@@ -407,7 +407,15 @@ TEST(PolygonWeight, SkippingFarEdgesEqualsEveryEdge) {
     s.Points = c.pts;
     s.Softness = c.softness;
     const double ramp = detail::polygonRamp(s);
-    for (double y = -2; y < 64; y += 0.5)
+    for (double y = -2; y < 64; y += 0.5) {
+      // Whole rows of pixels go by runs.
+      const detail::polygonRow row(s, ramp, y);
+      double weights[70];
+      row.weights(-3, 67, weights);
+      for (int64_t x = -3; x < 67; ++x) {
+        const double got = weights[x + 3], want = everyEdge(s, double(x), y);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.name << " row at " << x << "," << y;
+      }
       for (double x = -2; x < 64; x += 0.25) {
         const double want = everyEdge(s, x, y);
         for (double got : {detail::polygonWeight(s, ramp, x, y), detail::polygonRow(s, ramp, y).weight(x)}) {
@@ -415,6 +423,7 @@ TEST(PolygonWeight, SkippingFarEdgesEqualsEveryEdge) {
                                                              << " against " << want;
         }
       }
+    }
   }
 }
 

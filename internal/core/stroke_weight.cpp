@@ -231,6 +231,44 @@ polygonRow::polygonRow(const DefectStroke& s, double ramp, double py) : s_(s), r
       sp = {lo - room, hi + room};
     }
   }
+  // For whole rows: the crossings in order and the union of the edges' spans.
+  sorted_ = crossings_;
+  std::sort(sorted_.begin(), sorted_.end());
+  runs_ = true;
+  for (double c : sorted_) runs_ = runs_ && !std::isnan(c);
+  std::vector<Span> spans = near_;
+  for (const Span& sp : spans) runs_ = runs_ && !std::isnan(sp.lo) && !std::isnan(sp.hi);
+  if (!runs_) return;
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  for (const Span& sp : spans) {
+    if (!(sp.lo <= sp.hi)) continue;
+    if (!merged_.empty() && sp.lo <= merged_.back().hi) merged_.back().hi = std::max(merged_.back().hi, sp.hi);
+    else merged_.push_back(sp);
+  }
+}
+
+void polygonRow::weights(int64_t x0, int64_t x1, double* out) const {
+  if (!valid_) {
+    std::fill(out, out + (x1 - x0), 0.0);
+    return;
+  }
+  if (!runs_) {
+    for (int64_t x = x0; x < x1; ++x) out[x - x0] = weight(static_cast<double>(x));
+    return;
+  }
+  // A pixel outside every edge's span has no edge within the ramp: its weight is 1 inside the
+  // polygon and 0 outside, by the parity of the crossings to its right.
+  size_t ci = 0, si = 0;
+  for (int64_t x = x0; x < x1; ++x) {
+    const double px = static_cast<double>(x);
+    while (ci < sorted_.size() && !(px < sorted_[ci])) ++ci;
+    while (si < merged_.size() && merged_[si].hi < px) ++si;
+    if (si < merged_.size() && merged_[si].lo <= px) {
+      out[x - x0] = weight(px);
+      continue;
+    }
+    out[x - x0] = (sorted_.size() - ci) % 2 == 1 ? 1.0 : 0.0;
+  }
 }
 
 double polygonRow::weight(double px) const {

@@ -55,6 +55,8 @@ class polygonRow {
  public:
   polygonRow(const DefectStroke& s, double ramp, double py);
   double weight(double px) const;
+  // weight(x) of pixels x0..x1-1 into out[0..].
+  void weights(int64_t x0, int64_t x1, double* out) const;
 
  private:
   struct Span {
@@ -65,6 +67,9 @@ class polygonRow {
   bool valid_ = false;
   std::vector<double> crossings_;
   std::vector<Span> near_;  // per edge; none when the ramp is not a positive number
+  bool runs_ = false;       // whether weights may go by runs: near_ is there and all numbers
+  std::vector<double> sorted_;
+  std::vector<Span> merged_;
 };
 double applyAmplitude(double v, double w, const DefectStroke& s);
 
