@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "access/login.hpp"
 #include "app/app.hpp"
-#include "app/frame_driver.hpp"
 #include "app/selftest.hpp"
-#include "app/startup/startup.hpp"
-#include "app/text.hpp"
-#include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "pair.hpp"
-#include "sample_machine.hpp"
-#include "ui/fonts.hpp"
+#include "teach_walk.hpp"
 
 namespace quev::bench {
 namespace {
@@ -30,24 +24,15 @@ struct walkFigures {
 };
 
 walkFigures HeadlessWalk() {
-  static const bool started = [] {
-    app::startup::StartUp();
-    access::Credentials creds;
-    creds.Admin = common::Sha256("bench-walk");
-    access::InstallCredentials(creds);
-    return true;
-  }();
-  (void)started;
   common::TempDir out("quev-bench-walk");
-  auto a = app::NewApp(SampleMachine(mkref::Size::Demo), "", "light", "teach");
-  app::headlessFrames d(*a, 1600, 1000, [] { ui::setupFonts(app::AllTexts()); });
-  d.Window().title = app::WindowTitle(a->profile);
-  d.Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 0)};
+  headlessTeach t = NewHeadlessTeach();
+  app::App* a = t.a.get();
+  app::headlessFrames& d = *t.d;
   const auto t0 = std::chrono::steady_clock::now();
   a->LoadModel(0);
   a->selftest = app::NewSelftest(*a, out.path().string());
   app::Selftest& st = *a->selftest;
-  st.adminPassword = "bench-walk";
+  st.adminPassword = kWalkPassword;
   std::ostringstream sink;
   st.stdOut = &sink;
   while (!st.finished) {

@@ -152,7 +152,8 @@ class App {
   // One whole frame on the UI thread, and its parts.
   void Frame();
   void drawMenuBar(float x, float y, float w);
-  void menuItems();
+  // The menus; pad is the window padding their popups get (the bar's own is none).
+  void menuItems(ImVec2 pad);
   // Widths of the tool bar's groups: profile switch, machine (administrator), model, load
   // status, login; drawn on the rows flowRows gives them.
   std::vector<float> toolbarGroups() const;

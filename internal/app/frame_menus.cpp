@@ -12,9 +12,10 @@
 namespace quev::app {
 
 void App::drawMenuBar(float x, float y, float w) {
+  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
   if (!chrome.on) {
     if (ImGui::BeginMainMenuBar()) {
-      menuItems();
+      menuItems(pad);
       ImGui::EndMainMenuBar();
     }
     return;
@@ -22,13 +23,13 @@ void App::drawMenuBar(float x, float y, float w) {
   place(x, y + ui::sc(22), w, ImGui::GetFrameHeight());
   beginFixed("##menubar", kBar | ImGuiWindowFlags_MenuBar, ImVec2(0, 0));
   if (ImGui::BeginMenuBar()) {
-    menuItems();
+    menuItems(pad);
     ImGui::EndMenuBar();
   }
   endFixed();
 }
 
-void App::menuItems() {
+void App::menuItems(ImVec2 pad) {
   // A menu item with the hover highlight over its label and shortcut.
   auto item = [](const std::string& label, std::string_view shortcut = "", bool checked = false) {
     const std::string sc(shortcut);
@@ -36,8 +37,13 @@ void App::menuItems() {
     ui::HotText(label, sc);
     return hit;
   };
-  auto menu = [](const std::string& title) {
-    if (!ImGui::BeginMenu(title.c_str())) return false;
+  // A popup takes its padding when it begins: without it the labels touch the frame and a
+  // submenu, which overlaps its parent by the inner spacing, covers the parent's arrow.
+  auto menu = [pad](const std::string& title) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, pad);
+    const bool open = ImGui::BeginMenu(title.c_str());
+    ImGui::PopStyleVar();
+    if (!open) return false;
     ui::HotText(title, "");
     return true;
   };

@@ -351,6 +351,42 @@ TEST_F(FrameTest, ExitItemClosesTheWindow) {
   EXPECT_TRUE(d.Window().closeRequested);
 }
 
+// With the classic caption the menu bar is a window without padding; its menus keep the
+// theme's, so a submenu opens beside its parent's arrow, not over it.
+TEST_F(FrameTest, SubmenusOpenBesideTheirParentsArrow) {
+  App& a = MakeSample();
+  a.enableChrome();
+  a.SetRole(access::Role::Admin);
+  headlessFrames& d = Drive(a);
+  d.Frame();
+  const ImGuiWindow* bar = shown("##menubar");
+  ASSERT_NE(bar, nullptr);
+  // View is the second title; its menu's second row is Theme, a submenu.
+  const float titleY = bar->Pos.y + bar->Size.y * 0.5f;
+  const float viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x +
+                      ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+  d.Context().MouseMove(viewX, titleY);
+  d.Frame();
+  d.Context().MouseButton(0, true);
+  d.Frame();
+  d.Context().MouseButton(0, false);
+  d.Frame();
+  d.Frame();
+  const ImGuiWindow* menu = shown("##Menu_00");
+  ASSERT_NE(menu, nullptr);
+  const ImVec2 theirs = ImGui::GetStyle().WindowPadding;
+  EXPECT_EQ(menu->WindowPadding.x, theirs.x);
+  const float row = ImGui::GetFrameHeight();
+  for (int i = 0; i < 4 && !shown("##Menu_01"); ++i) {
+    d.Context().MouseMove(menu->Pos.x + 20, menu->Pos.y + menu->WindowPadding.y + row * (1.5f + 0.5f * i));
+    d.Frame();
+    d.Frame();
+  }
+  const ImGuiWindow* sub = shown("##Menu_01");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_GE(sub->Pos.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x);
+}
+
 TEST_F(FrameTest, F11TogglesFocusForAnAdministratorOnly) {
   for (access::Role r : {access::Role::Admin, access::Role::Operator}) {
     App& a = MakeSample();

@@ -2,6 +2,7 @@
 #include "ui/controls.hpp"
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "ui/labels.hpp"
 #include "ui/primitives.hpp"
@@ -27,6 +28,7 @@ bool section(std::string_view caption, std::string_view id, ImGuiTreeNodeFlags f
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, face);
   const bool open = ImGui::CollapsingHeader(join(caption, ids::kSection, id).c_str(), flags);
   ImGui::PopStyleColor(3);
+  labelSection = {ImGui::GetCurrentWindow()->ID, ImGui::GetItemID()};
   ItemEdge(kEdgeRaised);
   return open;
 }

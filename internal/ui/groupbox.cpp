@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/labels.hpp"
 #include "ui/primitives.hpp"
 #include "ui/text_range.hpp"
@@ -23,9 +24,12 @@ void GroupBox(std::string_view title, std::string_view id, const std::function<v
   ImGui::PushID((std::string(ids::kGroupScope) + std::string(id)).c_str());
   ImGui::BeginGroup();
   const float saved = groupInset;
+  const labelScope savedSection = labelSection;
   groupInset = kGroupInset;
+  labelSection = {ImGui::GetCurrentWindow()->ID, ImGui::GetID("##labels")};
   if (body) body();
   groupInset = saved;
+  labelSection = savedSection;
   ImGui::EndGroup();
   ImGui::PopID();
   const float bottom = ImGui::GetItemRectMax().y;

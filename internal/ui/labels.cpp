@@ -70,11 +70,70 @@ void HoverTip(std::string_view text) {
   ImGui::EndTooltip();
 }
 
+labelScope labelSection;
+
+namespace {
+
+// The widest label a section drew: this frame's so far and the last frame's, which lays out
+// the rows drawn before the widest one. Kept in the window's storage, so it goes with the context.
+float sectionLabelWidth(float w) {
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  // Seeded by the section's own identifier, never equal to it: the storage also holds the
+  // section header's open state under that identifier.
+  const ImGuiID seed = labelSection.window == win->ID && labelSection.key != 0 ? labelSection.key : win->ID;
+  const ImGuiID key = ImHashStr("##label-column", 0, seed);
+  ImGuiStorage& st = win->StateStorage;
+  const int frame = ImGui::GetFrameCount();
+  float* last = st.GetFloatRef(key, 0);
+  float* cur = st.GetFloatRef(ImHashStr("cur", 0, key), 0);
+  int* at = st.GetIntRef(ImHashStr("at", 0, key), -1);
+  if (*at != frame) {
+    *last = *at == frame - 1 ? *cur : std::max(*last, *cur);
+    *cur = 0;
+    *at = frame;
+  }
+  *cur = std::max(*cur, w);
+  return std::max(*last, *cur);
+}
+
+// The longest start of text, cut at a character boundary, that fits width with "…" after it.
+std::string cutLabel(std::string_view text, float width) {
+  const std::string_view dots = "…";
+  const float dotsW = ImGui::CalcTextSize(dots.data(), dots.data() + dots.size()).x;
+  size_t keep = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    if (ImGui::CalcTextSize(text.data(), text.data() + i + n).x + dotsW > width) break;
+    i += n;
+    keep = i;
+  }
+  return std::string(text.substr(0, keep)) + std::string(dots);
+}
+
+}  // namespace
+
 void labelColumn(std::string_view label) {
   ImGui::AlignTextToFramePadding();
   const auto t = detail::Range(label);
-  ImGui::TextUnformatted(t.b, t.e);
-  ImGui::SameLine(labelWidth());
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float textW = ImGui::CalcTextSize(t.b, t.e).x;
+  const float section = ImGui::GetContentRegionAvail().x - groupInset;
+  // The column is an offset from where SameLine measures (the window's or group's left edge),
+  // and the label starts lead px after it (the window padding outside a group).
+  const ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float lead =
+      win->DC.CursorPos.x - (win->Pos.x - win->Scroll.x + win->DC.GroupOffset.x + win->DC.ColumnsOffset.x);
+  const float widest = sectionLabelWidth(lead + textW + spacing);
+  const float column = std::max(labelWidth(), std::min(widest, lead + section * 0.5f));
+  if (lead + textW + spacing <= column) {
+    ImGui::TextUnformatted(t.b, t.e);
+  } else {
+    const std::string cut = cutLabel(label, column - lead - spacing);
+    ImGui::TextUnformatted(cut.c_str());
+    HoverTip(label);
+  }
+  ImGui::SameLine(column);
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 1 - groupInset);
 }
 

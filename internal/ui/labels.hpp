@@ -11,8 +11,16 @@ namespace quev::ui {
 // Right-hand inset in px that label-column controls leave free; 10 inside a group box body.
 extern float groupInset;
 
-// Width of the label column: 112u.
+// The narrowest label column: 112u.
 float labelWidth();
+
+// The section that label-column controls line up in: set by a section header or a group box,
+// it holds in the window it was set in; elsewhere the window is the section.
+struct labelScope {
+  ImGuiID window = 0;
+  ImGuiID key = 0;
+};
+extern labelScope labelSection;
 
 // Fixed-point text with that many decimals; "—" for NaN and ±infinity.
 std::string F(int decimals, double value);
@@ -31,8 +39,10 @@ void wrappedColored(std::string_view text, const ImVec4& col, float wrapX);
 // A tooltip with the text wrapped at 320u, shown while the last item is hovered.
 void HoverTip(std::string_view text);
 
-// The label aligned to framed widgets; the next widget starts labelWidth() from the content
-// start and gets the rest of the row less 1 px and groupInset.
+// The label aligned to framed widgets; the next widget starts one column width from the content
+// start and gets the rest of the row less 1 px and groupInset. The column is as wide as the
+// section's longest label of the last frame (at least labelWidth(), at most half the section); a
+// longer label is cut with "…" and shown whole on hover.
 void labelColumn(std::string_view label);
 
 }  // namespace quev::ui

@@ -30,6 +30,35 @@ class ReportTest : public test::WidgetTest {
   }
 };
 
+// A table that fits shares its width by the columns' natural widths: a short header after long
+// cells (the material table's "Dark" after "[96,134]") keeps its whole text.
+TEST_F(ReportTest, FittingTableColumnsHoldTheirHeadersAndCells) {
+  const std::vector<std::string> headers{"Material", "Pixels", "Mean", "Std", "Min", "Max", "Range", "Bright", "Dark"};
+  std::vector<std::string> row{"metal", "1837198", "114.8", "3.7", "103", "144", "[96,134]", "863", "251"};
+  auto cell = [&](int, int c) { return row[size_t(c)]; };
+  float natural = 0;
+  Run([&] { natural = naturalTableWidth("mat-en", headers, 4, [&](int r, int c) { return tableCell{cell(r, c), {}}; }); });
+  pageW = natural + ImGui::GetStyle().ScrollbarSize + 12 + 2;  // just fits
+  auto body = [&] { DataTable("mat", headers, 4, 200, cell, -1); };
+  // First shown before a report (short cells), then with one: the widths follow the cells.
+  const std::vector<std::string> full = row;
+  row.assign(headers.size(), "-");
+  for (int i = 0; i < 3; ++i) Run(body);
+  row = full;
+  tableWidths.clear();  // as after its refresh period
+  Run(body);
+  Run(body);
+  ImGuiTable* t = nullptr;
+  for (int i = 0; i < ImGui::GetCurrentContext()->Tables.GetMapSize(); ++i)
+    if (ImGuiTable* x = ImGui::GetCurrentContext()->Tables.TryGetMapData(i)) t = x;
+  ASSERT_NE(t, nullptr);
+  for (size_t c = 0; c < headers.size(); ++c) {
+    float need = 0;
+    Run([&] { need = std::max(ImGui::CalcTextSize(headers[c].c_str()).x, ImGui::CalcTextSize(row[c].c_str()).x); });
+    EXPECT_GE(t->Columns[int(c)].WidthGiven, need) << headers[c];
+  }
+}
+
 TEST_F(ReportTest, BadgeWordsAndColours) {
   const struct {
     const char* level;

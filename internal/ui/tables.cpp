@@ -47,13 +47,15 @@ float naturalTableWidth(const std::string& key, const std::vector<std::string>& 
   }
   const int measured = std::clamp(rows, 0, kTableMeasureRows);
   const float extra = 2 * ImGui::GetStyle().CellPadding.x + sc(8);
-  float total = 0;
+  tableWidth tw{0, now, {}};
   for (size_t c = 0; c < headers.size(); ++c) {
     float w = ImGui::CalcTextSize(headers[c].c_str()).x;
     for (int r = 0; r < measured; ++r) w = std::max(w, ImGui::CalcTextSize(cell(r, int(c)).text.c_str()).x);
-    total += w + extra;
+    tw.cols.push_back(w + extra);
+    tw.width += w + extra;
   }
-  tableWidths[key] = tableWidth{total, now};
+  const float total = tw.width;
+  tableWidths[key] = std::move(tw);
   return total;
 }
 
@@ -70,7 +72,13 @@ int DataTableColored(std::string_view id, const std::vector<std::string>& header
   const std::string tid = "##dt-" + key + (fits ? "s" : "f");
   if (!ImGui::BeginTable(tid.c_str(), int(headers.size()), flags, ImVec2(0, height))) return -1;
   ImGui::TableSetupScrollFreeze(1, 1);
-  for (const auto& h : headers) ImGui::TableSetupColumn(h.c_str());
+  // Stretched columns share the width in proportion to their natural widths, so a short header
+  // beside long cells ("Dark" after "Range") is never cut while the table fits.
+  const std::vector<float>& cols = tableWidths[key].cols;
+  for (size_t c = 0; c < headers.size(); ++c) {
+    const float weight = fits && c < cols.size() ? cols[c] : 0.0f;
+    ImGui::TableSetupColumn(headers[c].c_str(), ImGuiTableColumnFlags_None, weight);
+  }
   ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
   for (size_t c = 0; c < headers.size(); ++c) {
     ImGui::TableSetColumnIndex(int(c));

@@ -23,6 +23,7 @@ struct tableCell {
 struct tableWidth {
   float width = 0;
   double at = 0;
+  std::vector<float> cols;  // each column's natural width; their sum is width
 };
 // Per table key; UI thread only.
 extern std::map<std::string, tableWidth, std::less<>> tableWidths;

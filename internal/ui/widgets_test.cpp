@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "imgui_internal.h"
 #include "ui/pixel_grid.hpp"
 #include "ui/primitives.hpp"
 #include "ui/widget_test_support.hpp"
@@ -269,6 +270,51 @@ TEST_F(WidgetTest, LabelColumnPlacesTheFieldAndLeavesTheInset) {
   EXPECT_EQ(plain.max.x, W - 6 - 1);
   EXPECT_EQ(inBox.min.x, 6 + 8 + labelWidth());
   EXPECT_EQ(inBox.max.x, W - 6 - 1 - 10);
+}
+
+// Within a section the column follows its longest label (up to half the section), so no label
+// runs under its control; a label past half is cut with "…" and shown whole on hover.
+TEST_F(WidgetTest, LabelColumnWidensToTheSectionsLongestLabelAndCutsPastHalf) {
+  const std::string medium = "Local background radius (pixels)";
+  const std::string huge(60, 'M');
+  std::string text;
+  ItemRect shortField, mediumField, otherSection, hugeField;
+  auto body = [&] {
+    Section("One", "one");
+    InputText("Name", "a", text, "");
+    shortField = lastItem();
+    InputText(medium, "b", text, "");
+    mediumField = lastItem();
+    Section("Two", "two");
+    InputText("Name", "c", text, "");
+    otherSection = lastItem();
+    InputText(huge, "d", text, "");
+    hugeField = lastItem();
+  };
+  Run(body);
+  ImDrawData* dd = Run(body);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float mediumW = ImGui::CalcTextSize(medium.c_str()).x;
+  ASSERT_GT(mediumW + spacing, labelWidth());  // the fixture's label is longer than the narrowest column
+  EXPECT_FLOAT_EQ(shortField.min.x, mediumField.min.x);  // one column for the section
+  EXPECT_FLOAT_EQ(mediumField.min.x, 6 + mediumW + spacing);
+  // The other section's column is half its width; the huge label is cut before it.
+  const float half = (W - 12) * 0.5f;  // the page's content width is W less its two paddings
+  EXPECT_FLOAT_EQ(otherSection.min.x, 6 + half);
+  EXPECT_FLOAT_EQ(hugeField.min.x, 6 + half);
+  float rightmostGlyph = 0;
+  for (const auto& q : TextQuads(*dd))
+    if (q.Min.y >= hugeField.min.y && q.Max.y <= hugeField.max.y && q.Max.x < hugeField.min.x)
+      rightmostGlyph = std::max(rightmostGlyph, q.Max.x);
+  EXPECT_LE(rightmostGlyph, hugeField.min.x - spacing);
+  // Hovering the cut label shows it whole.
+  ctx.MouseMove(20, (hugeField.min.y + hugeField.max.y) * 0.5f);
+  Run(body);
+  Run(body);
+  bool tooltip = false;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    tooltip |= w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) != 0;
+  EXPECT_TRUE(tooltip);
 }
 
 TEST_F(WidgetTest, InputTextReportsEveryEditAndShowsTheHintWhileEmpty) {

@@ -99,9 +99,24 @@ class SectionTest : public DefectTest {
     }
     return -1;
   }
-  // x of a trackbar's position 0..1 in the column's slider rows.
-  static float TrackX(double pos) {
-    const float left = ImGui::GetStyle().WindowPadding.x + ui::labelWidth();
+  // The x where the slider's trackbar starts, found pixel by pixel along its row: the label
+  // column widens to the section's longest label.
+  float TrackLeft(const std::function<bool()>& body, const std::string& slider) {
+    const std::string id = "##tb-" + slider;
+    const float y = RowOf(body, id, TrackX(0.5));
+    for (float x = 0; x < kColumnW && y >= 0; x += 1) {
+      ctx.MouseMove(x, y);
+      ImGuiID want = 0;
+      Frame([&] {
+        want = ImGui::GetID(id.c_str());
+        return body();
+      });
+      if (ImGui::GetCurrentContext()->HoveredId == want) return x;
+    }
+    return -1;
+  }
+  // x of a trackbar's position 0..1 in the column's slider rows, the track starting at left.
+  static float TrackX(double pos, float left = ImGui::GetStyle().WindowPadding.x + ui::labelWidth()) {
     const float right = kColumnW - ImGui::GetStyle().WindowPadding.x - ui::sc(58) - ImGui::GetStyle().ItemSpacing.x;
     const float half = ui::sc(5.5f), thumb = ui::sc(11);
     return left + half + static_cast<float>(pos) * (right - left - thumb);

@@ -185,10 +185,10 @@ TEST_F(SynthColumnTest, UndoOnAnEmptyListStartsNoRunClearDoesAndBrushSettingsNev
   } cases[] = {
       {"undo on an empty list", "##btn-defect-undo", 20, 0, 0},
       {"clear on an empty list", "##btn-defect-clear", 120, 1, 1},
-      {"radius", "##tb-defect-radius", 150, 0, 0},
-      {"softness", "##tb-defect-softness", 150, 0, 0},
-      {"grain", "##tb-defect-grain", 150, 0, 0},
-      {"read noise", "##tb-defect-noise-read", 150, 1, 1},
+      {"radius", "##tb-defect-radius", 220, 0, 0},
+      {"softness", "##tb-defect-softness", 220, 0, 0},
+      {"grain", "##tb-defect-grain", 220, 0, 0},
+      {"read noise", "##tb-defect-noise-read", 220, 1, 1},
   };
   for (const auto& c : cases) {
     CountingPanel& p = Make("studio");

@@ -125,11 +125,12 @@ TEST_F(VirtualTest, DraggingTheStrengthKeepsOneJobRunningAndOneWaiting) {
   CountingPanel& p = Studio();
   const uint64_t rev = p.renderRev;
   // Without the frame loop's polling every frame's request waits behind the one running job.
-  // The library reads the mouse in whole pixels: two a frame.
-  const float x0 = std::floor(TrackX(0.02));
+  // The library reads the mouse in whole pixels: one a frame, so 60 moves fit the track beside
+  // the section's widened label column.
+  const float x0 = std::floor(TrackX(0.02, TrackLeft(draw, "virt-strength")));
   Hold(draw, "virt-strength", x0);
   int moved = 0;
-  for (int i = 1; i <= 60; ++i) moved += Hold(draw, "virt-strength", x0 + 2 * i);
+  for (int i = 1; i <= 60; ++i) moved += Hold(draw, "virt-strength", x0 + i);
   EXPECT_EQ(moved, 60);
   EXPECT_TRUE(app->Jobs.Busy("product"));
   EXPECT_EQ(Drain(), 2);  // the first request, then the last
@@ -141,7 +142,7 @@ TEST_F(VirtualTest, DraggingTheStrengthKeepsOneJobRunningAndOneWaiting) {
   int applied = 0;
   for (int i = 1; i <= 60; ++i) {
     applied += Drain();
-    moved += Hold(draw, "virt-strength", x0 + 121 - 2 * i);
+    moved += Hold(draw, "virt-strength", x0 + 60 - i);
   }
   applied += Drain();
   EXPECT_EQ(moved, 120);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/golden/golden_queries.hpp"
@@ -75,6 +76,8 @@ class goldenBoard : public GoldenBoard, public goldenQueries {
   const goldenView& View() const { return view; }
   boardMessage Message() const { return {msgKey, msgText, msgErr}; }
   std::string Dir() const;
+  // The folder Dir gives instead of the capture folder's "golden" one; empty: that one again.
+  void SetDirOver(std::string dir) { dirOver = std::move(dir); }
   pixelInfo PixelInfo(int64_t x, int64_t y) const;
 
   // Requests; each queues at most one operation. They are the only way to change the board.

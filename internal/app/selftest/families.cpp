@@ -24,6 +24,11 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
   registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("interact", interactSteps);
+  registerSelftestFamily("bench", benchSteps);
+  registerSelftestFamily("golden", goldenFamily);
+  registerSelftestFamily("usermask", userMaskSteps);
+  registerSelftestFamily("focus", focusSteps);
 }
 
 }  // namespace quev::app::selftest
