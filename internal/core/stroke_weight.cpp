@@ -111,6 +111,25 @@ bool pointInPolygon(const std::vector<Point>& points, double px, double py) {
   return inside;
 }
 
+namespace {
+
+// Takes edge i (0: the closing edge from the last point to the first, else from point i - 1 to
+// point i) into the nearest length d when its squared length is within far; false where that
+// is not a number.
+bool nearerEdge(const std::vector<Point>& pts, size_t i, double px, double py, double far, double& d) {
+  const Point& a = pts[i == 0 ? pts.size() - 1 : i - 1];
+  const Point& b = pts[i];
+  double ex, ey;
+  offsetToSegment(px, py, a.X, a.Y, b.X, b.Y, ex, ey);
+  const double q = ex * ex + ey * ey;
+  if (q > far) return true;
+  if (!(q <= far)) return false;
+  d = std::min(d, std::hypot(ex, ey));
+  return true;
+}
+
+}  // namespace
+
 double polygonRamp(const DefectStroke& s) {
   Box box = strokeBounds(s);
   return std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
@@ -132,20 +151,8 @@ double polygonWeight(const DefectStroke& s, double ramp, double px, double py) {
     const double far = ramp * ramp * (1 + 1e-9);
     double d = std::numeric_limits<double>::infinity();
     bool exact = true;
-    for (size_t i = 0; i < n; ++i) {
-      // The closing edge from the last point to the first, then each edge in order.
-      const Point& a = pts[i == 0 ? n - 1 : i - 1];
-      const Point& b = pts[i];
-      double ex, ey;
-      offsetToSegment(px, py, a.X, a.Y, b.X, b.Y, ex, ey);
-      const double q = ex * ex + ey * ey;
-      if (q > far) continue;
-      if (!(q <= far)) {
-        exact = false;  // not a number: the plain order of minima decides
-        break;
-      }
-      d = std::min(d, std::hypot(ex, ey));
-    }
+    for (size_t i = 0; i < n && exact; ++i) exact = nearerEdge(pts, i, px, py, far, d);
+    // Not a number: the plain order of minima below decides.
     if (exact) return d >= ramp ? 1 : d / ramp;
   }
   double d = distanceToSegment(px, py, pts.back().X, pts.back().Y, pts[0].X, pts[0].Y);
@@ -285,14 +292,7 @@ double polygonRow::weight(double px) const {
   double d = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < n; ++i) {
     if (!(px >= near_[i].lo && px <= near_[i].hi)) continue;
-    const Point& a = pts[i == 0 ? n - 1 : i - 1];
-    const Point& b = pts[i];
-    double ex, ey;
-    offsetToSegment(px, py_, a.X, a.Y, b.X, b.Y, ex, ey);
-    const double q = ex * ex + ey * ey;
-    if (q > far_) continue;
-    if (!(q <= far_)) return polygonWeight(s_, ramp_, px, py_);  // not a number
-    d = std::min(d, std::hypot(ex, ey));
+    if (!nearerEdge(pts, i, px, py_, far_, d)) return polygonWeight(s_, ramp_, px, py_);
   }
   return d >= ramp_ ? 1 : d / ramp_;
 }
