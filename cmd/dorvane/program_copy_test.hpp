@@ -56,14 +56,15 @@ class FakePointer {
     motion_(d_, -1, x, y, 0);
     flush_(d_);
   }
-  // Moves there, waits a little, presses and releases the left button.
-  void Click(int x, int y) {
+  // Moves there, waits a little, presses and releases the left button; a longer hold spans the
+  // slow frames of a loaded machine.
+  void Click(int x, int y, std::chrono::milliseconds hold = 150ms) {
     motion_(d_, -1, x, y, 0);
     flush_(d_);
     std::this_thread::sleep_for(150ms);
     button_(d_, 1, 1, 0);
     flush_(d_);
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(hold);
     button_(d_, 1, 0, 0);
     flush_(d_);
   }

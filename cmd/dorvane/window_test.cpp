@@ -13,13 +13,16 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "common/process.hpp"
+#include "common/scoped_env.hpp"
 #include "common/sha256.hpp"
 #include "common/temp_dir.hpp"
 #include "config/config.hpp"
@@ -772,3 +775,240 @@ TEST(ProgramStart, FailuresBeforeTheWindow) {
 }
 
 }  // namespace
+
+// Captures saved by the studio and loaded and saved again by the teach program, through their
+// buttons.
+namespace capture_window {
+
+namespace fs = std::filesystem;
+
+// The push buttons that start at a column's content edge below its first section header: per
+// row the top of the highlight edges and the centre of each button on it.
+struct ButtonRow {
+  int y = 0;
+  std::vector<int> xs, widths;
+};
+std::vector<ButtonRow> ButtonRows(const Screen& s, int contentX, int columnR, uint32_t hi, float u) {
+  std::vector<ButtonRow> rows;
+  const std::vector<int> headers = RowsWithRun(s, contentX, columnR, 60, 990, hi, int(300 * u), 2000);
+  if (headers.empty()) return rows;
+  for (int y : RowsWithRun(s, contentX, columnR, headers[0] + 4, 990, hi, int(70 * u), int(280 * u))) {
+    if (!rows.empty() && y <= rows.back().y + 3) continue;
+    ButtonRow r;
+    r.y = y;
+    for (int x = contentX - 3; x < columnR; ++x) {
+      if (s.At(x, y) != hi || s.At(x - 1, y) == hi) continue;
+      int run = 0;
+      while (x + run < columnR && s.At(x + run, y) == hi) ++run;
+      if (run >= int(70 * u) && run <= int(280 * u)) {
+        r.xs.push_back(x + run / 2);
+        r.widths.push_back(run);
+      }
+      x += run;
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool HasCapture(const fs::path& dir) {
+  for (const char* f : {"snap.json", "red.png", "red-good.png", "green.png", "green-good.png", "blue.png",
+                        "blue-good.png"})
+    if (!fs::exists(dir / f)) return false;
+  return true;
+}
+
+// The button rows of a column once two reads of the screen 300 ms apart agree: lines that show
+// up late (the alignment status) move the rows below them.
+std::vector<ButtonRow> StableRows(int contentX, int columnR, uint32_t hi, float u, std::chrono::seconds within) {
+  std::vector<int> last;
+  for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(300ms);
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    if (!s) continue;
+    auto rows = ButtonRows(*s, contentX, columnR, hi, u);
+    std::vector<int> now;
+    for (const ButtonRow& r : rows) {
+      now.push_back(r.y);
+      now.insert(now.end(), r.xs.begin(), r.xs.end());
+      now.insert(now.end(), r.widths.begin(), r.widths.end());
+    }
+    if (!rows.empty() && now == last) return rows;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// The teach program's defect tab shows its capture section's button rows: Load Image and
+// Inspect, Snap, then Load and Save, the last three as narrow as a button gets (another page's
+// rows of the same counts hold wider buttons).
+std::optional<ButtonRow> LoadRow(const std::vector<ButtonRow>& rows, float u) {
+  if (rows.size() < 3 || rows[1].xs.size() != 1 || rows[2].xs.size() != 2) return std::nullopt;
+  const int narrow = int(75 * u) + 3;
+  if (rows[1].widths[0] > narrow || rows[2].widths[0] > narrow || rows[2].widths[1] > narrow) return std::nullopt;
+  return rows[2];
+}
+
+class CaptureProgramTest : public ProgramTest {
+ protected:
+  // The Load and Save row of the teach program's capture section as it stands now.
+  std::optional<ButtonRow> TeachLoadRow(std::chrono::seconds within = 3s) {
+    const float u = quev::ui::sc(1);
+    return LoadRow(StableRows(int(8 + 6 * u), int(8 + 340 * u), rgbOf(theme("light").highlight), u, within), u);
+  }
+  // The defect tab clicked until that row shows, once the window is up (its menu bar shows).
+  bool OpenTeachDefectTab(FakePointer& pointer) {
+    const ImVec2 tab = TabCentre({"Align", "Align bench", "Golden Board", "Defect Detection"}, 3);
+    const uint32_t face = rgbOf(theme("light").face);
+    if (!WaitFor([&](const Screen& s) { return s.At(800, 4) == face; })) return false;
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+      pointer.Click(int(tab.x), int(tab.y), 500ms);
+      pointer.Move(1590, 990);
+      if (TeachLoadRow()) return true;
+    }
+    return false;
+  }
+  // Clicks the row's button (0 Load, 1 Save), found anew each time, until done holds; a click
+  // the program did not take is made again.
+  bool ClickUntil(FakePointer& pointer, size_t button, const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < end;) {
+      const auto row = TeachLoadRow(10s);
+      if (!row) continue;
+      pointer.Click(row->xs[button], row->y + 8, 500ms);
+      pointer.Move(1590, 990);
+      if (Within(done, 20s)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(CaptureProgramTest, TheStudiosSavedCaptureLoadsAndSavesInTheTeachProgram) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-capture-window");
+  const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
+  const float u = quev::ui::sc(1);
+  const uint32_t hi = rgbOf(theme("light").highlight);
+  const uint32_t bg = rgbOf(theme("light").viewerBg);
+
+  // The studio's "Save capture": the first button of its right column on the synthesis tab.
+  const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "capture-test");
+  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
+  const int rightX = int(1600 - 8 - 380 * u + 6 * u);
+  auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
+                                  "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
+  bool shown = false;
+  for (auto end = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(tab.x), int(tab.y), 500ms);
+    pointer.Move(1590, 990);
+    shown = !StableRows(rightX, 1600 - 8, hi, u, 3s).empty();
+  }
+  ASSERT_TRUE(shown) << "the output panel";
+  bool saved = false;
+  for (auto end = std::chrono::steady_clock::now() + 120s; !saved && std::chrono::steady_clock::now() < end;) {
+    const auto rows = StableRows(rightX, 1600 - 8, hi, u, 10s);
+    if (rows.empty()) continue;
+    pointer.Click(rows[0].xs[0], rows[0].y + 8, 500ms);
+    pointer.Move(1590, 990);
+    saved = Within([&] { return HasCapture(folder) && fs::exists(folder / "scenario.xml"); }, 20s);
+  }
+  ASSERT_TRUE(saved);
+  Stop(c);
+  auto written = quev::snap::ReadMeta(folder);
+  ASSERT_TRUE(written) << written.error().Message();
+  EXPECT_EQ(written->Meta.Images.size(), 6u);
+  EXPECT_EQ(written->Meta.Model.ID, "FM1/PCB-A");
+
+  // The teach program's path field offers that folder: "Load" shows its red image.
+  auto red = quev::common::DecodePngGray(ReadAll(folder / "red.png"));
+  ASSERT_TRUE(red) << red.error().Message();
+  const std::vector<Area> areas =
+      UniformAreas(red->Width, red->Height, [&](int x, int y) { return red->Data[size_t(y * red->Width + x)]; });
+  ASSERT_FALSE(areas.empty());
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "capture-test");
+  auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:capture-test", "-exitafter", "300s",
+                                 "-nativeframe", "-link", "off", "-update", "off", "-lang", "en"});
+  ASSERT_TRUE(OpenTeachDefectTab(pointer)) << "the capture section";
+  std::string why;
+  shown = ClickUntil(pointer, 0, [&] {
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    return s && ShowsAreas(*s, red->Width, red->Height, areas, bg, why);
+  });
+  EXPECT_TRUE(shown) << why;
+  // Its "Save" adds the inspection parameters of the model.
+  const bool params = ClickUntil(pointer, 1, [&] { return fs::exists(folder / "inspect.json"); });
+  Stop(t);
+  ASSERT_TRUE(params);
+  const auto j = nlohmann::json::parse(ReadAll(folder / "inspect.json"), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.value("model", ""), "FM1/PCB-A");
+}
+
+TEST_F(CaptureProgramTest, ALinkedTeachProgramSavesTheStudiosFramesAsTheCameraRendersThem) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-capture-linked");
+  const fs::path folder = dir.path() / "captures" / "FM1-PCB-A";
+  // The programs started here take these.
+  quev::common::ScopedEnv captures("QUEV_CAPTURES", (dir.path() / "captures").string());
+  quev::common::ScopedEnv camera("QUEV_CAMERA_EXE", std::string(QUEV_CAMERA_EXE));
+  std::string addr;
+  {
+    auto probe = quev::link::Server::Listen("127.0.0.1:0", "probe");
+    ASSERT_TRUE(probe);
+    addr = (*probe)->Addr();
+  }
+  const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "linked-test");
+  auto c = Start(studio.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
+                                  "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  // The studio's red test frame, as the teach program will see it.
+  std::unique_ptr<quev::link::Client> cli;
+  ASSERT_TRUE(Within([&] {
+    auto d = quev::link::Client::Dial(addr, "quev-teach 1", 2s);
+    if (d) cli = std::move(*d);
+    return cli != nullptr;
+  }));
+  std::optional<quev::link::Scene> sc;
+  ASSERT_TRUE(Within([&] { return (sc = cli->Scene()).has_value(); }));
+  auto f = cli->Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
+  ASSERT_TRUE(f) << f.error().Message();
+  cli->Close();
+  const quev::snap::Frame& red = f->Frame;
+  const std::vector<Area> areas = UniformAreas(
+      red.Width, red.Height, [&](int x, int y) { return red.Pix[size_t(y) * size_t(red.Width) + size_t(x)]; });
+  ASSERT_FALSE(areas.empty());
+
+  const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", "linked-test");
+  auto t = Start(teach.c_str(), {"-ref", SampleMachine(), "-login", "admin:linked-test", "-exitafter", "300s",
+                                 "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+  ASSERT_TRUE(OpenTeachDefectTab(pointer)) << "the capture section";
+  const uint32_t bg = rgbOf(theme("light").viewerBg);
+  std::string why;
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
+  const bool saved = ClickUntil(pointer, 1, [&] { return HasCapture(folder) && fs::exists(folder / "inspect.json"); });
+  Stop(t);
+  Stop(c);
+  ASSERT_TRUE(saved);
+
+  // The camera program renders the same red image of the saved description.
+  const fs::path out = dir.path() / "rendered";
+  auto cam =
+      quev::common::Spawn({QUEV_CAMERA_EXE, "-in", (folder / "snap.json").string(), "-out", out.string(), "-channels", "red"});
+  ASSERT_TRUE(cam) << cam.error().Message();
+  ASSERT_EQ(ExitCode(*cam), 0);
+  auto rendered = quev::common::DecodePngGray(ReadAll(out / "red.png"));
+  auto savedRed = quev::common::DecodePngGray(ReadAll(folder / "red.png"));
+  ASSERT_TRUE(rendered && savedRed);
+  EXPECT_EQ(rendered->Data, savedRed->Data);
+  EXPECT_TRUE(std::equal(savedRed->Data.begin(), savedRed->Data.end(), red.Pix.begin(), red.Pix.end()));
+}
+
+}  // namespace capture_window

@@ -1,4 +1,4 @@
-// Downloading the offered release beside the program and handing the package to the installer.
+// Downloading the offered release (beside the program unless told otherwise) and handing the package to the installer.
 #include <system_error>
 
 #include "app/app.hpp"
@@ -29,7 +29,8 @@ bool updateIsPortable() {
   return isPortable();
 }
 
-common::Result<fs::path> updateDownloadPath(const updater::Update& u) {
+common::Result<fs::path> updateDownloadPath(const updater::Update& u, const fs::path& dlDir) {
+  if (!dlDir.empty()) return dlDir / u.File;
   auto dir = programDir();
   if (!dir) return common::Fail(dir.error());
   return *dir / kUpdatesDir / u.File;
@@ -38,7 +39,7 @@ common::Result<fs::path> updateDownloadPath(const updater::Update& u) {
 void App::startUpdateDownload() {
   updateState& u = update;
   if (u.downloading || u.ready || !u.offer || !u.client) return;
-  auto dst = updateDownloadPath(*u.offer);
+  auto dst = updateDownloadPath(*u.offer, u.dlDir);
   if (!dst) {
     u.dlErr = dst.error().Message();
     return;

@@ -126,6 +126,18 @@ TEST_F(UpdateFlow, NoSecondDownloadWhileOneIsReady) {
   EXPECT_EQ(a.updateSummary(), "Version 0.1.17 is ready to install.");
 }
 
+TEST_F(UpdateFlow, DownloadFolderSettingTakesThePackage) {
+  App& a = Start();
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+  a.update.dlDir = elsewhere;
+  client->answers = {Release(117, "0.1.17")};
+  NextCheck();
+  const std::string target = (elsewhere / "quev-teach-117.zip").string();
+  EXPECT_EQ(client->downloads, std::vector<std::string>{target});
+  EXPECT_EQ(a.update.installerAt, target);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "updates"));
+}
+
 TEST_F(UpdateFlow, DownloadTargetUnknownStartsNothing) {
   App& a = Start();
   setUpdateHandOff({[]() -> common::Result<std::filesystem::path> {

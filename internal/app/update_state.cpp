@@ -48,7 +48,7 @@ common::Result<std::shared_ptr<const updateClient>> makeClient(const updater::Co
   if (maker()) return maker()(cfg);
   auto c = updater::New(cfg);
   if (!c) return common::Fail(c.error());
-  return std::make_shared<const releaseClient>(std::move(*c));
+  return releaseUpdateClient(std::move(*c));
 }
 
 std::string envOr(const char* name) {
@@ -59,6 +59,36 @@ std::string envOr(const char* name) {
 }  // namespace
 
 void setUpdateClientMaker(updateClientMaker make) { maker() = std::move(make); }
+
+std::shared_ptr<const updateClient> releaseUpdateClient(updater::Client c) {
+  return std::make_shared<const releaseClient>(std::move(c));
+}
+
+void resetUpdateState(updateState& u) {
+  u.cfg = {};
+  u.client.reset();
+  u.off = false;
+  u.offWhy.clear();
+  u.lastErr.clear();
+  u.checking = false;
+  u.nextCheck = {};
+  u.lastCheck = {};
+  u.offer.reset();
+  u.ignoredFor = 0;
+  u.downloading = false;
+  u.dlDone.store(0);
+  u.dlTotal.store(0);
+  u.installerAt.clear();
+  u.portable = false;
+  u.ready = false;
+  u.dlErr.clear();
+  u.dlDir.clear();
+  u.open = false;
+  u.closeReq = false;
+  u.installing = false;
+  u.readyRelease.reset();
+  u.closeAt = {};
+}
 
 updateClientMaker offlineUpdateClientMaker() {
   return [](const updater::Config&) -> common::Result<std::shared_ptr<const updateClient>> {

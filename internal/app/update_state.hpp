@@ -60,6 +60,8 @@ using updateClientMaker =
 
 // Start-up and tests: how clients are made. Empty: the real client of updater::New.
 void setUpdateClientMaker(updateClientMaker make);
+// The shell's client over a real update client, whatever maker start-up set.
+std::shared_ptr<const updateClient> releaseUpdateClient(updater::Client c);
 // For tests: a client without network that never finds an update.
 updateClientMaker offlineUpdateClientMaker();
 
@@ -96,6 +98,8 @@ struct updateState {
   bool portable = false;
   bool ready = false;
   std::string dlErr;  // the last failed download or install start
+  // Where downloads go; empty: the "updates" folder beside the program.
+  std::filesystem::path dlDir;
   bool open = false;      // open the dialog on the next frame
   bool closeReq = false;  // close the dialog on the next frame
   bool installing = false;
@@ -120,8 +124,14 @@ struct updateState {
   }
 };
 
-// The download target of u: "updates/<File>" in the folder of the running program.
-common::Result<std::filesystem::path> updateDownloadPath(const updater::Update& u);
+// Puts every field back to its zero value, keeping only what the build fixed (the installed
+// release and the jobs' limits) and the clock.
+void resetUpdateState(updateState& u);
+
+// The download target of u: <File> in dlDir, or in "updates" in the folder of the running
+// program when dlDir is empty.
+common::Result<std::filesystem::path> updateDownloadPath(const updater::Update& u,
+                                                         const std::filesystem::path& dlDir = {});
 
 // The share of the package held, 0..1 (a total below 1 taken as 1), and its integer percentage.
 double updateDownloadFraction(const updateState& u);

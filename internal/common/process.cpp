@@ -60,7 +60,8 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdoutFd, bool withStderr = false) {
+Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdoutFd, bool withStderr = false,
+                    int stdinFd = -1) {
   if (argv.empty() || argv[0].empty()) return Fail(Error("empty command line"));
   SpawnSetup s;
   // The child starts with no blocked signals and SIGPIPE at its default, whatever this process
@@ -77,6 +78,7 @@ Result<pid_t> Start(const std::vector<std::string>& argv, bool detach, int stdou
     posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
   }
   posix_spawnattr_setflags(&s.attr, flags);
+  if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&s.actions, stdinFd, 0);
   if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&s.actions, stdoutFd, 1);
   if (stdoutFd >= 0 && withStderr) posix_spawn_file_actions_adddup2(&s.actions, stdoutFd, 2);
 
@@ -189,6 +191,38 @@ Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout, bo
     return Fail(pid.error());
   }
   return Child(*pid, pipefd[0]);
+}
+
+Result<Child> SpawnWithInput(const std::vector<std::string>& argv, std::string_view input, bool captureStdout,
+                             bool withStderr) {
+  if (input.size() > kMaxSpawnInput) return Fail(Error("input too long for the pipe"));
+  int in[2] = {-1, -1};
+  if (::pipe2(in, O_CLOEXEC) != 0) return Fail(SystemError("pipe", "stdin", errno));
+  int out[2] = {-1, -1};
+  if (captureStdout && ::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return Fail(SystemError("pipe", "stdout", errno));
+  }
+  auto pid = Start(argv, false, out[1], withStderr, in[0]);
+  if (out[1] >= 0) ::close(out[1]);
+  if (!pid) {
+    ::close(in[0]);
+    ::close(in[1]);
+    if (out[0] >= 0) ::close(out[0]);
+    return Fail(pid.error());
+  }
+  // Written while this side still holds the read end, so a child that already ended raises no
+  // SIGPIPE; the input fits the pipe's buffer, so the write never waits on the child.
+  for (size_t done = 0; done < input.size();) {
+    const ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(in[1]);
+  ::close(in[0]);
+  return Child(*pid, out[0]);
 }
 
 Result<pid_t> SpawnDetached(const std::vector<std::string>& argv, std::function<void(ExitStatus)> onExit) {

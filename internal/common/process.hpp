@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.hpp"
@@ -51,6 +52,12 @@ class Child {
 // With captureStdout, standard output goes into a pipe that Wait reads; withStderr sends
 // standard error into the same pipe.
 Result<Child> Spawn(const std::vector<std::string>& argv, bool captureStdout = false, bool withStderr = false);
+
+// As Spawn, with input written to the child's standard input, which then ends. The input must
+// fit a pipe's buffer (a password, a line of text).
+inline constexpr size_t kMaxSpawnInput = 4096;
+Result<Child> SpawnWithInput(const std::vector<std::string>& argv, std::string_view input, bool captureStdout = false,
+                             bool withStderr = false);
 
 // Starts the program in a session of its own with standard input from /dev/null and returns its
 // process id. A background thread collects its exit and then calls onExit, when given.

@@ -69,6 +69,30 @@ TEST(Process, ExitStatusIsReported) {
   }
 }
 
+TEST(Process, InputReachesTheChildAndEnds) {
+  const struct {
+    const char* mode;
+    std::string input;
+    int code;
+    std::string out;
+  } cases[] = {
+      {"cat", "secret\n", 0, "secret\n"},
+      {"cat", "", 0, ""},
+      {"exit", "unread", 0, ""},  // a child that never reads: no SIGPIPE here
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {kHelper, c.mode};
+    if (std::string_view(c.mode) == "exit") argv.push_back("0");
+    auto child = SpawnWithInput(argv, c.input, true);
+    ASSERT_TRUE(child) << child.error().Message();
+    auto st = child->Wait();
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->Code, c.code) << c.mode;
+    EXPECT_EQ(child->Output(), c.out) << c.mode;
+  }
+  EXPECT_FALSE(SpawnWithInput({kHelper, "cat"}, std::string(kMaxSpawnInput + 1, 'x')));
+}
+
 TEST(Process, StandardErrorJoinsTheOutputOnRequest) {
   for (bool both : {false, true}) {
     auto child = Spawn({kHelper, "both"}, true, both);

@@ -84,16 +84,19 @@ float sectionLabelWidth(float w) {
   const ImGuiID key = ImHashStr("##label-column", 0, seed);
   ImGuiStorage& st = win->StateStorage;
   const int frame = ImGui::GetFrameCount();
-  float* last = st.GetFloatRef(key, 0);
-  float* cur = st.GetFloatRef(ImHashStr("cur", 0, key), 0);
-  int* at = st.GetIntRef(ImHashStr("at", 0, key), -1);
-  if (*at != frame) {
-    *last = *at == frame - 1 ? *cur : std::max(*last, *cur);
-    *cur = 0;
-    *at = frame;
+  // By value: a reference into the storage dies when a later lookup inserts a key.
+  const ImGuiID curKey = ImHashStr("cur", 0, key), atKey = ImHashStr("at", 0, key);
+  float last = st.GetFloat(key, 0);
+  float cur = st.GetFloat(curKey, 0);
+  if (const int at = st.GetInt(atKey, -1); at != frame) {
+    last = at == frame - 1 ? cur : std::max(last, cur);
+    cur = 0;
+    st.SetFloat(key, last);
+    st.SetInt(atKey, frame);
   }
-  *cur = std::max(*cur, w);
-  return std::max(*last, *cur);
+  cur = std::max(cur, w);
+  st.SetFloat(curKey, cur);
+  return std::max(last, cur);
 }
 
 // The longest start of text, cut at a character boundary, that fits width with "…" after it.

@@ -28,6 +28,7 @@
 #include "inspect/learn.hpp"
 #include "inspect/probe.hpp"
 #include "inspect/params.hpp"
+#include "inspect/paramsfile.hpp"
 
 namespace quev::app::defect {
 
@@ -111,6 +112,14 @@ class DefectPanel : public Panel,
   void SetPaletteTool(ui::PaletteTool t) override;
   void Tick() override { svc->Tick(*this); }
   void Close() override { svc->Close(*this); }
+
+  // The capture section's operations and the studio's capture save, done by the services.
+  void requestSnap() { svc->requestSnap(*this); }
+  void requestSnapLoad(const std::string& path) { svc->requestSnapLoad(*this, path); }
+  bool snapStale() { return svc->snapStale(*this); }
+  void setSnapOff() { svc->setSnapOff(*this); }
+  void resetSnap() { svc->resetSnap(*this); }
+  void requestSaveCapture() { svc->requestSaveCapture(*this); }
 
   // Small operations for other parts of the page and other pages.
   void resetInspect();
@@ -221,6 +230,9 @@ class DefectPanel : public Panel,
   // The session: the parameter file alone (load: true when taken) and job "session-save".
   void saveParamsFile();
   bool loadParamsFile();
+  // The file's channels replace the page's parameters and learned flags; its learn factor when
+  // in range; no relearn pending; one render revision more.
+  void applyParamsFile(const inspect::ParamsFile& f);
   void requestSaveSession();
   // The description of the current capture state, without images; needs a model.
   snap::Meta snapMeta() const;

@@ -53,6 +53,19 @@ void DefectPanel::saveParamsFile() {
     inspMsg = {"defect.params.saved", path, false};
 }
 
+void DefectPanel::applyParamsFile(const inspect::ParamsFile& f) {
+  for (size_t i = 0; i < kChannelKeys.size(); ++i) {
+    auto it = f.Channels.find(kChannelKeys[i]);
+    if (it == f.Channels.end()) continue;
+    inspectParams[i] = it->second.Params;
+    learned[i] = it->second.Learned;
+  }
+  // Out of the slider's range, zero or not a number: the page keeps its own factor.
+  if (const double k = f.LearnK; k >= 0.5 && k <= 12) learnK = k;
+  relearn = false;
+  ++renderRev;
+}
+
 bool DefectPanel::loadParamsFile() {
   if (!a.Scene) return false;
   const std::string dir = sessionDir();
@@ -62,16 +75,7 @@ bool DefectPanel::loadParamsFile() {
     inspMsg = got.msg;
     return false;
   }
-  for (size_t i = 0; i < kChannelKeys.size(); ++i) {
-    auto it = got.file->Channels.find(kChannelKeys[i]);
-    if (it == got.file->Channels.end()) continue;
-    inspectParams[i] = it->second.Params;
-    learned[i] = it->second.Learned;
-  }
-  // Out of the slider's range, zero or not a number: the page keeps its own factor.
-  if (const double k = got.file->LearnK; k >= 0.5 && k <= 12) learnK = k;
-  relearn = false;
-  ++renderRev;
+  applyParamsFile(*got.file);
   inspMsg = got.msg;
   return true;
 }

@@ -36,6 +36,11 @@ sessionParams readSessionParams(const std::string& dir, const model::Scene* scen
 // The page's inspection settings as a parameter file record, taken on the UI thread.
 inspect::ParamsFile paramsSnapshot(const DefectPanel& p);
 
+// Where the capture jobs and the camera runs make their temporary folders: the system's
+// temporary folder while empty. The self-test sets its output folder, as it writes nowhere else.
+void setCaptureTempRoot(std::string dir);
+std::string captureTempRoot();
+
 // $QUEV_CAMERA_EXE when it names a regular file, else "camera" beside this program, else the
 // first "camera" in an absolute entry of PATH (never the working folder); empty when none.
 std::string findCameraExe();
@@ -48,7 +53,8 @@ common::Status runCamera(const std::string& exe, const std::string& in, const st
 
 // Runs the camera program on the description (written into a fresh temporary folder, removed
 // on every way out) to render the channels, with their good samples when good is set, into
-// folder; returns the description it wrote there. Killed after kCameraLimit.
+// folder; returns the description it wrote there, an older "snap.json.gz" there removed.
+// Killed after kCameraLimit.
 common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Meta& meta, const std::string& folder,
                                          const std::vector<int>& channels, bool good,
                                          std::chrono::milliseconds limit = kCameraLimit);

@@ -79,6 +79,7 @@ struct scenarioState {
 // The studio's capture output and its scenario file.
 struct studioOutput {
   std::string dir;
+  std::string dirDefault;  // the default folder put in the field; the field follows the model while it holds it
   std::array<bool, 3> channels{};  // red, green, blue
   bool chInit = false;
   bool good = false;
@@ -88,6 +89,10 @@ struct studioOutput {
   std::string msgKey, msgText;
   bool msgErr = false;
   scenarioState scen;
+  // An output folder a scenario put in the field, shown until the field is edited or a save is
+  // made from the panel; openOut opens the section once to show it.
+  std::string fromScenario;
+  bool openOut = false;
 };
 
 // What the studio last published to the live link.
@@ -134,6 +139,13 @@ class studioServices {
   // True when the page must run again.
   virtual bool drawSnapSection(DefectPanel&) { return false; }
   virtual void drawOutputPanel(DefectPanel&) {}
+  // The capture jobs "snap" (render the current scene, load a folder or description), the
+  // stale check, the capture off as test source, and the studio's job "studio-save".
+  virtual void requestSnap(DefectPanel&) {}
+  virtual void requestSnapLoad(DefectPanel&, const std::string& /*path*/) {}
+  virtual bool snapStale(DefectPanel&) { return false; }
+  virtual void setSnapOff(DefectPanel&) {}
+  virtual void requestSaveCapture(DefectPanel&) {}
   virtual common::Result<snapFetchResult> liveFetch(link::Client* client, uint64_t liveRev, const frameTable& cache,
                                                     int channel, bool wantGood, bool wantGolden, int64_t width,
                                                     int64_t height);

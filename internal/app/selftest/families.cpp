@@ -1,20 +1,7 @@
 // Registration of this package's step families with the driver.
 #include "app/selftest/families.hpp"
 
-#include "app/defect/defect_panel.hpp"
-
 namespace quev::app::selftest {
-
-namespace {
-
-// "live" has no actions yet; a dialling teach program still stops following while it runs.
-std::vector<selftestStep> liveFollowOff(Selftest& st) {
-  if (st.a.profile == kStudio || !st.a.live || !st.a.live->cli) return {};
-  if (auto* dp = defect::defectPanelOf(&st.a)) dp->liveFollow = false;
-  return {};
-}
-
-}  // namespace
 
 void RegisterSelftestFamilies() {
   registerSelftestFamily("base", baseSteps);
@@ -23,12 +10,20 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("roles", roleSteps);
   registerSelftestFamily("studio-roles", studioRoleSteps);
   registerSelftestFamily("profile", profileSteps);
-  registerSelftestFamily("live", liveFollowOff);
+  registerSelftestFamily("update", updateSteps);
+  registerSelftestFamily("live", liveSteps);
   registerSelftestFamily("interact", interactSteps);
   registerSelftestFamily("bench", benchSteps);
   registerSelftestFamily("golden", goldenFamily);
   registerSelftestFamily("usermask", userMaskSteps);
   registerSelftestFamily("focus", focusSteps);
+  registerSelftestFamily("colour", colourSteps);
+  registerSelftestFamily("palette", paletteSteps);
+  registerSelftestFamily("product", productSteps);
+  registerSelftestFamily("background", backgroundTileSteps);
+  registerSelftestFamily("manual", manualSteps);
+  registerSelftestFamily("snap", snapSteps);
+  registerSelftestFamily("studio", studioSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -106,6 +106,25 @@ class FollowTest : public ::testing::Test {
     });
     return shown;
   }
+  // A point over the widget with that library identifier in the body's window, found by moving
+  // the pointer down a column at x in 3 px steps; none when it is not there.
+  std::optional<ImVec2> Locate(const char* window, ImVec2 size, const std::function<void()>& body,
+                               const std::string& id, float x = 60) {
+    ImGuiID wanted = 0;
+    for (float y = 1; y < size.y; y += 3) {
+      ctx.MouseMove(x, y);
+      Logged(window, size, [&] {
+        body();
+        wanted = ImGui::GetID(id.c_str());
+      });
+      if (ImGui::GetCurrentContext()->HoveredId == wanted) {
+        ctx.MouseMove(-100, -100);
+        return ImVec2(x, y);
+      }
+    }
+    ctx.MouseMove(-100, -100);
+    return std::nullopt;
+  }
   // The texts of the live section in one frame.
   std::string Section() {
     bool switchLast = false;

@@ -34,9 +34,6 @@ constexpr ui::TextRow kLive[] = {
      "이 장비에는 모델 {model} 이 없습니다."},
     {"defect.live.switchModel", "切换到该型号", "Switch to that model", "해당 모델로 전환"},
     {"defect.live.error", "实时取图失败：{msg}", "Live fetch failed: {msg}", "실시간 가져오기 실패: {msg}"},
-    // Shared with the capture section.
-    {"defect.snap.model", "型号", "Model", "모델"},
-    {"defect.snap.defects", "缺陷", "Defects", "결함"},
 };
 
 }  // namespace
@@ -46,6 +43,7 @@ std::span<const ui::TextRow> liveTexts() { return kLive; }
 void MergeTexts() {
   MergeRows(kLive);
   MergeRows(studioTexts());
+  MergeRows(captureTexts());
 }
 
 }  // namespace quev::app::studio

@@ -5,8 +5,10 @@
 #include <initializer_list>
 
 #include "app/app.hpp"
+#include "app/capture_dir.hpp"
 #include "app/defect/defect_panel.hpp"
 #include "app/studio/scenario.hpp"
+#include "common/utf8.hpp"
 
 namespace quev::app::studio {
 
@@ -76,6 +78,13 @@ void takeStudio(DefectPanel& p, const snap::Studio& st) {
   takeAuto(p, st.Auto);
   if (!st.Output.Dir.empty()) {
     defect::studioOutput& out = p.studio;
+    // A folder the user did not type is shown until it is looked at or replaced.
+    const bool followsModel = common::Trim(out.dir).empty() || (!out.dirDefault.empty() && out.dir == out.dirDefault);
+    const std::string shown = followsModel ? defaultCaptureDir(p.a.Scene.get()) : out.dir;
+    if (st.Output.Dir != shown) {
+      out.fromScenario = st.Output.Dir;
+      out.openOut = true;
+    }
     out.dir = st.Output.Dir;
     out.channels = st.Output.Channels;
     out.good = st.Output.Good;

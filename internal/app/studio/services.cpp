@@ -3,9 +3,11 @@
 
 #include "app/app.hpp"
 #include "app/defect/defect_panel.hpp"
+#include "app/studio/capture_jobs.hpp"
 #include "app/studio/capture_source.hpp"
 #include "app/studio/scenario.hpp"
 #include "app/studio/studio_publish.hpp"
+#include "app/studio/studio_save.hpp"
 #include "app/studio/teach_follow.hpp"
 
 namespace quev::app::studio {
@@ -17,10 +19,7 @@ void studioLink::Tick(defect::DefectPanel& p) {
   else tickTeach(p);
 }
 
-void studioLink::Close(defect::DefectPanel& p) {
-  scenarioClose(p);
-  dropSnapDirs(p, "");
-}
+void studioLink::Close(defect::DefectPanel& p) { closeSnap(p); }
 
 void studioLink::scenarioModelLoaded(defect::DefectPanel& p) { studio::scenarioModelLoaded(p); }
 
@@ -28,10 +27,19 @@ void studioLink::resetSnap(defect::DefectPanel& p) { studio::resetSnap(p); }
 
 void studioLink::drawLiveSection(defect::DefectPanel& p) { studio::drawLiveSection(p); }
 
-void studioLink::drawOutputPanel(defect::DefectPanel& p) {
-  drawScenarioSection(p);
-  drawLiveStudio(p);
-}
+void studioLink::drawOutputPanel(defect::DefectPanel& p) { studio::drawOutputPanel(p); }
+
+bool studioLink::drawSnapSection(defect::DefectPanel& p) { return studio::drawSnapSection(p); }
+
+void studioLink::requestSnap(defect::DefectPanel& p) { studio::requestSnap(p); }
+
+void studioLink::requestSnapLoad(defect::DefectPanel& p, const std::string& path) { studio::requestSnapLoad(p, path); }
+
+bool studioLink::snapStale(defect::DefectPanel& p) { return studio::snapStale(p); }
+
+void studioLink::setSnapOff(defect::DefectPanel& p) { studio::setSnapOff(p); }
+
+void studioLink::requestSaveCapture(defect::DefectPanel& p) { studio::requestSaveCapture(p); }
 
 common::Result<defect::snapFetchResult> studioLink::liveFetch(link::Client* client, uint64_t liveRev,
                                                               const defect::frameTable& cache, int channel,

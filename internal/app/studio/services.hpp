@@ -19,6 +19,12 @@ class studioLink : public defect::studioServices {
   void scenarioModelLoaded(defect::DefectPanel& p) override;
   void drawLiveSection(defect::DefectPanel& p) override;
   void drawOutputPanel(defect::DefectPanel& p) override;
+  bool drawSnapSection(defect::DefectPanel& p) override;
+  void requestSnap(defect::DefectPanel& p) override;
+  void requestSnapLoad(defect::DefectPanel& p, const std::string& path) override;
+  bool snapStale(defect::DefectPanel& p) override;
+  void setSnapOff(defect::DefectPanel& p) override;
+  void requestSaveCapture(defect::DefectPanel& p) override;
   common::Result<defect::snapFetchResult> liveFetch(link::Client* client, uint64_t liveRev,
                                                     const defect::frameTable& cache, int channel, bool wantGood,
                                                     bool wantGolden, int64_t width, int64_t height) override;

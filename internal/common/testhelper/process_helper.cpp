@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
     return 0;
   }
+  if (mode == "cat") {  // standard input to standard output, to its end
+    int c;
+    while ((c = std::getchar()) != EOF) std::putchar(c);
+    return 0;
+  }
   if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
   if (mode == "both") {  // a line on each output stream
     std::fputs("out\n", stdout);
