@@ -1,5 +1,5 @@
 // Figure row of the alignment-box page: one whole headless frame in which a new 5860x4020
-// capture is packed on the UI thread and handed to the viewer; the goal is at most 20 ms.
+// capture, packed on the page's view job, is handed to the viewer; the goal is at most 20 ms.
 #if defined(QUEV_BENCH_HAS_app) && defined(QUEV_BENCH_HAS_app_startup) && defined(QUEV_BENCH_HAS_app_align)
 #include <memory>
 #include <string>
@@ -29,7 +29,9 @@ void CaptureFrames(benchmark::State& st, int turns, bool upload) {
     return true;
   }();
   (void)started;
-  auto a = app::NewApp(SampleMachine(mkref::Size::Small), "", "light", "teach");
+  // Synchronous jobs: the view job packs inline in the frame before the timed one, which
+  // applies it (the hand-over and the first bands of the upload).
+  auto a = app::NewApp(SampleMachine(mkref::Size::Small), "", "light", "teach", app::Jobs::Mode::Synchronous);
   app::headlessFrames d(*a, 1600, 1000, [] { ui::setupFonts(app::AllTexts()); });
   a->LoadModel(0);
   d.Settle();
@@ -46,7 +48,10 @@ void CaptureFrames(benchmark::State& st, int turns, bool upload) {
                                                            std::make_shared<core::GrayImage>(pic)};
   int i = 0;
   for (auto _ : st) {
+    st.PauseTiming();
     dp->alignData.raw = caps[i++ % turns];
+    d.Frame();
+    st.ResumeTiming();
     d.Frame();
   }
   if (page->shownRaw != dp->alignData.raw || a->Viewer->ImageSize().first != 5860)

@@ -35,6 +35,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;  // in the benchmark's time unit (ms)
 };
 
+// As the programs do at start, before any thread: the rows' static set-up already runs engine
+// calls on the worker pool.
+[[gnu::constructor(101)]] void KeepMemory() { common::KeepImageMemory(); }
+
 }  // namespace
 
 void AddPair(std::string row, Body ours, Body opencv) { Pairs().push_back({std::move(row), std::move(ours), std::move(opencv)}); }
@@ -57,8 +61,6 @@ core::GrayImage TestImage(int64_t w, int64_t h) {
 
 int main(int argc, char** argv) {
   using namespace quev::bench;
-  // As the programs do at start.
-  quev::common::KeepImageMemory();
   for (const auto& p : Pairs()) {
     for (auto [side, body] : {std::pair{"ours", p.ours}, std::pair{"opencv", p.opencv}}) {
       if (!body) continue;

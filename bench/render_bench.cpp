@@ -214,7 +214,8 @@ Registrar reg([] {
   }
   // 100 polygons each covering a whole 2048x1536 picture: the painted values must take memory by
   // the pixels touched, not by the sum of the strokes' windows. peak-MB is the process's peak
-  // resident size when the row ends (run the row alone to read it).
+  // resident size when the row ends (run the row alone to read it). The OpenCV side does the
+  // same painting with its own operations.
   constexpr int64_t oW = 2048, oH = 1536;
   auto overlapScene = std::make_shared<core::LightScene>(core::NewLightScene(TestImage(oW, oH),
                                                          std::vector<uint8_t>(oW * oH, core::kMaterialSR)).value());
@@ -235,16 +236,45 @@ Registrar reg([] {
             getrusage(RUSAGE_SELF, &u);
             st.counters["peak-MB"] = static_cast<double>(u.ru_maxrss) / 1024;
           },
-          [](benchmark::State& st) {
-            cv::Mat m(static_cast<int>(oH), static_cast<int>(oW), CV_8UC1, cv::Scalar(100));
+          [overlapScene](benchmark::State& st) {
+            // The same strokes drawn the OpenCV way: each polygon filled into a mask with a
+            // margin that holds its outline, its distance to the outline from
+            // cv::distanceTransform, that distance over the soft edge's width capped at 1 as the
+            // weight, the weights times the step added up, then the picture and its noise. The
+            // polygons are spread over the workers, each adding into its own sum.
+            const int workers = common::Workers();
+            cv::setNumThreads(workers);
+            constexpr int kMargin = 128;
+            const int w = static_cast<int>(oW), h = static_cast<int>(oH);
+            cv::Mat tex(h, w, CV_32FC1, overlapScene->Texture.data());
             for (auto _ : st) {
-              for (int k = 0; k < 100; ++k) {
-                std::vector<cv::Point> pts = {{-1 - k, -1}, {static_cast<int>(oW) + 1, -1 - k},
-                                              {static_cast<int>(oW) + 1 + k, static_cast<int>(oH) + 1},
-                                              {-1, static_cast<int>(oH) + 1 + k}};
-                cv::fillPoly(m, std::vector<std::vector<cv::Point>>{pts}, cv::Scalar(100 + k % 7));
-              }
-              benchmark::DoNotOptimize(m.data);
+              std::vector<cv::Mat> sums(static_cast<size_t>(workers));
+              cv::parallel_for_(cv::Range(0, workers), [&](const cv::Range& r) {
+                for (int part = r.start; part < r.end; ++part) {
+                  cv::Mat& sum = sums[static_cast<size_t>(part)];
+                  sum = cv::Mat::zeros(h, w, CV_32FC1);
+                  cv::Mat mask(h + 2 * kMargin, w + 2 * kMargin, CV_8UC1), dist, weight;
+                  for (int k = part; k < 100; k += workers) {
+                    const std::vector<cv::Point> pts = {{-1 - k, -1}, {w + 1, -1 - k}, {w + 1 + k, h + 1}, {-1, h + 1 + k}};
+                    std::vector<cv::Point> shifted;
+                    for (const cv::Point& p : pts) shifted.push_back(p + cv::Point(kMargin, kMargin));
+                    mask.setTo(0);
+                    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{shifted}, cv::Scalar(255));
+                    cv::distanceTransform(mask, dist, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+                    const double ramp = std::max(0.5, 0.5 * (std::min(w, h) + 2 + 2 * k)) * 0.2;
+                    cv::min(dist(cv::Rect(kMargin, kMargin, w, h)) * (1 / ramp), 1.0, weight);
+                    cv::scaleAdd(weight, k % 2 ? -3 : 4, sum, sum);
+                  }
+                }
+              });
+              cv::Mat picture = tex * 44.625, noise(h, w, CV_32FC1), golden, test;
+              picture.convertTo(golden, CV_8U);
+              for (const cv::Mat& sum : sums) picture += sum;
+              cv::randn(noise, 0.0, 2.0);
+              picture += noise;
+              picture.convertTo(test, CV_8U);
+              benchmark::DoNotOptimize(test.data);
+              benchmark::DoNotOptimize(golden.data);
             }
           });
   AddPair("sensor-noise",

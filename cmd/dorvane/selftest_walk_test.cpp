@@ -30,6 +30,7 @@
 #include "link/server.hpp"
 #include "golden/store.hpp"
 #include "program_copy_test.hpp"
+#include "snap/scenario_xml.hpp"
 #include "sample_machine_test.hpp"
 #include "ui/testhelper/test_display.hpp"
 
@@ -279,13 +280,14 @@ void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::p
 
 // --- The viewer, interaction and alignment bench steps' metrics.
 
-// The demo board's design and casual alignment checks that it cannot meet yet: its fiducials
-// match the textureless design picture with an NCC of 0.95 and more, and the casual boxes lie on
-// traces; and its clean render leaves no findings along material edges for the edge margin to
-// remove, so edge-margin-off finds the automatic defects alone, not more than 20. Until the board
-// changes these are the only failures a teach walk may report.
-const std::vector<std::string> kBoardShortfalls = {"align-design: ", "align-casual: ", "align-casual-image: ",
-                                                   "edge-margin-off: "};
+// The demo board's checks that it cannot meet yet: its fiducials match the textureless design
+// picture with an NCC of 0.95 and more, and the casual boxes lie on traces; its clean render
+// leaves no findings along material edges for the edge margin to remove, so edge-margin-off finds
+// the automatic defects alone, not more than 20; and its metal is so even that nothing lies 22
+// grey levels above the mean for the background steps' tight interval. Until the board changes
+// these are the only failures a teach walk may report.
+const std::vector<std::string> kBoardShortfalls = {"align-design: ",    "align-casual: ",  "align-casual-image: ",
+                                                   "edge-margin-off: ", "bg-global-blobs: ", "bg-local-dots: "};
 
 void ExpectCleanOrBoardShortfalls(const Walk& w) {
   const auto errors = Errors(w.metrics);
@@ -437,8 +439,105 @@ long PaletteFocusFaults(const std::vector<std::string>& errors) {
 
 // --- End of the defect-page steps' helpers.
 
+// --- The capture, background, tile, studio and manual-image steps.
+
+// The camera program beside a program copy, as an installation has it.
+void CameraBeside(const fs::path& exe) { fs::copy_file(QUEV_CAMERA_EXE, exe.parent_path() / "camera"); }
+
+// No capture work folder is left in the output folder.
+void ExpectNoWorkFolders(const fs::path& out) {
+  for (const auto& e : fs::directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(name.starts_with("quev-snap-") || name.starts_with("quev-studio-")) << name;
+  }
+}
+
+void ExpectTeachImageSteps(const nlohmann::json& m, const fs::path& out) {
+  const auto& s = m["steps"];
+  EXPECT_EQ(s["snap-camera"]["equalToSimulation"], true);
+  EXPECT_GE(s["snap-camera"]["detected"].get<int>(), 9);
+  EXPECT_LE(s["snap-camera"]["extraDefects"].get<int>(), 6);
+  EXPECT_EQ(fs::path(s["snap-camera"]["dir"].get<std::string>()).parent_path(), out);
+  EXPECT_EQ(s["snap-stale"]["stale"], true);
+  EXPECT_EQ(s["snap-load"]["strokes"], 10);
+  EXPECT_EQ(s["snap-off"]["cleaned"], true);
+  EXPECT_GT(s["tile-abs"]["tiles"].get<int>(), 0);
+  EXPECT_GT(s["tile-size"]["filtered"].get<int>(), 0);
+  EXPECT_GE(s["manual-load-inspect"]["hits"].get<int>(), 1);
+  ExpectShotsChange(m, {"native-defect-snap.png", "native-defect-snap-stale.png", "native-defect-tile-abs.png",
+                        "native-defect-tile-pct.png"});
+  ExpectNoWorkFolders(out);
+
+  // The hand-loaded image: 8-bit grey at the model's size, 255 over one 15 x 15 square.
+  auto png = quev::common::ReadFile(out / "manual-image.png", uint64_t(1) << 26);
+  ASSERT_TRUE(png);
+  ASSERT_GT(png->size(), 26u);
+  EXPECT_EQ((*png)[24], 8);
+  EXPECT_EQ((*png)[25], 0);
+  auto img = quev::common::DecodePngGray(*png);
+  ASSERT_TRUE(img) << img.error().Message();
+  EXPECT_EQ(img->Width, 2048);
+  EXPECT_EQ(img->Height, 1536);
+  int64_t x0 = img->Width, y0 = img->Height, x1 = -1, y1 = -1, lit = 0;
+  for (int64_t y = 0; y < img->Height; ++y)
+    for (int64_t x = 0; x < img->Width; ++x) {
+      if (img->Data[static_cast<size_t>(y * img->Width + x)] != 255) continue;
+      ++lit;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  EXPECT_EQ(x1 - x0 + 1, 15);
+  EXPECT_EQ(y1 - y0 + 1, 15);
+  EXPECT_EQ(lit, 15 * 15);
+}
+
+void ExpectStudioOutputSteps(const nlohmann::json& m, const fs::path& out) {
+  const auto& s = m["steps"];
+  EXPECT_EQ(s["studio-save"]["images"], 2);
+  EXPECT_GT(s["studio-save"]["defects"].get<int>(), 0);
+  EXPECT_EQ(s["studio-warp"]["warp"],
+            "dx=40.0 dy=25.0 rot=1.50\u00b0 scale=1.010 shear=(0.000,0.000) tilt=(0.010,0.006) bend=6.0@1500");
+  EXPECT_FALSE(s["studio-warp-reset"].contains("pass"));
+  EXPECT_GT(s["studio-scenario"]["bytes"].get<int>(), 0);
+  ExpectShotsChange(m, {"native-studio-save.png", "native-studio-warp.png", "native-studio-scenario.png"});
+  ExpectNoWorkFolders(out);
+
+  // The capture reads back with the camera program: red test and good, no green.
+  auto info = quev::common::Spawn({QUEV_CAMERA_EXE, "-info", (out / "studio-capture").string()}, true, true);
+  ASSERT_TRUE(info);
+  auto st = info->Wait(std::chrono::minutes(1));
+  ASSERT_TRUE(st && st->Code == 0) << info->Output();
+  const std::string text = info->Output();
+  EXPECT_NE(text.find("image: red test red.png 2048x1536"), std::string::npos) << text;
+  EXPECT_NE(text.find("image: red good red-good.png 2048x1536"), std::string::npos) << text;
+  EXPECT_EQ(text.find("image: green"), std::string::npos) << text;
+  auto scen = quev::snap::ReadScenario(out / "studio-scenario" / "scenario.xml");
+  ASSERT_TRUE(scen) << scen.error().Message();
+  EXPECT_EQ(scen->Strokes.size(), s["studio-scenario"]["strokes"].get<size_t>());
+}
+
+// A camera program that fails: the studio's save says so, and the walk goes on to its end.
+TEST_F(SelftestWalkTest, StudioWalkWithAFailingCamera) {
+  if (kSanitized) GTEST_SKIP() << "the clean walks cover the sanitizers";
+  const fs::path fake = dir.path() / "failing-camera";
+  std::ofstream(fake) << "#!/bin/bash\necho broken >&2\nexit 1\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  Env camera("QUEV_CAMERA_EXE", fake);
+  const Walk w = Run(exe, SampleMachineOf(quev::mkref::Size::Small), dir.path() / "out");
+  EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
+  const auto errors = Errors(w.metrics);
+  ASSERT_FALSE(errors.empty()) << w.output.substr(0, 2000);
+  EXPECT_TRUE(errors[0].starts_with("studio-save: studio-save: studio.out.error camera: exit status 1")) << errors[0];
+  EXPECT_TRUE(w.metrics["steps"].contains("studio-login"));
+  ExpectNoWorkFolders(dir.path() / "out");
+  EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
+}
+
+// --- The walks.
+
 TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) {
   const fs::path exe = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  CameraBeside(exe);
   // Linked to a running studio, so that the walk ends with "live".
   const std::string addr = FreeLinkAddr();
   RunningStudio studio(WalkMachine(), addr);
@@ -529,10 +628,12 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
     EXPECT_EQ(data->find(kPassword), std::string::npos) << name;
   }
   ExpectGoldenSteps(m, out, dir.path() / "captures");
+  ExpectTeachImageSteps(m, out);
 }
 
 TEST_F(SelftestWalkTest, StudioWalkPasses) {
   const fs::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
+  CameraBeside(exe);
   // An earlier run's partial file of wrong bytes: the service answers the range with the
   // whole package, and the download starts over.
   const fs::path updates = dir.path() / "out" / "updates";
@@ -554,6 +655,8 @@ TEST_F(SelftestWalkTest, StudioWalkPasses) {
   EXPECT_EQ(m["steps"]["studio-login"]["pages"], 2);
   EXPECT_TRUE(EmptyDir(dir.path() / "home"));
   EXPECT_TRUE(EmptyDir(dir.path() / "captures"));
+  EXPECT_TRUE(EmptyDir(dir.path() / "tmp"));
+  ExpectStudioOutputSteps(m, dir.path() / "out");
 
   // --- update-check: the English summary; a second run with the same -out transfers nothing.
   ExpectUpdateCheck(m["steps"], dir.path() / "out", "Version 0.1.16-selftest is ready to install.");
@@ -606,14 +709,19 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   ASSERT_FALSE(median.empty());
   fs::resize_file(median, 10);
   const fs::path teach = AdminCopy(dir, QUEV_DORVANE_EXE, "dorvane", kPassword);
+  CameraBeside(teach);
   Walk w = Run(teach, cut.path().string(), dir.path() / "out");
   EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
   ASSERT_EQ(Errors(w.metrics).size(), 1u) << w.output.substr(0, 2000);
   EXPECT_FALSE(w.metrics["steps"].contains("load"));
 
-  // No password variable, a missing -out and font size 10 in the studio's walk.
+  // No password variable, a missing -out and font size 10 in the studio's walk. The -out lies
+  // below a plain file: the studio's save and scenario steps would otherwise make it, as their
+  // writes make folders.
   const fs::path studio = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", kPassword);
-  w = Run(studio, WalkMachine(), dir.path() / "missing", nullptr, {"-fontsize", "10"});
+  std::ofstream(dir.path() / "plain") << "x";
+  const fs::path missing = dir.path() / "plain" / "missing";
+  w = Run(studio, WalkMachine(), missing, nullptr, {"-fontsize", "10"});
   EXPECT_EQ(w.code, 3);
   const auto errors = Errors(w.metrics);
   EXPECT_NE(std::find(errors.begin(), errors.end(),
@@ -623,9 +731,9 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& e) { return e.starts_with("native-"); }),
             13);
   EXPECT_EQ(PaletteFocusFaults(errors), 1) << w.metrics["errors"];
-  const std::string file = (dir.path() / "missing" / "native-metrics.json").string();
+  const std::string file = (missing / "native-metrics.json").string();
   EXPECT_NE(w.output.find("selftest: cannot write " + file + ": "), std::string::npos) << w.output.substr(0, 2000);
-  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+  EXPECT_FALSE(fs::exists(missing));
 
   // --- A file where the golden board folder goes: the save and then the load fail, nothing else.
   const fs::path blocked = dir.path() / "blocked";

@@ -151,6 +151,11 @@ class App {
 
   // One whole frame on the UI thread, and its parts.
   void Frame();
+  // Tells the window layer when the next frame is due: at once while anything moves (jobs,
+  // a model load, a banded upload, a job applied this frame, the self-test), else at the next
+  // timer (caret blink, exit time, update check, live link polling).
+  void wishNextFrame(bool applied);
+  int settleFrames = 0;  // frames still wished after a job's result was applied
   void drawMenuBar(float x, float y, float w);
   // The menus; pad is the window padding their popups get (the bar's own is none).
   void menuItems(ImVec2 pad);

@@ -35,12 +35,15 @@ void App::Frame() {
     heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
   }
 
-  for (const JobTiming& t : Jobs.Poll()) {
+  const std::vector<JobTiming> applied = Jobs.Poll();
+  for (const JobTiming& t : applied) {
     if (selftest) timings[t.Key].push_back(t.Ms);
     if (t.Key != "load") elapsedMs = t.Ms;
   }
   tickPanels();
   tickUpdate();
+  // After the apply steps and ticks: a picture handed over in this frame sends its first band now.
+  if (Viewer) Viewer->Pump();
   if (appliedTheme != theme) {
     ui::ApplyTheme(theme);
     appliedTheme = theme;
@@ -108,13 +111,13 @@ void App::Frame() {
   };
   if (l.Lw > 0) {
     place(X0 + 8, l.C0, l.Lw, l.C1 - l.C0);
-    ImGui::Begin("##left", nullptr, column(l.Lw, l.Lc));
+    beginPlain("##left", column(l.Lw, l.Lc));
     if (page) page->DrawLeft();
     ImGui::End();
   }
   if (l.Rw > 0) {
     place(X0 + W - 8 - l.Rw, l.C0, l.Rw, l.C1 - l.C0);
-    ImGui::Begin("##right", nullptr, column(l.Rw, l.Rc));
+    beginPlain("##right", column(l.Rw, l.Rc));
     if (page) page->DrawRight();
     ImGui::End();
   }
@@ -151,6 +154,7 @@ void App::Frame() {
   drawProfilePicker();
   drawLogin();
   handleResizeEdges(X0, Y0, W, H);
+  wishNextFrame(!applied.empty());
 }
 
 }  // namespace quev::app

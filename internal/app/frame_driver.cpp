@@ -18,6 +18,7 @@ void headlessWindow::Run(const std::function<void()>& frame) {
   ImGui::SetCurrentContext(ctx_.Context());
   for (int i = 0; i < maxFrames && !closeRequested; ++i) {
     ctx_.NewFrame();
+    redrawWithin = -1;
     frame();
     ctx_.Render();
     ++frames;
@@ -35,6 +36,7 @@ headlessFrames::headlessFrames(App& a, float width, float height, const std::fun
 
 ImDrawData* headlessFrames::Frame(float dt) {
   ctx_.NewFrame(dt);
+  fake_->redrawWithin = -1;
   loop(app_);
   return ctx_.Render();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace quev::app {
 
@@ -17,10 +18,26 @@ inline void place(float x, float y, float w, float h) {
   ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
 }
 
-// A fixed window with its padding; end with ImGui::End and ImGui::PopStyleVar.
+// A fixed window whose background is the face colour the frame has painted under all of them at
+// once (a software rasteriser pays for every layer): only its outline is drawn here, as its own
+// background would have had it. A window asked for without a background gets no outline either;
+// the thin menu bar keeps its own (its outline meets the bar's own drawing).
+inline void beginPlain(const char* name, ImGuiWindowFlags flags) {
+  const bool own = (flags & (ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_MenuBar)) != 0;
+  ImGui::Begin(name, nullptr, own ? flags : flags | ImGuiWindowFlags_NoBackground);
+  const float border = ImGui::GetStyle().WindowBorderSize;
+  if (own || border <= 0) return;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 max(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
+  w->DrawList->PushClipRect(w->Pos, max, false);
+  w->DrawList->AddRect(w->Pos, max, ImGui::GetColorU32(ImGuiCol_Border), w->WindowRounding, 0, border);
+  w->DrawList->PopClipRect();
+}
+
+// A fixed window with its padding; end with endFixed.
 inline void beginFixed(const char* name, ImGuiWindowFlags flags, ImVec2 padding) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-  ImGui::Begin(name, nullptr, flags);
+  beginPlain(name, flags);
 }
 
 inline void endFixed() {

@@ -204,6 +204,9 @@ int runWindow(prepared& p, std::string_view own, const startIO& io) {
   if (chrome) a.enableChrome();
   a.be->SetTitle(WindowTitle(a.profile));
   a.be->SetTargetFPS(o.selftest ? 1000 : 60);
+  // The self-test (and its screenshots) draws every frame; otherwise a frame that nothing asks
+  // for is not drawn.
+  a.be->SetIdleWait(!o.selftest);
 
   a.LoadModel(firstModel(a.Models, o.model));
   if (!o.splitPeer && a.Cfg && a.Cfg->SplitStart && !o.selftest) a.SplitWithPeer();

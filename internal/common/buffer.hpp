@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/block_cache.hpp"
+
 namespace quev::common {
 
 // Leaves elements made without a value default-initialised (for plain values: not written).
@@ -25,6 +27,22 @@ struct NoFillAllocator : std::allocator<T> {
   NoFillAllocator() = default;
   template <class U>
   NoFillAllocator(const NoFillAllocator<U>&) noexcept {}  // NOLINT: allocators convert implicitly
+
+  // Image-sized blocks come from and go back to the kept blocks.
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    if (n * sizeof(T) < detail::kKeptBlockBytes || alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+      return std::allocator<T>::allocate(n);
+    }
+    return static_cast<T*>(detail::blockCache::Get().Take(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (n * sizeof(T) < detail::kKeptBlockBytes || alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+      std::allocator<T>::deallocate(p, n);
+      return;
+    }
+    detail::blockCache::Get().Give(p, n * sizeof(T));
+  }
 
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/memory.hpp"
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace quev::common {
@@ -53,6 +58,29 @@ TEST(Bytes, ConvertsToAndFromAPlainVector) {
   EXPECT_EQ(b, Bytes{4});
   Bytes moved = std::move(b);
   EXPECT_EQ(moved, Bytes{4});
+}
+
+// Once image memory is kept, a freed image-sized block serves the next request of its size
+// from any thread, and the zero-filling forms still give zeros in it.
+TEST(Bytes, KeptBlocksAreReusedAndStillZeroFilled) {
+  if (!detail::blockCache::kAllowed) GTEST_SKIP() << "the memory checker sees every free";
+  KeepImageMemory();
+  const size_t n = detail::kKeptBlockBytes + 3;
+  const uint8_t* first = nullptr;
+  {
+    Bytes b(n, kNoFill);
+    std::memset(b.data(), 9, n);
+    first = b.data();
+  }
+  const uint8_t* again = nullptr;
+  bool zero = false;
+  std::thread([&] {
+    Bytes b(n);
+    again = b.data();
+    zero = std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0; });
+  }).join();
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(zero);
 }
 
 }  // namespace

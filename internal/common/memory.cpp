@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include "common/block_cache.hpp"
+
 namespace quev::common {
 
 bool KeepImageMemory() {
@@ -11,6 +13,7 @@ bool KeepImageMemory() {
   constexpr int kTrimThreshold = 512 << 20;
   const bool mmap = mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1;
   const bool trim = mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+  detail::blockCache::Get().Enable();
   return mmap && trim;
 }
 

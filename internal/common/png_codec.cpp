@@ -296,6 +296,14 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
       h.rowbytes < static_cast<size_t>(w) * static_cast<size_t>(h.channels * h.out_depth / 8)) {
     return "png: unsupported pixel layout";
   }
+  // Deflate expands at most 1032-fold and each pixel takes at least depth bits of the stream, so
+  // a file this large may hold every row: the whole output is reserved at once, and rows are
+  // decoded into it without growing (and copying) it. The reserve takes address space only;
+  // memory is used as rows arrive. A smaller file claiming such a size still grows row by row.
+  constexpr uint64_t kMaxInflate = 1032;
+  if (static_cast<uint64_t>(w * ht) * static_cast<uint64_t>(h.depth) <= bytes.size() * kMaxInflate * 8) {
+    pixels.reserve(static_cast<size_t>(w * ht));
+  }
   std::vector<uint8_t> row(h.rowbytes);
   const bool straight = h.interlace == PNG_INTERLACE_NONE && sink.ReadsStraight(h.channels, h.out_depth);
   const int passes = h.interlace == PNG_INTERLACE_NONE ? 1 : 7;

@@ -1,5 +1,5 @@
-// A fresh folder under the system's temporary folder, removed with everything in it at the end
-// of its scope unless released.
+// A fresh folder under the system's temporary folder (or under parent when given), removed with
+// everything in it at the end of its scope unless released.
 #pragma once
 
 #include <stdlib.h>
@@ -14,8 +14,9 @@ namespace quev::common {
 
 class TempDir {
  public:
-  explicit TempDir(std::string_view prefix = "quev-test") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  explicit TempDir(std::string_view prefix = "quev-test", const std::filesystem::path& parent = {}) {
+    const std::filesystem::path under = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+    std::string tmpl = (under / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
   }
   ~TempDir() {

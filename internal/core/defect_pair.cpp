@@ -87,15 +87,27 @@ PaintedValues PaintStrokes(const LightScene& painted, const ChannelTransfer& t, 
         const detail::Window& win = wins[task.stroke];
         const double r = s.ChannelFactor(channel);
         const Point end = detail::strokeEnd(s);
+        const double ramp = s.Shape == ShapePolygon ? detail::polygonRamp(s) : 0;
         const int64_t ww = win.X1 - win.X0;
         task.value.assign(static_cast<size_t>((task.y1 - task.y0) * ww), 0.0);
         for (int64_t y = task.y0; y < task.y1; ++y) {
           double* row = task.value.data() + (y - task.y0) * ww;
-          for (int64_t x = win.X0; x < win.X1; ++x) {
-            const double v = detail::strokeWeight(static_cast<double>(x), static_cast<double>(y), end, s) * r;
+          const auto put = [&](int64_t x, double v) {
             // A weight that is not a number counts as none.
             if (v > 0) row[x - win.X0] = v;
+          };
+          const double fy = static_cast<double>(y);
+          if (s.Shape == ShapePolygon) {
+            // The row's shape weights first, into the row itself.
+            detail::polygonRow(s, ramp, fy).weights(win.X0, win.X1, row);
+            for (int64_t x = win.X0; x < win.X1; ++x) {
+              const double w = row[x - win.X0];
+              row[x - win.X0] = 0;
+              put(x, detail::finishWeight(w, static_cast<double>(x), fy, s) * r);
+            }
+            continue;
           }
+          for (int64_t x = win.X0; x < win.X1; ++x) put(x, detail::strokeWeight(static_cast<double>(x), fy, end, s, ramp) * r);
         }
       }
     });

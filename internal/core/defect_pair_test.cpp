@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "common/parallel.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/product.hpp"
 #include "core/rng.hpp"
+#include "core/stroke_geometry.hpp"
 #include "core/stroke_weight.hpp"
 
 namespace quev::core {
@@ -369,6 +371,60 @@ TEST(DefectPair, WarpedGoodSampleAndNoiseSeed) {
   GrayImage good = RenderGoodSample(sc, l, CameraBlue, GoodSampleNoise(n));
   EXPECT_EQ(good, RenderDefectPair(sc, l, CameraBlue, {}, {}, 1.5, 0.1, 704u).Test);
   EXPECT_NE(good, RenderDefectPair(sc, l, CameraBlue, {}, {}, 1.5, 0.1, n.Seed).Test);
+}
+
+// Polygon weights skip the lengths of edges beyond the soft edge; they must equal the weights
+// with every edge's length taken, bit for bit, also close to the edge's width and with
+// repeated points, points far away and points that are not numbers.
+TEST(PolygonWeight, SkippingFarEdgesEqualsEveryEdge) {
+  const auto everyEdge = [](const DefectStroke& s, double px, double py) {
+    const auto& pts = s.Points;
+    if (!detail::pointInPolygon(pts, px, py)) return 0.0;
+    const double ramp = detail::polygonRamp(s);
+    double d = distanceToSegment(px, py, pts.back().X, pts.back().Y, pts[0].X, pts[0].Y);
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+      d = std::min(d, distanceToSegment(px, py, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y));
+    return d >= ramp ? 1.0 : d / ramp;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<Point> pts;
+    double softness;
+  };
+  const Case cases[] = {
+      {"triangle", {{2, 3}, {61.5, 7.25}, {20, 50}}, 0.4},
+      {"concave", {{0, 0}, {60, 0}, {60, 60}, {30, 20}, {0, 60}}, 0.7},
+      {"repeated point", {{5, 5}, {5, 5}, {55, 9}, {40, 58}}, 1},
+      {"beyond the picture", {{-1e6, -3}, {1e6, -2}, {1e6, 1e6}, {-1e6, 1e6}}, 0.2},
+      {"not a number", {{5, 5}, {nan, 20}, {55, 9}, {40, 58}}, 0.5},
+      {"hair-thin edge", {{2, 3}, {61.5, 7.25}, {20, 50}}, 1e-9},
+      {"thin sliver", {{0, 10}, {1e5, 10.5}, {0, 11}}, 1},
+  };
+  for (const Case& c : cases) {
+    DefectStroke s;
+    s.Shape = ShapePolygon;
+    s.Points = c.pts;
+    s.Softness = c.softness;
+    const double ramp = detail::polygonRamp(s);
+    for (double y = -2; y < 64; y += 0.5) {
+      // Whole rows of pixels go by runs.
+      const detail::polygonRow row(s, ramp, y);
+      double weights[70];
+      row.weights(-3, 67, weights);
+      for (int64_t x = -3; x < 67; ++x) {
+        const double got = weights[x + 3], want = everyEdge(s, double(x), y);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.name << " row at " << x << "," << y;
+      }
+      for (double x = -2; x < 64; x += 0.25) {
+        const double want = everyEdge(s, x, y);
+        for (double got : {detail::polygonWeight(s, ramp, x, y), detail::polygonRow(s, ramp, y).weight(x)}) {
+          ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.name << " at " << x << "," << y << ": " << got
+                                                             << " against " << want;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -31,18 +31,30 @@ common::Result<LightScene> NewLightScene(const GrayImage& median, std::vector<ui
   }
   auto stats = MaterialStats(median, material);
   if (!stats) return common::Fail(stats.error());
+  return NewLightScene(median, std::move(material), *stats);
+}
+
+common::Result<LightScene> NewLightScene(const GrayImage& median, std::vector<uint8_t> material,
+                                         const MaterialStatSet& stats) {
+  if (median.Width < 0 || median.Height < 0 || material.size() != static_cast<size_t>(median.Width * median.Height) ||
+      median.Data.size() != material.size()) {
+    return common::Fail(common::Error("NewLightScene: size mismatch"));
+  }
   std::array<double, kMaterialCount> mean{};
-  for (int m = 0; m < kMaterialCount; ++m) mean[m] = (*stats)[m].Mean;
+  for (int m = 0; m < kMaterialCount; ++m) mean[m] = stats[m].Mean;
   LightScene scene;
   scene.Width = median.Width;
   scene.Height = median.Height;
   scene.Texture.resize(material.size());
   const uint8_t* px = median.Data.data();
-  for (size_t i = 0; i < material.size(); ++i) {
-    double mm = mean[material[i] & 3];
-    double f = mm != 0 ? static_cast<double>(px[i]) / mm : 1.0;
-    scene.Texture[i] = static_cast<float>(std::clamp(f, 0.0, 4.0));
-  }
+  const int64_t w = median.Width;
+  common::ParallelBatches(median.Height, 64, [&](int64_t y0, int64_t y1) {
+    for (size_t i = static_cast<size_t>(y0 * w), e = static_cast<size_t>(y1 * w); i < e; ++i) {
+      double mm = mean[material[i] & 3];
+      double f = mm != 0 ? static_cast<double>(px[i]) / mm : 1.0;
+      scene.Texture[i] = static_cast<float>(std::clamp(f, 0.0, 4.0));
+    }
+  });
   scene.Material = std::move(material);
   return scene;
 }

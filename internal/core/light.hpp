@@ -103,6 +103,9 @@ struct ReflectanceEstimate {
 
 // The scene takes the median's size and the material map; texture = grey / material mean.
 common::Result<LightScene> NewLightScene(const GrayImage& median, std::vector<uint8_t> material);
+// The same with the median's statistics under that map already taken.
+common::Result<LightScene> NewLightScene(const GrayImage& median, std::vector<uint8_t> material,
+                                         const MaterialStatSet& stats);
 
 double Irradiance(const LightSetting& light, int channel);
 ChannelTransfer NewChannelTransfer(const LightSetting& light, int channel);

@@ -37,4 +37,12 @@ common::Result<std::vector<uint8_t>> BuildMaterialMap(const GrayImage& metal, co
 // Count, mean and population deviation of the median's grey values per material.
 common::Result<MaterialStatSet> MaterialStats(const GrayImage& median, const std::vector<uint8_t>& material);
 
+// The material map of the layers and the median's statistics under it, in one pass over the rows.
+struct MaterialLayers {
+  std::vector<uint8_t> Map;
+  MaterialStatSet Stats;
+};
+common::Result<MaterialLayers> BuildMaterialLayers(const GrayImage& metal, const GrayImage& sr, const GrayImage& open,
+                                                   const GrayImage& median, uint8_t threshold);
+
 }  // namespace quev::core

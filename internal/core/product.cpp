@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "common/cpu.hpp"
 #include "common/parallel.hpp"
+#include "core/product_row.hpp"
 
 namespace quev::core {
 namespace {
@@ -15,9 +17,8 @@ struct MaterialConsts {
   double cell0 = 2, cell1 = 2, cell2 = 2;
 };
 
-// Used exactly as written: the normaliser of the octave sum and the square root of 3.
-constexpr double kOctaveNorm = 0.4914812432840138;
-constexpr double kSqrt3 = 1.7320508075688772;
+using detail::kOctaveNorm;
+using detail::kSqrt3;
 
 }  // namespace
 
@@ -45,6 +46,22 @@ double valueNoise(uint32_t seed, double x, double y, double cell) {
   double bottom = (c11 - c01) * wx + c01;
   return wy * (bottom - top) + top;
 }
+
+namespace detail {
+
+void ProductFinishScalar(const ProductFinish& f, const uint8_t* material, const double* octaves, float* texture,
+                         int64_t from, int64_t n) {
+  for (int64_t x = from; x < n; ++x) {
+    const int m = material[x] & 3;
+    double smooth = octaves[x] / kOctaveNorm * f.sigma[m] + 1;
+    double grain = ((hashGrain(x, f.y, f.grainSeed) * 2 - 1) * kSqrt3) * f.grain[m];
+    double v = (grain + smooth) * static_cast<double>(texture[x]);
+    v = v < 0 ? 0 : (v > 4 ? 4 : v);
+    texture[x] = static_cast<float>(v);
+  }
+}
+
+}  // namespace detail
 
 void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
   if (!options.Enabled || !(options.Strength > 0)) return;
@@ -87,6 +104,7 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       }
     }
   }
+  const bool avx2 = common::UseAvx2();
   common::ParallelBatches(scene.Height, 16, [&](int64_t y0, int64_t y1) {
     // valueNoise taken apart: per row the y terms of each material's three octaves, and per
     // octave the corner values of the current lattice cell, hashed again only when the pixel
@@ -99,6 +117,13 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       double c00 = 0, c10 = 0, c01 = 0, c11 = 0;
     };
     Octave oct[kMaterialCount][3];
+    std::vector<double> octaves(static_cast<size_t>(w));
+    detail::ProductFinish fin;
+    fin.grainSeed = g;
+    for (int m = 0; m < kMaterialCount; ++m) {
+      fin.sigma[m] = mc[m].sigma;
+      fin.grain[m] = mc[m].grain;
+    }
     for (int64_t y = y0; y < y1; ++y) {
       const double fy = static_cast<double>(y);
       for (int m = 0; m < kMaterialCount; ++m) {
@@ -117,9 +142,9 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
       }
       const uint8_t* mat = scene.Material.data() + y * w;
       float* tex = scene.Texture.data() + y * w;
+      // First each pixel's octave sum, then the rest, which the vector path takes four at a time.
       for (int64_t x = 0; x < w; ++x) {
         const int m = mat[x] & 3;
-        const MaterialConsts& c = mc[m];
         double n[3];
         for (int k = 0; k < 3; ++k) {
           Octave& o = oct[m][k];
@@ -136,12 +161,11 @@ void ApplyProductVariation(LightScene& scene, const ProductOptions& options) {
           double bottom = (o.c11 - o.c01) * col.wx + o.c01;
           n[k] = o.wy * (bottom - top) + top;
         }
-        double smooth = ((n[0] + 0.5 * n[1]) + 0.25 * n[2]) / kOctaveNorm * c.sigma + 1;
-        double grain = ((hashGrain(x, y, g) * 2 - 1) * kSqrt3) * c.grain;
-        double f = (grain + smooth) * static_cast<double>(tex[x]);
-        f = f < 0 ? 0 : (f > 4 ? 4 : f);
-        tex[x] = static_cast<float>(f);
+        octaves[static_cast<size_t>(x)] = (n[0] + 0.5 * n[1]) + 0.25 * n[2];
       }
+      fin.y = y;
+      const int64_t done = avx2 ? detail::ProductFinishAvx2(fin, mat, octaves.data(), tex, w) : 0;
+      detail::ProductFinishScalar(fin, mat, octaves.data(), tex, done, w);
     }
   });
 }

@@ -8,12 +8,23 @@
 
 namespace quev::core {
 
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+void offsetToSegment(double px, double py, double ax, double ay, double bx, double by, double& ex, double& ey) {
   double dx = bx - ax, dy = by - ay;
   double len = dy * dy + dx * dx;
-  if (len == 0) return std::hypot(px - ax, py - ay);
+  if (len == 0) {
+    ex = px - ax;
+    ey = py - ay;
+    return;
+  }
   double t = std::clamp(((py - ay) * dy + (px - ax) * dx) / len, 0.0, 1.0);
-  return std::hypot(px - (ax + dx * t), py - (ay + t * dy));
+  ex = px - (ax + dx * t);
+  ey = py - (ay + t * dy);
+}
+
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  double ex, ey;
+  offsetToSegment(px, py, ax, ay, bx, by, ex, ey);
+  return std::hypot(ex, ey);
 }
 
 StrokeBox StrokeBounds(const DefectStroke& s) {

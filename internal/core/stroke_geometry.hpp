@@ -25,5 +25,7 @@ double StrokeDistance(const DefectStroke& s, double x, double y);
 
 // Shared with the renderer.
 double distanceToSegment(double px, double py, double ax, double ay, double bx, double by);
+// The offset from the segment's nearest point to (px, py), whose length distanceToSegment is.
+void offsetToSegment(double px, double py, double ax, double ay, double bx, double by, double& ex, double& ey);
 
 }  // namespace quev::core

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/product.hpp"
 #include "core/stroke_geometry.hpp"
@@ -110,13 +111,50 @@ bool pointInPolygon(const std::vector<Point>& points, double px, double py) {
   return inside;
 }
 
-double polygonWeight(const DefectStroke& s, double px, double py) {
+namespace {
+
+// Takes edge i (0: the closing edge from the last point to the first, else from point i - 1 to
+// point i) into the nearest length d when its squared length is within far; false where that
+// is not a number.
+bool nearerEdge(const std::vector<Point>& pts, size_t i, double px, double py, double far, double& d) {
+  const Point& a = pts[i == 0 ? pts.size() - 1 : i - 1];
+  const Point& b = pts[i];
+  double ex, ey;
+  offsetToSegment(px, py, a.X, a.Y, b.X, b.Y, ex, ey);
+  const double q = ex * ex + ey * ey;
+  if (q > far) return true;
+  if (!(q <= far)) return false;
+  d = std::min(d, std::hypot(ex, ey));
+  return true;
+}
+
+}  // namespace
+
+double polygonRamp(const DefectStroke& s) {
+  Box box = strokeBounds(s);
+  return std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
+}
+
+double polygonWeight(const DefectStroke& s, double px, double py) { return polygonWeight(s, polygonRamp(s), px, py); }
+
+double polygonWeight(const DefectStroke& s, double ramp, double px, double py) {
   const auto& pts = s.Points;
   if (pts.size() < 3 || pts.size() > kMaxPolygonPoints || !pointInPolygon(pts, px, py)) return 0;
   if (s.Softness <= 0) return 1;
-  Box box = strokeBounds(s);
-  double ramp = std::max(0.5, 0.5 * std::min(box.W, box.H)) * s.Softness;
   if (ramp <= 0) return 1;
+  const size_t n = pts.size();
+  if (std::isfinite(ramp)) {
+    // Only edges nearer than the ramp change the weight, so only they need their length. An
+    // edge whose squared length exceeds the ramp's square by more than any rounding there and
+    // in hypot has a length of at least the ramp; the weight is then that of the nearest edge
+    // below the ramp, else 1, exactly as with every length taken.
+    const double far = ramp * ramp * (1 + 1e-9);
+    double d = std::numeric_limits<double>::infinity();
+    bool exact = true;
+    for (size_t i = 0; i < n && exact; ++i) exact = nearerEdge(pts, i, px, py, far, d);
+    // Not a number: the plain order of minima below decides.
+    if (exact) return d >= ramp ? 1 : d / ramp;
+  }
   double d = distanceToSegment(px, py, pts.back().X, pts.back().Y, pts[0].X, pts[0].Y);
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     d = std::min(d, distanceToSegment(px, py, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y));
@@ -132,6 +170,10 @@ double applyProfile(uint8_t profile, double w) {
 }
 
 double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
+  return strokeWeight(px, py, end, s, s.Shape == ShapePolygon ? polygonRamp(s) : 0);
+}
+
+double strokeWeight(double px, double py, Point end, const DefectStroke& s, double ramp) {
   double w;
   switch (s.Shape) {
     case ShapeRect:
@@ -142,11 +184,15 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
       w = ellipseWeight(s, px, py);
       break;
     case ShapePolygon:
-      w = polygonWeight(s, px, py);
+      w = polygonWeight(s, ramp, px, py);
       break;
     default:
       w = shapeWeight(distanceToShape(s.Shape, px, py, s.X, s.Y, end), s.Radius, s.Softness);
   }
+  return finishWeight(w, px, py, s);
+}
+
+double finishWeight(double w, double px, double py, const DefectStroke& s) {
   w = applyProfile(s.Profile, w);
   if (s.Grain > 0 && w > 0) {
     double u = hashGrain(static_cast<int64_t>(std::trunc(px)), static_cast<int64_t>(std::trunc(py)),
@@ -154,6 +200,101 @@ double strokeWeight(double px, double py, Point end, const DefectStroke& s) {
     w = std::max(0.0, (1 + s.Grain * (u * 2 - 1)) * w);
   }
   return w;
+}
+
+polygonRow::polygonRow(const DefectStroke& s, double ramp, double py) : s_(s), ramp_(ramp), py_(py) {
+  const auto& pts = s.Points;
+  valid_ = pts.size() >= 3 && pts.size() <= kMaxPolygonPoints;
+  if (!valid_) return;
+  // The crossings pointInPolygon finds on this row, with its expressions.
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const Point& a = pts[i];
+    const Point& b = pts[j];
+    if ((py < b.Y) != (py < a.Y)) crossings_.push_back((b.X - a.X) * (py - a.Y) / (b.Y - a.Y) + a.X);
+  }
+  far_ = ramp * ramp * (1 + 1e-9);
+  if (!std::isfinite(ramp) || !(ramp > 0)) return;
+  // Per edge, the pixels of this row whose distance to the edge's line is at most the ramp (with
+  // room for rounding): the segment is no nearer than its line, so only these need its length.
+  const double reach = std::sqrt(far_) * (1 + 1e-6);
+  const double inf = std::numeric_limits<double>::infinity();
+  const size_t n = pts.size();
+  near_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i == 0 ? n - 1 : i - 1];
+    const Point& b = pts[i];
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len = std::sqrt(dx * dx + dy * dy), t = reach * len;
+    const double c = (py - a.Y) * dx;  // the line's distance times len is |(px - a.X) * dy - c|
+    Span& sp = near_[i];
+    if (!std::isfinite(len) || !std::isfinite(c) || !std::isfinite(a.X)) {
+      sp = {-inf, inf};
+    } else if (dy == 0) {
+      sp = std::fabs(c) > t * (1 + 1e-9) ? Span{inf, -inf} : Span{-inf, inf};
+    } else {
+      double lo = a.X + (c - t) / dy, hi = a.X + (c + t) / dy;
+      if (lo > hi) std::swap(lo, hi);
+      const double room = 1e-9 * (std::fabs(a.X) + (std::fabs(c) + t) / std::fabs(dy)) + 1e-9;
+      sp = {lo - room, hi + room};
+    }
+  }
+  // For whole rows: the crossings in order and the union of the edges' spans.
+  sorted_ = crossings_;
+  std::sort(sorted_.begin(), sorted_.end());
+  runs_ = true;
+  for (double c : sorted_) runs_ = runs_ && !std::isnan(c);
+  std::vector<Span> spans = near_;
+  for (const Span& sp : spans) runs_ = runs_ && !std::isnan(sp.lo) && !std::isnan(sp.hi);
+  if (!runs_) return;
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  for (const Span& sp : spans) {
+    if (!(sp.lo <= sp.hi)) continue;
+    if (!merged_.empty() && sp.lo <= merged_.back().hi) merged_.back().hi = std::max(merged_.back().hi, sp.hi);
+    else merged_.push_back(sp);
+  }
+}
+
+void polygonRow::weights(int64_t x0, int64_t x1, double* out) const {
+  if (!valid_) {
+    std::fill(out, out + (x1 - x0), 0.0);
+    return;
+  }
+  if (!runs_) {
+    for (int64_t x = x0; x < x1; ++x) out[x - x0] = weight(static_cast<double>(x));
+    return;
+  }
+  // A pixel outside every edge's span has no edge within the ramp: its weight is 1 inside the
+  // polygon and 0 outside, by the parity of the crossings to its right.
+  size_t ci = 0, si = 0;
+  for (int64_t x = x0; x < x1; ++x) {
+    const double px = static_cast<double>(x);
+    while (ci < sorted_.size() && !(px < sorted_[ci])) ++ci;
+    while (si < merged_.size() && merged_[si].hi < px) ++si;
+    if (si < merged_.size() && merged_[si].lo <= px) {
+      out[x - x0] = weight(px);
+      continue;
+    }
+    out[x - x0] = (sorted_.size() - ci) % 2 == 1 ? 1.0 : 0.0;
+  }
+}
+
+double polygonRow::weight(double px) const {
+  if (!valid_) return 0;
+  bool inside = false;
+  for (double c : crossings_)
+    if (px < c) inside = !inside;
+  if (!inside) return 0;
+  if (s_.Softness <= 0) return 1;
+  if (ramp_ <= 0) return 1;
+  if (near_.empty()) return polygonWeight(s_, ramp_, px, py_);
+  const auto& pts = s_.Points;
+  const size_t n = pts.size();
+  double d = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < n; ++i) {
+    if (!(px >= near_[i].lo && px <= near_[i].hi)) continue;
+    if (!nearerEdge(pts, i, px, py_, far_, d)) return polygonWeight(s_, ramp_, px, py_);
+  }
+  return d >= ramp_ ? 1 : d / ramp_;
 }
 
 double applyAmplitude(double v, double w, const DefectStroke& s) {

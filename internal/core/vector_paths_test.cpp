@@ -10,6 +10,7 @@
 #include "core/ncc.hpp"
 #include "core/ncc_grid.hpp"
 #include "core/noise.hpp"
+#include "core/product.hpp"
 #include "core/realign.hpp"
 #include "core/render_fixtures_test.hpp"
 #include "core/warp.hpp"
@@ -116,6 +117,28 @@ TEST(VectorPaths, RenderEqualsPlain) {
   SameAtEveryLevel("render", [](Size s) {
     return RenderChannel(testing::BlockScene(s.w, s.h), DefaultCaptureLight(), CameraGreen);
   });
+}
+
+// Every material on every row, values above 3 in the map, textures past both clamps, and a
+// second seed and strength.
+TEST(VectorPaths, ProductVariationEqualsPlain) {
+  for (uint32_t seed : {1u, 977u}) {
+    SameAtEveryLevel("product variation seed " + std::to_string(seed), [&](Size s) {
+      const GrayImage img = testing::NoiseImage(s.w, s.h, seed);
+      LightScene scene;
+      scene.Width = s.w;
+      scene.Height = s.h;
+      for (uint8_t v : img.Data) {
+        scene.Material.push_back(static_cast<uint8_t>(v % 7));
+        scene.Texture.push_back(static_cast<float>(v) / 60.f - 0.2f);
+      }
+      ProductOptions o = DefaultProductOptions();
+      o.Seed = seed;
+      o.Strength = seed == 1 ? 1 : 7.5;
+      ApplyProductVariation(scene, o);
+      return scene.Texture;
+    });
+  }
 }
 
 TEST(VectorPaths, NccGridEqualsPlain) {

@@ -1,4 +1,5 @@
-// Loading one model: four concurrent image reads, the material map, light scene and statistics.
+// Loading one model: four concurrent image reads, then the material map with its statistics in one
+// pass, the light scene and its product variation.
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -39,24 +40,20 @@ common::Result<std::shared_ptr<const Scene>> LoadScene(const ModelInfo& info) {
   scene->Median = std::move(*images[3]);
   const core::GrayImage& median = scene->Median;
 
-  auto map = core::BuildMaterialMap(metal, sr, open, core::kDefaultLayerThreshold);
-  if (!map) return common::Fail(map.error());
-  if (static_cast<int64_t>(map->size()) != median.Width * median.Height) {
-    return common::Fail(common::Errorf("MEDIAN {}x{} does not match layers", median.Width, median.Height));
-  }
-  auto light = core::NewLightScene(median, *map);
+  auto layers = core::BuildMaterialLayers(metal, sr, open, median, core::kDefaultLayerThreshold);
+  if (!layers) return common::Fail(layers.error());
+  const core::MaterialStatSet stats = layers->Stats;
+  auto light = core::NewLightScene(median, std::move(layers->Map), stats);
   if (!light) return common::Fail(light.error());
   scene->Product = core::DefaultProductOptions();
   core::ApplyProductVariation(*light, scene->Product);
-  auto stats = core::MaterialStats(median, *map);
-  if (!stats) return common::Fail(stats.error());
 
   scene->Info = info;
   scene->W = median.Width;
   scene->H = median.Height;
-  scene->Material = std::move(*map);
+  scene->Material = light->Material;
   scene->Light = std::move(*light);
-  scene->Stats = *stats;
+  scene->Stats = stats;
   if (!info.AlignSpec.empty()) {
     // A missing or broken alignment-box file only leaves the scene without machine boxes.
     if (auto text = common::ReadFile(info.AlignSpec, kMaxAlignSpecBytes); text) {

@@ -32,6 +32,13 @@ class Backend {
   // Linear-filtered RGBA8 texture from w*h*4 bytes; nullptr when it cannot be made.
   virtual TextureID CreateTexture(const uint8_t* rgba, int w, int h) = 0;
   virtual void DeleteTexture(TextureID tex) = 0;
+  // A w x h texture whose pixels come later through UploadRows; nullptr when it cannot be made
+  // (a side over the driver's limit, no memory). Rows not yet uploaded hold nothing defined.
+  virtual TextureID CreateEmptyTexture(int w, int h) = 0;
+  // Fills rows [y, y + rows) of a texture from CreateEmptyTexture with rows * w * 4 bytes
+  // (row y first). False when the texture is not such a one, the rows lie outside it or the
+  // driver refuses; the texture then stays as it was.
+  virtual bool UploadRows(TextureID tex, int y, int rows, const uint8_t* rgba) = 0;
 
   virtual void SetClearColor(float r, float g, float b) = 0;
   virtual void RequestClose() = 0;
@@ -62,6 +69,13 @@ class Backend {
   virtual std::expected<RGBFrame, common::Error> ReadBackBuffer() = 0;
   // Runs frame() once per frame until a close is requested.
   virtual void Run(const std::function<void()>& frame) = 0;
+
+  // Off (the default): every frame is drawn. On: after a frame the loop sleeps until an input
+  // or window event or the earliest RedrawWithin of that frame, and draws nothing meanwhile;
+  // a few frames still follow each event, for the GUI to settle.
+  virtual void SetIdleWait(bool on) = 0;
+  // Called during a frame: the next frame is wanted at most s seconds from now (0: at once).
+  virtual void RedrawWithin(double s) = 0;
 };
 
 }  // namespace quev::ui

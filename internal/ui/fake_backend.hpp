@@ -13,11 +13,19 @@ class FakeBackend : public Backend {
  public:
   struct Texture {
     int W = 0, H = 0;
-    std::vector<uint8_t> Pix;
+    std::vector<uint8_t> Pix;  // empty for a banded texture while keepPixels is off
+    bool banded = false;       // made by CreateEmptyTexture
+  };
+  // One UploadRows call as it reached the layer.
+  struct Band {
+    TextureID tex = nullptr;
+    int y = 0, rows = 0;
   };
 
   TextureID CreateTexture(const uint8_t* rgba, int w, int h) override;
   void DeleteTexture(TextureID tex) override;
+  TextureID CreateEmptyTexture(int w, int h) override;
+  bool UploadRows(TextureID tex, int y, int rows, const uint8_t* rgba) override;
   void SetClearColor(float r, float g, float b) override;
   void RequestClose() override { closeRequested = true; }
   bool CloseRequested() const override { return closeRequested; }
@@ -39,6 +47,8 @@ class FakeBackend : public Backend {
   std::expected<RGBFrame, common::Error> ReadBackBuffer() override;
   // Runs frame() until a close is requested or maxFrames frames have run.
   void Run(const std::function<void()>& frame) override;
+  void SetIdleWait(bool on) override { idleWait = on; }
+  void RedrawWithin(double s) override;
 
   // The live texture tex, or none.
   const Texture* Find(TextureID tex) const {
@@ -49,6 +59,13 @@ class FakeBackend : public Backend {
   // Recorded state, open for tests.
   std::map<TextureID, Texture> textures;  // live textures
   int created = 0, deleted = 0;
+  std::vector<Band> bands;  // every accepted band, in order
+  // A hash of the pixels (and size) of each texture CreateTexture made, in order.
+  std::vector<size_t> uploads;
+  bool keepPixels = true;   // off: bands are recorded, their pixels not copied (large benches)
+  int failBandsAfter = -1;  // from 0 on: that many more bands succeed, the later ones fail
+  bool idleWait = false;
+  double redrawWithin = -1;  // the smallest RedrawWithin since the last frame began; -1 none
   size_t maxTexturePixels = size_t(16384) * 16384;  // larger uploads give no texture
   float clear[3] = {0, 0, 0};
   bool closeRequested = false;

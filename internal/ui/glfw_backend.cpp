@@ -127,7 +127,7 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
 GlfwBackend::~GlfwBackend() {
   if (win_ != nullptr) {
     glfwMakeContextCurrent(win_);
-    for (GLuint t : live_) glDeleteTextures(1, &t);
+    for (const auto& [t, info] : live_) glDeleteTextures(1, &t);
     live_.clear();
   }
   if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
@@ -142,7 +142,15 @@ GlfwBackend::~GlfwBackend() {
 }
 
 TextureID GlfwBackend::CreateTexture(const uint8_t* rgba, int w, int h) {
-  if (rgba == nullptr || w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_) return nullptr;
+  if (rgba == nullptr) return nullptr;
+  return newTexture(w, h, rgba, false);
+}
+
+TextureID GlfwBackend::CreateEmptyTexture(int w, int h) { return newTexture(w, h, nullptr, true); }
+
+// A texture with its storage; rgba fills it, or nullptr leaves it for bands.
+TextureID GlfwBackend::newTexture(int w, int h, const uint8_t* rgba, bool banded) {
+  if (w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_) return nullptr;
   while (glGetError() != GL_NO_ERROR) {
   }
   GLint previous = 0;
@@ -164,8 +172,27 @@ TextureID GlfwBackend::CreateTexture(const uint8_t* rgba, int w, int h) {
     glDeleteTextures(1, &t);
     return nullptr;
   }
-  live_.insert(t);
+  live_[t] = texture{w, h, banded};
   return reinterpret_cast<TextureID>(static_cast<uintptr_t>(t));
+}
+
+bool GlfwBackend::UploadRows(TextureID tex, int y, int rows, const uint8_t* rgba) {
+  auto t = static_cast<GLuint>(reinterpret_cast<uintptr_t>(tex));
+  auto it = live_.find(t);
+  if (it == live_.end() || !it->second.banded || rgba == nullptr) return false;
+  const texture& info = it->second;
+  if (y < 0 || rows <= 0 || rows > info.h - y) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, info.w, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+  return ok;
 }
 
 void GlfwBackend::DeleteTexture(TextureID tex) {
@@ -326,8 +353,10 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     contextHookRan_ = true;
     if (contextHook_) contextHook_();  // before the first frame builds the font atlas
   }
+  bool eventful = true;
   while (glfwWindowShouldClose(win_) != GLFW_TRUE) {
     glfwPollEvents();
+    eventful = eventful || !input_.empty();
     feedInput();
     noteTyped();
     // Characters met in the last frame that the atlas lacked: rebuilt and uploaded between frames.
@@ -344,6 +373,7 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     }
     if (ignoreInput_) ClearInput(ImGui::GetIO());
     ImGui::NewFrame();
+    wantAt_ = -1;
     frame();
     ImGui::Render();
     int fw = 0, fh = 0;
@@ -355,7 +385,40 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     if (afterRender_) afterRender_();
     glfwSwapBuffers(win_);
     Pace();
+    if (!idleWait_ || glfwWindowShouldClose(win_) == GLFW_TRUE) continue;  // a close asked for ends the loop now
+    if (eventful) settle_ = kSettleFrames;
+    eventful = false;
+    if (settle_ > 0) {
+      --settle_;
+      continue;
+    }
+    if (wantAt_ >= 0 && wantAt_ <= glfwGetTime()) continue;
+    eventful = waitForFrame();
   }
+}
+
+void GlfwBackend::RedrawWithin(double s) {
+  const double at = glfwGetTime() + std::max(s, 0.0);
+  if (wantAt_ < 0 || at < wantAt_) wantAt_ = at;
+}
+
+bool GlfwBackend::waitForFrame() {
+  const double now = glfwGetTime();
+  double until = now + kMaxIdleWait;
+  if (wantAt_ >= 0) until = std::min(until, wantAt_);
+  glfwGetCursorPos(win_, &cursorX_, &cursorY_);
+  int w0 = 0, h0 = 0;
+  glfwGetFramebufferSize(win_, &w0, &h0);
+  // Events that change nothing shown (a property of the window, say) end the wait too: the frame
+  // they cost is cheap, a missed one would leave a stale picture.
+  glfwWaitEventsTimeout(std::max(until - now, 0.0));
+  if (!input_.empty() || glfwWindowShouldClose(win_) == GLFW_TRUE) return true;
+  double x = 0, y = 0;
+  glfwGetCursorPos(win_, &x, &y);
+  int w1 = 0, h1 = 0;
+  glfwGetFramebufferSize(win_, &w1, &h1);
+  if (x != cursorX_ || y != cursorY_ || w1 != w0 || h1 != h0) return true;
+  return glfwGetTime() < until - 1e-3;  // woken early: some other event came
 }
 
 }  // namespace quev::ui

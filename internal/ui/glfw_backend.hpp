@@ -6,7 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "common/error.hpp"
 #include "ui/backend.hpp"
@@ -38,6 +38,8 @@ class GlfwBackend final : public Backend {
 
   TextureID CreateTexture(const uint8_t* rgba, int w, int h) override;
   void DeleteTexture(TextureID tex) override;
+  TextureID CreateEmptyTexture(int w, int h) override;
+  bool UploadRows(TextureID tex, int y, int rows, const uint8_t* rgba) override;
   void SetClearColor(float r, float g, float b) override;
   void RequestClose() override;
   bool CloseRequested() const override;
@@ -58,6 +60,14 @@ class GlfwBackend final : public Backend {
   void SetTargetFPS(double fps) override { fps_ = fps; }
   std::expected<RGBFrame, common::Error> ReadBackBuffer() override;
   void Run(const std::function<void()>& frame) override;
+  void SetIdleWait(bool on) override { idleWait_ = on; }
+  void RedrawWithin(double s) override;
+
+  // Frames after an input or window event that are drawn whatever the pages want: the GUI
+  // settles hover, layout and popups over the next frames.
+  static constexpr int kSettleFrames = 3;
+  // The longest sleep without any wish or event: a slow refresh of whatever nobody asked for.
+  static constexpr double kMaxIdleWait = 2.0;
 
   // Textures made and not yet deleted.
   size_t LiveTextures() const { return live_.size(); }
@@ -68,6 +78,9 @@ class GlfwBackend final : public Backend {
  private:
   GlfwBackend() = default;
   void Pace();
+  TextureID newTexture(int w, int h, const uint8_t* rgba, bool banded);
+  // Sleeps as SetIdleWait describes; returns whether an event ended the sleep.
+  bool waitForFrame();
   void noteTyped();
   // Input as GLFW reports it, queued so that each frame sees at most one change of a key or a
   // button: a press and its release within one frame land in two frames.
@@ -96,7 +109,15 @@ class GlfwBackend final : public Backend {
   int swapInterval_ = 1;
   int maxTexture_ = 0;
   int glVersion_ = 0;
-  std::unordered_set<unsigned> live_;
+  struct texture {
+    int w = 0, h = 0;
+    bool banded = false;
+  };
+  std::unordered_map<unsigned, texture> live_;
+  bool idleWait_ = false;
+  double wantAt_ = -1;  // glfwGetTime of the earliest wished frame; -1 none
+  int settle_ = 0;
+  double cursorX_ = 0, cursorY_ = 0;
   int64_t nextFrameNS_ = 0;
   bool ignoreInput_ = false;
 };

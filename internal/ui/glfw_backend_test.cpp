@@ -9,6 +9,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -212,11 +213,12 @@ TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
       pix.assign(bytes, uint8_t(i));
       auto t0 = Clock::now();
       viewer.SetImage(tw, th, std::move(pix));
+      while (viewer.Uploading()) viewer.Pump();
       glFinish();
       totalMS += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       ASSERT_TRUE(viewer.HasImage()) << i;
-      made.push_back(viewer.Texture());
-      EXPECT_EQ(w.LiveTextures(), 1u) << i;
+      for (const auto& st : viewer.Strips()) made.push_back(st.Tex);
+      EXPECT_EQ(w.LiveTextures(), viewer.Strips().size()) << i;
     }
     viewer.Clear();
     EXPECT_EQ(w.LiveTextures(), 0u);
@@ -237,6 +239,73 @@ TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
   for (const auto& c : refused) EXPECT_EQ(w.CreateTexture(c.data, c.w, c.h), nullptr) << c.w << "x" << c.h;
   EXPECT_EQ(w.LiveTextures(), 0u);
   w.DeleteTexture(reinterpret_cast<TextureID>(uintptr_t(12345)));  // not ours: ignored
+}
+
+// A large picture goes up in bands within the frame budget and arrives whole; what is left mid-way
+// (the window resized, the viewer gone) leaves no texture behind.
+TEST_F(GlfwLayer, BandedUploadsArriveWholeAndLeaveNothingBehind) {
+  GlfwBackend& w = Open({320, 240, "bands", true});
+  const int tw = 5860, th = 4020;
+  const size_t bytes = size_t(tw) * th * 4;
+  std::vector<uint8_t> src(bytes);
+  for (size_t i = 0; i < bytes; ++i) src[i] = uint8_t(i * 2654435761u >> 13);
+  std::vector<double> pumps;
+  {
+    Viewer viewer(&w);
+    std::vector<uint8_t> copy = src;
+    const auto s0 = Clock::now();
+    viewer.SetImage(tw, th, std::move(copy));
+    viewer.Pump();
+    glFinish();
+    pumps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
+    std::printf("hand-over of a %dx%d picture with its first frame of upload: %.1f ms\n", tw, th, pumps.back());
+    pumps.clear();
+    while (viewer.Uploading()) {
+      if (pumps.size() == 1) w.SetSize(400, 300);  // the window resized mid-upload
+      const auto t0 = Clock::now();
+      viewer.Pump();
+      glFinish();
+      pumps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    ASSERT_TRUE(viewer.HasImage());
+    const size_t strips = viewer.Strips().size();
+    EXPECT_GT(strips, 1u);
+    EXPECT_EQ(w.LiveTextures(), strips);
+    // Each strip holds its rows and the neighbours beyond its seams.
+    const size_t row = size_t(tw) * 4;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const auto& st : viewer.Strips()) {
+      std::vector<uint8_t> got(row * size_t(st.TH));
+      glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<uintptr_t>(st.Tex)));
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), src.begin() + ptrdiff_t(size_t(st.T0) * row))) << st.Y0;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    viewer.SetImage(tw, th, std::vector<uint8_t>(src));
+    viewer.Pump();
+    ASSERT_TRUE(viewer.Uploading());
+    EXPECT_GT(w.LiveTextures(), strips) << "the shown picture and the one on its way";
+  }
+  EXPECT_EQ(w.LiveTextures(), 0u) << "the viewer gone mid-upload";
+  std::sort(pumps.begin(), pumps.end());
+  std::printf("%dx%d in %zu frames of upload: median %.1f ms, longest %.1f ms\n", tw, th, pumps.size(),
+              pumps[pumps.size() / 2], pumps.back());
+  EXPECT_GE(pumps.size(), 2u) << "more than one frame of upload";
+
+  // Bands that do not fit the texture, or a texture not made for bands, are refused.
+  TextureID t = w.CreateEmptyTexture(4, 4);
+  ASSERT_NE(t, nullptr);
+  const uint8_t px[4 * 4 * 4] = {};
+  EXPECT_TRUE(w.UploadRows(t, 0, 4, px));
+  EXPECT_FALSE(w.UploadRows(t, 2, 3, px));
+  EXPECT_FALSE(w.UploadRows(t, -1, 1, px));
+  TextureID whole = w.CreateTexture(px, 4, 4);
+  EXPECT_FALSE(w.UploadRows(whole, 0, 1, px));
+  EXPECT_EQ(w.CreateEmptyTexture(w.MaxTextureSize() + 1, 1), nullptr);
+  w.DeleteTexture(t);
+  w.DeleteTexture(whole);
+  EXPECT_EQ(w.LiveTextures(), 0u);
 }
 
 TEST_F(GlfwLayer, SizeLimitsShowInTheSizeHints) {
@@ -329,6 +398,62 @@ TEST_F(GlfwLayer, PacesWithVerticalSyncWhereTheSwapDoesNotWait) {
   std::printf("%d frames in %.2f s: %.1f per second, %.3f s of CPU time\n", frames, s, fps, cpu);
   EXPECT_LE(fps, 65);
   EXPECT_LT(cpu, 0.5);
+}
+
+// With the idle wait on, frames come only for an event or a wish: a second without either draws
+// the settling frames and no more, a wish is kept, and a pointer move wakes the loop at once.
+TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
+  GlfwBackend& w = Open({320, 240, "idle", true});
+  w.SetSwapInterval(0);
+  w.SetIdleWait(true);
+  const double kMaxWait = GlfwBackend::kMaxIdleWait;
+  int frames = 0, idleFrames = 0, wished = 0;
+  double moveGap = -1;
+  Clock::time_point t0, moved, closed;
+  timespec cpu0{}, cpu1{};
+  enum { idle, wishing, moving, done } phase = idle;
+  w.Run([&] {
+    if (frames++ == 0) t0 = Clock::now();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    switch (phase) {
+      case idle:
+        if (s < 1.0) {
+          ++idleFrames;
+          if (idleFrames == GlfwBackend::kSettleFrames + 1) clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+          w.RedrawWithin(1.0 - s);
+          break;
+        }
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        phase = wishing;
+        [[fallthrough]];
+      case wishing:
+        if (++wished < 5) {
+          w.RedrawWithin(0.01);
+          break;
+        }
+        phase = moving;
+        XWarpPointer(x_, 0, Window(w.NativeWindow()), 0, 0, 0, 0, 40 + frames, 30);
+        XFlush(x_);
+        moved = Clock::now();
+        break;
+      case moving:
+        moveGap = std::chrono::duration<double>(Clock::now() - moved).count();
+        phase = done;
+        w.RequestClose();
+        closed = Clock::now();
+        break;
+      case done: break;
+    }
+  });
+  const double closing = std::chrono::duration<double>(Clock::now() - closed).count();
+  EXPECT_LT(closing, kMaxWait / 2) << "a close asked for ends the loop without a wait";
+  const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+  std::printf("idle second: %d frames, %.3f s of CPU time after the settling frames; pointer move drawn after %.1f ms\n",
+              idleFrames, cpu, moveGap * 1e3);
+  EXPECT_LE(idleFrames, GlfwBackend::kSettleFrames + 2);
+  EXPECT_EQ(wished, 5);
+  EXPECT_GE(moveGap, 0);
+  EXPECT_LT(moveGap, kMaxWait / 2) << "the move, not the longest wait, ended the sleep";
 }
 
 // The renderer may use vertex offsets only where the context has them (3.2).

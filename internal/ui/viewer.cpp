@@ -2,6 +2,7 @@
 #include "ui/viewer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ui/rgba_pool.hpp"
@@ -19,28 +20,111 @@ constexpr float kRightClickSlop = 4;
 
 Viewer::Viewer(Backend* be) : be_(be) {}
 
-Viewer::~Viewer() { dropTexture(); }
+Viewer::~Viewer() {
+  dropPending();
+  dropTexture();
+}
 
 std::unique_ptr<Viewer> NewViewer(Backend* be) { return std::make_unique<Viewer>(be); }
 
 void Viewer::dropTexture() {
-  if (tex_ != nullptr && be_ != nullptr) be_->DeleteTexture(tex_);
-  tex_ = nullptr;
+  if (be_ != nullptr)
+    for (const Strip& st : shown_)
+      if (st.Tex != nullptr) be_->DeleteTexture(st.Tex);
+  shown_.clear();
 }
 
-void Viewer::SetImage(int w, int h, std::vector<uint8_t>&& rgba) {
-  dropTexture();
-  if (w > 0 && h > 0 && be_ != nullptr) {
-    const uint64_t need = uint64_t(w) * uint64_t(h) * 4;  // below 2^64 for int sizes
-    if (rgba.size() >= need) tex_ = be_->CreateTexture(rgba.data(), w, h);
+void Viewer::dropPending() {
+  if (be_ != nullptr)
+    for (const Strip& st : pending_.strips)
+      if (st.Tex != nullptr) be_->DeleteTexture(st.Tex);
+  PutRGBA(std::move(pending_.rgba));
+  pending_ = pendingUpload{};
+}
+
+namespace {
+
+// Strips of about kStripBytes, each holding one row of its neighbours beyond its own rows.
+std::vector<Viewer::Strip> PlanStrips(int w, int h) {
+  const int rows = int(std::clamp<size_t>(Viewer::kStripBytes / (size_t(w) * 4), 16, size_t(h)));
+  std::vector<Viewer::Strip> out;
+  for (int y = 0; y < h; y += rows) {
+    Viewer::Strip s;
+    s.Y0 = y;
+    s.Y1 = std::min(y + rows, h);
+    s.T0 = std::max(s.Y0 - 1, 0);
+    s.TH = std::min(s.Y1 + 1, h) - s.T0;
+    out.push_back(s);
   }
-  if (w != imgW_ || h != imgH_) needFit_ = true;
+  return out;
+}
+
+}  // namespace
+
+void Viewer::SetImage(int w, int h, std::vector<uint8_t>&& rgba) {
+  dropPending();  // replaced before its last band: the newer picture starts over
+  const bool sameSize = w == imgW_ && h == imgH_;
+  if (!sameSize) needFit_ = true;
   imgW_ = w;
   imgH_ = h;
-  PutRGBA(std::move(rgba));
+  const bool fits = w > 0 && h > 0 && rgba.size() >= uint64_t(w) * uint64_t(h) * 4;  // no overflow for int sizes
+  if (!fits || be_ == nullptr || int64_t(w) * h < kBandPixels) {
+    dropTexture();
+    if (fits && be_ != nullptr)
+      if (TextureID t = be_->CreateTexture(rgba.data(), w, h)) shown_.push_back(Strip{t, 0, h, 0, h});
+    PutRGBA(std::move(rgba));
+    return;
+  }
+  if (!sameSize) dropTexture();  // an old picture of another size does not stand in
+  pending_ = pendingUpload{w, h, PlanStrips(w, h), 0, 0, std::move(rgba)};
+}
+
+void Viewer::Pump() {
+  if (pending_.strips.empty() || be_ == nullptr) return;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const size_t stride = size_t(pending_.w) * 4;
+  // The driver refused: no half picture stays, the canvas shows its background.
+  auto fail = [this] {
+    dropPending();
+    dropTexture();
+  };
+  int bands = 0;
+  while (pending_.at < pending_.strips.size()) {
+    const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double left = budget_.Ms - spent;
+    if (bands > 0 && (left <= 0 || (budget_.MaxBands > 0 && bands >= budget_.MaxBands))) break;
+    Strip& st = pending_.strips[pending_.at];
+    if (st.Tex == nullptr) {
+      st.Tex = be_->CreateEmptyTexture(pending_.w, st.TH);
+      if (st.Tex == nullptr) return fail();  // over the driver's limit, or no memory
+    }
+    // As many rows as the measured speed fits in what is left of the budget.
+    double fit = std::max(budget_.Ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0.0) *
+                 bytesPerMs_ / double(stride);
+    if (budget_.BandBytes > 0) fit = double(budget_.BandBytes / stride);
+    const int rows = int(std::clamp(fit, 1.0, double(st.TH - pending_.done)));
+    const auto t0 = Clock::now();
+    const uint8_t* src = pending_.rgba.data() + size_t(st.T0 + pending_.done) * stride;
+    if (!be_->UploadRows(st.Tex, pending_.done, rows, src)) return fail();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (ms > 0.05) bytesPerMs_ = double(rows) * double(stride) / ms;
+    pending_.done += rows;
+    if (pending_.done == st.TH) {
+      ++pending_.at;
+      pending_.done = 0;
+    }
+    ++bands;
+  }
+  if (pending_.at < pending_.strips.size()) return;
+  dropTexture();
+  shown_ = std::move(pending_.strips);
+  pending_.strips.clear();
+  dropPending();
 }
 
 void Viewer::Clear() {
+  dropPending();
   dropTexture();
   imgW_ = imgH_ = 0;
   needFit_ = true;
@@ -184,10 +268,30 @@ void Viewer::Draw(const OverlayFn& overlay, const PointerFn& pointer) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 max(origin_.x + size_.x, origin_.y + size_.y);
   dl->PushClipRect(origin_, max, false);
-  dl->AddRectFilled(origin_, max, themePalette.viewerBg);
-  if (tex_ != nullptr) {
-    const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
-    dl->AddImage(tex_, p0, ImVec2(p0.x + imgW_ * zoom_, p0.y + imgH_ * zoom_));
+  const ImVec2 p0(origin_.x + panX_, origin_.y + panY_);
+  const float x1 = p0.x + imgW_ * zoom_;
+  if (shown_.empty()) {
+    dl->AddRectFilled(origin_, max, themePalette.viewerBg);
+  } else {
+    // Pictures are opaque: the background goes only where the picture leaves the canvas bare.
+    const ImVec2 a(std::clamp(p0.x, origin_.x, max.x), std::clamp(p0.y, origin_.y, max.y));
+    const ImVec2 b(std::clamp(x1, origin_.x, max.x), std::clamp(p0.y + imgH_ * zoom_, origin_.y, max.y));
+    auto fill = [dl](ImVec2 lo, ImVec2 hi) {
+      if (lo.x < hi.x && lo.y < hi.y) dl->AddRectFilled(lo, hi, themePalette.viewerBg);
+    };
+    fill(origin_, ImVec2(max.x, a.y));
+    fill(ImVec2(origin_.x, b.y), max);
+    fill(ImVec2(origin_.x, a.y), ImVec2(a.x, b.y));
+    fill(ImVec2(b.x, a.y), ImVec2(max.x, b.y));
+  }
+  if (!shown_.empty()) {
+    // Each strip draws its own rows only; those wholly outside the canvas are left out.
+    for (const Strip& st : shown_) {
+      const float y0 = p0.y + st.Y0 * zoom_, y1 = p0.y + st.Y1 * zoom_;
+      if (y1 < origin_.y || y0 > max.y) continue;
+      const float v0 = float(st.Y0 - st.T0) / float(st.TH), v1 = float(st.Y1 - st.T0) / float(st.TH);
+      dl->AddImage(st.Tex, ImVec2(p0.x, y0), ImVec2(x1, y1), ImVec2(0, v0), ImVec2(1, v1));
+    }
   }
   if (overlay && imgW_ > 0) {
     Overlay o{dl, this, origin_, max};

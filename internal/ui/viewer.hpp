@@ -89,6 +89,29 @@ class Viewer {
  public:
   static constexpr float kMinZoom = 0.005f;
   static constexpr float kMaxZoom = 64.0f;
+  // Pictures of at least this many pixels reach the window layer in bands over several frames,
+  // as horizontal strips of textures of about kStripBytes each: making a texture costs about
+  // as much as filling it, so neither happens for the whole picture in one frame.
+  static constexpr int64_t kBandPixels = int64_t(1) << 20;
+  static constexpr size_t kStripBytes = size_t(4) << 20;
+
+  // One texture of a shown picture: it draws image rows [Y0, Y1) and holds rows [T0, T0 + TH),
+  // one more above and below where the picture goes on, so that filtering across the seam
+  // reads the same neighbours as one texture would.
+  struct Strip {
+    TextureID Tex = nullptr;
+    int Y0 = 0, Y1 = 0, T0 = 0, TH = 0;
+  };
+
+  // How much of a banded upload one frame does: bands until Ms milliseconds of upload have
+  // passed (the first band always), and no more than MaxBands bands when that is positive.
+  // A band holds BandBytes when that is positive, else what the measured speed fits in the
+  // time left.
+  struct UploadBudget {
+    double Ms = 4;
+    int MaxBands = 0;
+    size_t BandBytes = 0;
+  };
 
   explicit Viewer(Backend* be = nullptr);
   ~Viewer();
@@ -97,14 +120,22 @@ class Viewer {
 
   // Takes the buffer over and gives it back to the RGBA pool. Uploads the first w*h*4 bytes
   // when the size is positive and the buffer holds them; a new size fits at the next Draw.
+  // A large picture is uploaded in bands by Pump; until its last band the previous picture
+  // stays on the canvas when it has the same size (else the canvas shows its background), and
+  // a newer SetImage or a Clear drops the unfinished one.
   void SetImage(int w, int h, std::vector<uint8_t>&& rgba);
   void Clear();
+  // Uploads the next bands of a pending picture within the budget; the frame loop calls it once
+  // a frame. The picture is shown once its last band is in.
+  void Pump();
+  bool Uploading() const { return !pending_.strips.empty(); }
+  void SetUploadBudget(UploadBudget b) { budget_ = b; }
   // Zoom clamped to kMinZoom..kMaxZoom, then CenterOn.
   void ZoomOn(double x, double y, float zoom);
   // Brings the image point to the canvas centre at the next Draw with a picture.
   void CenterOn(double x, double y);
   void Fit() { needFit_ = true; }
-  bool HasImage() const { return tex_ != nullptr; }
+  bool HasImage() const { return !shown_.empty(); }
   std::pair<int, int> ImageSize() const { return {imgW_, imgH_}; }
   float Zoom() const { return zoom_; }
   ImVec2 Pan() const { return {panX_, panY_}; }
@@ -126,16 +157,19 @@ class Viewer {
   // One frame inside the current window; either operation may be empty.
   void Draw(const OverlayFn& overlay, const PointerFn& pointer);
 
-  TextureID Texture() const { return tex_; }
+  // The shown picture's first (for pictures below kBandPixels: only) texture, or none.
+  TextureID Texture() const { return shown_.empty() ? nullptr : shown_.front().Tex; }
+  const std::vector<Strip>& Strips() const { return shown_; }
 
  private:
   void fit();
   void zoomAt(ImVec2 p, double factor);
   static viewerInput imguiInput(bool hovered);
   void dropTexture();
+  void dropPending();
 
   Backend* be_ = nullptr;
-  TextureID tex_ = nullptr;
+  std::vector<Strip> shown_;
   int imgW_ = 0, imgH_ = 0;
   float zoom_ = 1;
   float panX_ = 0, panY_ = 0;
@@ -153,6 +187,18 @@ class Viewer {
   float rightMoved_ = 0;
   bool noDoubleClickFit_ = false;
   std::optional<viewerInput> synth_;
+  // A picture on its way up: its strips (textures made so far), the strip being filled and
+  // its rows already sent.
+  struct pendingUpload {
+    int w = 0, h = 0;
+    std::vector<Strip> strips;
+    size_t at = 0;
+    int done = 0;
+    std::vector<uint8_t> rgba;
+  };
+  pendingUpload pending_;
+  UploadBudget budget_;
+  double bytesPerMs_ = 256 * 1024;  // measured upload speed; a cautious guess until the first band
 
   friend class Overlay;
 };

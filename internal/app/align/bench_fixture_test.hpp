@@ -122,7 +122,9 @@ class BenchTest : public ::testing::Test {
   }
 
   // The viewer's picture, or none.
+  // A large picture still on its way is sent in full first, as the frames to come would.
   const ui::FakeBackend::Texture* Shown() const {
+    while (app->Viewer->Uploading()) app->Viewer->Pump();
     return fake->Find(app->Viewer->Texture());
   }
 

@@ -11,6 +11,7 @@
 #include "core/capture_align.hpp"
 #include "ui/labels.hpp"
 #include "ui/pack.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app::align {
 
@@ -68,6 +69,7 @@ void AlignFlowPanel::Activate() {
 void AlignFlowPanel::Deactivate() {
   active = false;
   editor.Reset();
+  requestedKey = {};  // a view job still running finds nobody to show it to
 }
 
 void AlignFlowPanel::ModelLoaded() {
@@ -77,6 +79,7 @@ void AlignFlowPanel::ModelLoaded() {
   shownAligned.reset();
   shownScene.reset();
   shownView = -1;
+  shownKey = requestedKey = {};
   msg.clear();
   if (active) refreshImage(true);
 }
@@ -94,32 +97,60 @@ flowView AlignFlowPanel::effectiveView() const {
   }
 }
 
+AlignFlowPanel::viewKey AlignFlowPanel::currentViewKey() const {
+  const defect::DefectPanel* d = dp();
+  switch (const flowView eff = effectiveView()) {
+    case flowRaw: return {eff, d->Raw()};
+    case flowAligned: return {eff, d->AlignedImage()};
+    default: return {flowDesign, a.Scene};
+  }
+}
+
 void AlignFlowPanel::refreshImage(bool force) {
   const auto scene = a.Scene;
   if (!scene) return;
+  const viewKey k = currentViewKey();
+  if (!force && (k == shownKey || k == requestedKey)) return;
   const defect::DefectPanel* d = dp();
-  auto raw = d ? d->Raw() : nullptr;
-  auto aligned = d ? d->AlignedImage() : nullptr;
-  const flowView eff = effectiveView();
-  if (!force && eff == shownView && raw == shownRaw && aligned == shownAligned && scene == shownScene) return;
-  // Packed here on the UI thread; the packers spread the rows over the processors.
-  if (a.Viewer) {
-    if (eff == flowRaw) {
-      a.Viewer->SetImage(int(raw->Width), int(raw->Height), ui::PackGray(*raw));
-    } else if (eff == flowAligned) {
-      a.Viewer->SetImage(int(aligned->Width), int(aligned->Height), ui::PackGray(*aligned));
+  auto raw = k.view == flowRaw ? d->Raw() : nullptr;
+  auto aligned = k.view == flowAligned ? d->AlignedImage() : nullptr;
+  requestedKey = k;
+  ++packs;
+  Work work = [this, k, scene, raw, aligned]() -> ApplyStep {
+    int w = int(scene->W), h = int(scene->H);
+    std::vector<uint8_t> rgba;
+    if (raw) {
+      w = int(raw->Width);
+      h = int(raw->Height);
+      rgba = ui::PackGray(*raw);
+    } else if (aligned) {
+      w = int(aligned->Width);
+      h = int(aligned->Height);
+      rgba = ui::PackGray(*aligned);
     } else {
       // A map shorter than the scene leaves the missing pixels black.
-      std::vector<uint8_t> rgba = ui::PackMaterial(scene->Material);
+      rgba = ui::PackMaterial(scene->Material);
+      const size_t have = rgba.size();
       rgba.resize(size_t(scene->W) * size_t(scene->H) * 4, 0);
-      for (size_t i = scene->Material.size() * 4 + 3; i < rgba.size(); i += 4) rgba[i] = 255;
-      a.Viewer->SetImage(int(scene->W), int(scene->H), std::move(rgba));
+      for (size_t i = have + 3; i < rgba.size(); i += 4) rgba[i] = 255;
     }
-  }
-  shownView = eff;
-  shownRaw = raw;
-  shownAligned = aligned;
-  shownScene = scene;
+    return [this, k, w, h, scene, raw, aligned, rgba = std::move(rgba)]() mutable {
+      // A newer request, another model or a hidden page: this picture is not wanted any more.
+      if (!(requestedKey == k) || a.Scene != scene || !active || !a.Viewer) {
+        if (requestedKey == k) requestedKey = {};
+        ui::PutRGBA(std::move(rgba));
+        return;
+      }
+      a.Viewer->SetImage(w, h, std::move(rgba));
+      requestedKey = {};
+      shownKey = k;
+      shownView = k.view;
+      shownRaw = raw;
+      shownAligned = aligned;
+      shownScene = scene;
+    };
+  };
+  a.Jobs.Run("flow-view", std::move(work));
 }
 
 bool AlignFlowPanel::viewAvailable(flowView v) const {
@@ -133,7 +164,7 @@ bool AlignFlowPanel::viewAvailable(flowView v) const {
 
 void AlignFlowPanel::chooseView(flowView v) {
   view = v;
-  refreshImage(true);
+  refreshImage(false);  // the same picture again is not packed again
 }
 
 void AlignFlowPanel::Overlay(ui::Overlay& o) {

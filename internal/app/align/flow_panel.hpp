@@ -81,6 +81,9 @@ class AlignFlowPanel : public Panel, public Ticker, public PaletteHider {
   // Chooses a picture; the operator's buttons refuse one that does not exist yet.
   void chooseView(flowView v);
   bool viewAvailable(flowView v) const;
+  // Shows the picture of the current inputs, packed on a "flow-view" job; nothing is packed when
+  // what would be shown is what is shown or on its way (unless force: the viewer may hold
+  // another page's picture).
   void refreshImage(bool force);
 
   defect::DefectPanel* dp() const;
@@ -104,9 +107,20 @@ class AlignFlowPanel : public Panel, public Ticker, public PaletteHider {
   roiEditor editor = newRoiEditor();
   bool active = false;
   flowView view = flowDesign;
+  // What the viewer shows: the view and the one input it was packed from (the raw capture, the
+  // aligned picture or the scene's material map). Nothing else of the inputs matters to it.
+  // The key holds its input, so a new picture can never take a shown one's address.
+  struct viewKey {
+    int view = -1;
+    std::shared_ptr<const void> source;
+    bool operator==(const viewKey& o) const { return view == o.view && source == o.source; }
+  };
+  viewKey currentViewKey() const;
   std::shared_ptr<const core::GrayImage> shownRaw, shownAligned;
   int shownView = -1;
   std::shared_ptr<const model::Scene> shownScene;
+  viewKey shownKey, requestedKey;  // requested: the newest view job's, until it is applied or dropped
+  int packs = 0;                   // view jobs started
   std::string msg;
 
  private:

@@ -169,26 +169,33 @@ TEST_F(FlowTest, EditsDisarmAndAskOneRun) {
 TEST_F(FlowTest, PicturesFollowTheChoiceOnceTheyExist) {
   AlignFlowPanel& p = Face(false);
   const auto design = ui::PackMaterial(app->Scene->Material);
+  // The page packs on its view job; the picture reaches the viewer when the job is applied.
+  auto tick = [&] {
+    p.Tick();
+    app->Jobs.Poll();
+  };
   p.Activate();
+  app->Jobs.Poll();
   EXPECT_EQ(dp->runs, 1);  // no capture yet: the defect page is asked for one
   EXPECT_EQ(be.created, 1);
   EXPECT_EQ(Shown(), design);
 
   p.chooseView(flowRaw);  // before any capture
+  app->Jobs.Poll();
   EXPECT_EQ(p.view, flowRaw);
   EXPECT_EQ(p.shownView, flowDesign);
   EXPECT_EQ(Shown(), design);
   const int afterChoice = be.created;
-  for (int i = 0; i < 3; ++i) p.Tick();
+  for (int i = 0; i < 3; ++i) tick();
   EXPECT_EQ(be.created, afterChoice);  // nothing changed, nothing packed
 
   auto raw = std::make_shared<core::GrayImage>(100, 100);
   raw->Data.assign(raw->Data.size(), 77);
   dp->alignData.raw = raw;
-  p.Tick();  // the capture arrives: shown without a click
+  tick();  // the capture arrives: shown without a click
   EXPECT_EQ(p.shownView, flowRaw);
   EXPECT_EQ(Shown(), ui::PackGray(*raw));
-  p.Tick();
+  tick();
   EXPECT_EQ(be.created, afterChoice + 1);
 
   // The aligned view shows the design until the state is done.
@@ -196,15 +203,16 @@ TEST_F(FlowTest, PicturesFollowTheChoiceOnceTheyExist) {
   aligned->Data.assign(aligned->Data.size(), 200);
   dp->alignData.aligned = aligned;
   p.chooseView(flowAligned);
+  app->Jobs.Poll();
   EXPECT_EQ(Shown(), design);
   ASSERT_TRUE(app->align->Arm());
   Outcome(true);
   EXPECT_EQ(dp->AlignState(), defect::alignDone);
-  p.Tick();
+  tick();
   EXPECT_EQ(p.shownView, flowAligned);
   EXPECT_EQ(Shown(), ui::PackGray(*aligned));
   app->align->Disarm();
-  p.Tick();
+  tick();
   EXPECT_EQ(Shown(), design);
 
   // Hidden pages do not follow; a model load forgets what was shown.
@@ -212,12 +220,45 @@ TEST_F(FlowTest, PicturesFollowTheChoiceOnceTheyExist) {
   const int hidden = be.created;
   ASSERT_TRUE(app->align->Arm());
   Outcome(true);
-  p.Tick();
+  tick();
   EXPECT_EQ(be.created, hidden);
   p.ModelLoaded();
   EXPECT_EQ(p.view, flowDesign);
   EXPECT_EQ(p.shownView, -1);
   EXPECT_EQ(p.shownRaw, nullptr);
+}
+
+// Only what the shown view is made of repacks it: the design view ignores new captures and
+// aligned pictures, and a choice of the view already shown packs nothing.
+TEST_F(FlowTest, AnUnchangedViewPacksAndUploadsNothing) {
+  AlignFlowPanel& p = Face(false);
+  p.Activate();
+  app->Jobs.Poll();
+  ASSERT_EQ(p.shownView, flowDesign);
+  const int packs = p.packs, created = be.created;
+  for (int i = 0; i < 3; ++i) {
+    auto raw = std::make_shared<core::GrayImage>(100, 100);
+    raw->Data.assign(raw->Data.size(), uint8_t(10 + i));
+    dp->alignData.raw = raw;  // a new capture arrives
+    dp->alignData.aligned = std::make_shared<core::GrayImage>(*raw);
+    p.Tick();
+    app->Jobs.Poll();
+  }
+  p.chooseView(flowDesign);
+  app->Jobs.Poll();
+  EXPECT_EQ(p.packs, packs);
+  EXPECT_EQ(be.created, created);
+  EXPECT_TRUE(be.bands.empty());
+
+  // A view job overtaken by a newer one before it is applied shows nothing.
+  p.chooseView(flowRaw);  // packed (inline here), not yet applied
+  auto newer = std::make_shared<core::GrayImage>(100, 100);
+  newer->Data.assign(newer->Data.size(), 99);
+  dp->alignData.raw = newer;
+  p.Tick();
+  app->Jobs.Poll();
+  EXPECT_EQ(be.created, created + 1);
+  EXPECT_EQ(Shown(), ui::PackGray(*newer));
 }
 
 TEST_F(FlowTest, TheOperatorButtonsAndStepFollowTheState) {
@@ -315,6 +356,7 @@ TEST_F(FlowTest, HoverNamesTheMaterialInsideThePicture) {
   app->Scene = shortMap;
   EXPECT_EQ(p.Hover(0, 0), "");
   p.Activate();  // a short map packs with the missing pixels black
+  app->Jobs.Poll();
   EXPECT_EQ(Shown().size(), 10u * 8 * 4);
   app->Scene.reset();
   EXPECT_EQ(p.Hover(0, 0), "");

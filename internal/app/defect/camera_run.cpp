@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 #include "app/defect/session_files.hpp"
@@ -40,6 +41,23 @@ std::string exitCause(const common::ExitStatus& st) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex tempRootMu;
+std::string tempRoot;
+
+}  // namespace
+
+void setCaptureTempRoot(std::string dir) {
+  std::lock_guard lock(tempRootMu);
+  tempRoot = std::move(dir);
+}
+
+std::string captureTempRoot() {
+  std::lock_guard lock(tempRootMu);
+  return tempRoot;
+}
 
 std::string findCameraExe() {
   if (const char* env = std::getenv(kCameraExeEnv); env && *env) {
@@ -87,7 +105,7 @@ common::Status runCamera(const std::string& exe, const std::string& in, const st
 common::Result<snap::Meta> cameraCapture(const std::string& exe, const snap::Meta& meta, const std::string& folder,
                                          const std::vector<int>& channels, bool good,
                                          std::chrono::milliseconds limit) {
-  common::TempDir work("quev-studio");
+  common::TempDir work("quev-studio", captureTempRoot());
   if (work.path().empty()) return common::Fail(common::Error("camera: cannot create a temporary folder"));
   const fs::path in = work.path() / snap::kMetaFile;
   if (auto st = snap::WriteMeta(in, meta); !st) return common::Fail(st.error());

@@ -36,6 +36,11 @@ sessionParams readSessionParams(const std::string& dir, const model::Scene* scen
 // The page's inspection settings as a parameter file record, taken on the UI thread.
 inspect::ParamsFile paramsSnapshot(const DefectPanel& p);
 
+// Where the capture jobs and the camera runs make their temporary folders: the system's
+// temporary folder while empty. The self-test sets its output folder, as it writes nowhere else.
+void setCaptureTempRoot(std::string dir);
+std::string captureTempRoot();
+
 // $QUEV_CAMERA_EXE when it names a regular file, else "camera" beside this program, else the
 // first "camera" in an absolute entry of PATH (never the working folder); empty when none.
 std::string findCameraExe();

@@ -83,7 +83,9 @@ class LightTest : public ::testing::Test {
   }
 
   // The pixels of the viewer's picture, or none.
+  // A large picture still on its way is sent in full first, as the frames to come would.
   const ui::FakeBackend::Texture* Shown() const {
+    while (app->Viewer->Uploading()) app->Viewer->Pump();
     return fake->Find(app->Viewer->Texture());
   }
 

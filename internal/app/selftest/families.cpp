@@ -20,6 +20,10 @@ void RegisterSelftestFamilies() {
   registerSelftestFamily("colour", colourSteps);
   registerSelftestFamily("palette", paletteSteps);
   registerSelftestFamily("product", productSteps);
+  registerSelftestFamily("background", backgroundTileSteps);
+  registerSelftestFamily("manual", manualSteps);
+  registerSelftestFamily("snap", snapSteps);
+  registerSelftestFamily("studio", studioSteps);
 }
 
 }  // namespace quev::app::selftest

@@ -28,6 +28,11 @@ std::vector<selftestStep> focusSteps(Selftest& st);
 std::vector<selftestStep> colourSteps(Selftest& st);
 std::vector<selftestStep> paletteSteps(Selftest& st);
 std::vector<selftestStep> productSteps(Selftest& st);
+std::vector<selftestStep> backgroundTileSteps(Selftest& st);
+std::vector<selftestStep> manualSteps(Selftest& st);
+// The capture steps; building them points the capture jobs' work folders at the output folder.
+std::vector<selftestStep> snapSteps(Selftest& st);
+std::vector<selftestStep> studioSteps(Selftest& st);
 
 // Start-up: registers the families above with the driver.
 void RegisterSelftestFamilies();

@@ -126,9 +126,9 @@ TEST_F(StartUpTest, TeachLoadResetsTheAlignmentAndBuildsTheGoldenBoard) {
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i)
     for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  // The shown alignment-box page asks the defect page for its first capture, and the first
-  // build's derived set asks for a run on the new board data.
-  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "defect", "defect"}));
+  // The shown alignment-box page packs its design view and asks the defect page for its first
+  // capture, and the first build's derived set asks for a run on the new board data.
+  EXPECT_EQ(keys, (std::vector<std::string>{"load", "golden", "flow-view", "defect", "defect"}));
   ASSERT_TRUE(a->Scene);
   EXPECT_EQ(a->align->Rev, 1);
   EXPECT_EQ(a->align->scene, a->Scene);
@@ -167,7 +167,7 @@ TEST_F(StartUpTest, TheFirstTeachSetOfAStudioRunMeetsTheLoadedScene) {
   EXPECT_EQ(a->align->scene, a->Scene);
   std::vector<std::string> keys;
   for (const auto& t : a->Jobs.Poll()) keys.push_back(t.Key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "defect", "defect"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"golden", "flow-view", "defect", "defect"}));
 }
 
 }  // namespace

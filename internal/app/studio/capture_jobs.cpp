@@ -146,7 +146,7 @@ void requestSnap(DefectPanel& p) {
   const scenePtr scene = a.Scene;
   a.Jobs.Run(kSnapJob, [&p, exe, meta = p.snapMeta(), channel = p.channel, good = wantGood(p),
                         scene]() -> ApplyStep {
-    common::TempDir made("quev-snap");
+    common::TempDir made("quev-snap", defect::captureTempRoot());
     if (made.path().empty()) return failStep(p, common::Error("snap: cannot create a temporary folder"));
     const std::string dir = made.path().string();
     auto f = snapFetch(exe, scene, dir, &meta, {}, dir, channel, good, scene->W, scene->H);

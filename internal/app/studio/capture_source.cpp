@@ -115,7 +115,7 @@ common::Result<snapFetchResult> snapFetch(const std::string& cameraExe, const st
     if (!meta) return common::Fail(common::Error("snap: no description"));
     // A folder made here goes again when the fetch fails.
     std::optional<common::TempDir> made;
-    if (workDir.empty()) made.emplace("quev-snap");
+    if (workDir.empty()) made.emplace("quev-snap", defect::captureTempRoot());
     const fs::path work = made ? made->path() : fs::path(workDir);
     if (work.empty()) return common::Fail(common::Error("snap: cannot create a temporary folder"));
     // The camera program loads the model this machine has, not whatever paths the
