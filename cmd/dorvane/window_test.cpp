@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -168,17 +170,18 @@ Span PictureSpan(const Screen& s, bool row, int at, int from, int to, uint32_t b
   return best;
 }
 
-// Areas of 5 x 5 pixels of one grey in a picture (at most 8): they stand on the screen as they
-// are whatever the zoom.
+// Areas of 5 x 5 pixels of one grey in a picture (at most 8, centred where keep accepts): they
+// stand on the screen as they are whatever the zoom.
 struct Area {
   int x, y;
   uint8_t grey;
 };
 template <class Pixel>
-std::vector<Area> UniformAreas(int64_t w, int64_t h, Pixel at) {
+std::vector<Area> UniformAreas(int64_t w, int64_t h, Pixel at, const std::function<bool(int, int)>& keep = {}) {
   std::vector<Area> areas;
   for (int y = 2; y + 2 < h && areas.size() < 8; y += 5)
     for (int x = 2; x + 2 < w && areas.size() < 8; x += 5) {
+      if (keep && !keep(x, y)) continue;
       bool same = true;
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) same = same && at(x + dx, y + dy) == at(x, y);
@@ -187,13 +190,19 @@ std::vector<Area> UniformAreas(int64_t w, int64_t h, Pixel at) {
   return areas;
 }
 
-// True when the viewer shows a w x h picture with the grey of every area where it belongs; why
-// names the first area that differs.
-bool ShowsAreas(const Screen& s, int64_t w, int64_t h, const std::vector<Area>& areas, uint32_t bg, std::string& why) {
+// Where a window stands on the screen: its columns x0 to x1 and its rows above y1.
+struct Region {
+  int x0 = 0, x1 = 1600, y1 = 1000;
+};
+
+// True when the viewer of the window in the region shows a w x h picture with the grey of every
+// area where it belongs; why names the first area that differs.
+bool ShowsAreas(const Screen& s, int64_t w, int64_t h, const std::vector<Area>& areas, uint32_t bg, std::string& why,
+                Region in = {}) {
   // A row below the tool palette, and the column through the picture's middle.
-  const Span xs = PictureSpan(s, true, 600, 0, 1600, bg);
+  const Span xs = PictureSpan(s, true, 600, in.x0, in.x1, bg);
   if (xs.last - xs.first < 100) return false;
-  const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, 1000, bg);
+  const Span ys = PictureSpan(s, false, (xs.first + xs.last) / 2, 0, in.y1, bg);
   if (ys.last - ys.first < 100) return false;
   const double zx = double(xs.last + 1 - xs.first) / double(w);
   const double zy = double(ys.last + 1 - ys.first) / double(h);
@@ -404,29 +413,12 @@ std::vector<int> RowsWithRun(const Screen& s, int near, int x1, int y0, int y1, 
   return ys;
 }
 
-TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
-  FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
-  quev::common::TempDir dir("quev-lift");
-  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "lift-test");
-  // A small font keeps the section and the collapsed headers above it inside the column.
-  const float saved = quev::ui::uiFontSize;
-  quev::ui::uiFontSize = 10;
-  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
-  const float u = quev::ui::sc(1);
-  const int contentX = int(8 + 6 * u), columnR = int(8 + 340 * u);
-  const PresetSpot lift = PresetOf({"None", "Slight shift", "Severe shift", "Lift", "Camera default misalignment"}, 3,
-                                   340 * u - 12 * u);
-  quev::ui::uiFontSize = saved;
-  const auto pal = theme("light");
-  const uint32_t hi = rgbOf(pal.highlight);
-  const ImU32 warnU = ImGui::ColorConvertFloat4ToU32(pal.textWarn);
-  const uint32_t warn = rgbOf(warnU);
-  // -exitafter only ends a program that a failed test left behind.
-  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "300s",
-                               "-nativeframe", "-link", "off", "-update", "off", "-lang", "en", "-fontsize", "10"});
-  ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face); }));
-
+// The studio's Defect Synthesis page at font size 10 (u), reached by pointer: its tab clicked,
+// the sections above the misalignment section closed, the pointer parked after each click. The
+// screen rows of the section's preset buttons, found in the column between contentX and
+// columnR by the highlight colour hi of raised edges; empty when the page did not get there.
+std::vector<int> OpenMisalignmentPresets(FakePointer& pointer, ImVec2 tab, ImVec2 park, size_t minRows, float u,
+                                         int contentX, int columnR, uint32_t hi) {
   // Section headers are raised bars across the column; the sections above the misalignment
   // section close one by one (the random batch, eighth, starts closed).
   const auto headers = [&](const Screen& s) {
@@ -454,26 +446,69 @@ TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
   std::vector<int> tops;
   for (auto end = std::chrono::steady_clock::now() + 60s; tops.size() < 6 && std::chrono::steady_clock::now() < end;) {
     pointer.Click(int(tab.x), int(tab.y));
-    pointer.Move(1590, 990);
+    pointer.Move(int(park.x), int(park.y));
     tops = stableHeaders({}, 6, 3s);
   }
-  for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) {
-    // Each closed section moves the headers below it up: the next click waits for that.
-    if (i > 0) tops = stableHeaders(tops, size_t(i) + 1);
-    ASSERT_GT(tops.size(), size_t(i)) << "header " << i;
-    pointer.Click(contentX + 40, tops[size_t(i)] + 5);
-    pointer.Move(1590, 990);
+  const size_t order[] = {0, 1, 2, 3, 4, 5, 6, 8};
+  for (size_t k = 0; k < std::size(order); ++k) {
+    const size_t i = order[k], need = k + 1 < std::size(order) ? order[k + 1] + 1 : 10;
+    if (tops.size() <= i) {
+      ADD_FAILURE() << "header " << i;
+      return {};
+    }
+    // Each closed section moves the headers below it up: the next click waits for that. A click
+    // the page did not take (a busy frame on a loaded machine) is made again; one taken twice
+    // leaves the list as it was, and the next click closes the section.
+    std::vector<int> next;
+    for (auto end = std::chrono::steady_clock::now() + 60s; next.empty() && std::chrono::steady_clock::now() < end;) {
+      pointer.Click(contentX + 40, tops[i] + 5);
+      pointer.Move(int(park.x), int(park.y));
+      next = stableHeaders(tops, need, 10s);
+    }
+    tops = std::move(next);
   }
-  // The preset rows: buttons starting at the content edge below the tenth header; no warning yet.
-  std::vector<int> rows;
-  ASSERT_TRUE(WaitFor([&](const Screen& s) {
-    const std::vector<int> tops = headers(s);
-    if (tops.size() < 10) return false;
-    rows.clear();
-    for (int y : RowsWithRun(s, contentX, columnR, tops[9] + 10, 990, hi, int(70 * u), int(280 * u)))
+  // The preset rows: buttons starting at the content edge below the tenth header.
+  for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(50ms);
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    if (!s) continue;
+    const std::vector<int> tops = headers(*s);
+    if (tops.size() < 10) continue;
+    std::vector<int> rows;
+    for (int y : RowsWithRun(*s, contentX, columnR, tops[9] + 10, 990, hi, int(70 * u), int(280 * u)))
       if (rows.empty() || y > rows.back() + 3) rows.push_back(y);
-    return rows.size() > size_t(lift.row);
-  })) << "preset rows";
+    if (rows.size() >= minRows) return rows;
+  }
+  return {};
+}
+
+TEST_F(ProgramTest, StudioLiftWarnsThatDrawingIsOffAndHidesTheOutlines) {
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST on the test server";
+  quev::common::TempDir dir("quev-lift");
+  const std::filesystem::path exe = AdminCopy(dir, QUEV_VISTREL_EXE, "vistrel", "lift-test");
+  // A small font keeps the section and the collapsed headers above it inside the column.
+  const float saved = quev::ui::uiFontSize;
+  quev::ui::uiFontSize = 10;
+  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
+  const float u = quev::ui::sc(1);
+  const int contentX = int(8 + 6 * u), columnR = int(8 + 340 * u);
+  const PresetSpot lift = PresetOf({"None", "Slight shift", "Severe shift", "Lift", "Camera default misalignment"}, 3,
+                                   340 * u - 12 * u);
+  quev::ui::uiFontSize = saved;
+  const auto pal = theme("light");
+  const uint32_t hi = rgbOf(pal.highlight);
+  const ImU32 warnU = ImGui::ColorConvertFloat4ToU32(pal.textWarn);
+  const uint32_t warn = rgbOf(warnU);
+  // -exitafter only ends a program that a failed test left behind.
+  auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:lift-test", "-exitafter", "300s",
+                               "-nativeframe", "-link", "off", "-update", "off", "-lang", "en", "-fontsize", "10"});
+  ASSERT_TRUE(WaitFor([&](const Screen& s) { return s.At(800, 4) == rgbOf(pal.face); }));
+
+  // No warning yet.
+  const std::vector<int> rows =
+      OpenMisalignmentPresets(pointer, tab, {1590, 990}, size_t(lift.row) + 1, u, contentX, columnR, hi);
+  ASSERT_GT(rows.size(), size_t(lift.row)) << "preset rows";
   const auto warned = [&](const Screen& s) {
     int n = 0;
     for (int y = rows[0]; y < 990; ++y)
@@ -675,6 +710,163 @@ TEST_F(ProgramTest, TeachFollowsAStudioThatStartsAfterIt) {
   Stop(c);
 }
 
+// A click on a studio button at that changes the published scene: the time from the click to
+// the teach window in the region showing the new revision's red test frame, and that frame;
+// shown is the frame it showed before. Nothing (and a failure) when it never does.
+std::optional<std::pair<std::chrono::steady_clock::duration, quev::snap::Frame>> PresetReachesTheTeachWindow(
+    quev::link::Client& cli, FakePointer& pointer, ImVec2 at, ImVec2 park, Region right,
+    const quev::snap::Frame& shown, uint32_t bg) {
+  // The teach window's picture as it stands, sampled over its viewer.
+  const auto picture = [&](const Screen& s) {
+    std::vector<uint32_t> px;
+    for (int y = 200; y < right.y1 - 80; y += 5)
+      for (int x = right.x0 + 10; x < right.x1 - 10; x += 5) px.push_back(s.At(x, y));
+    return px;
+  };
+  auto before = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  if (!before) {
+    ADD_FAILURE() << before.error().Message();
+    return std::nullopt;
+  }
+  const std::vector<uint32_t> still = picture(*before);
+  const auto sc0 = cli.Scene();
+  const int64_t rev0 = sc0 ? sc0->Rev : 0;
+  // The frame of the revision the edit publishes, as the link gives it, fetched beside the
+  // screen reads so that they go on meanwhile.
+  auto fetched = std::async(std::launch::async, [&cli, rev0]() -> quev::common::Result<quev::snap::Frame> {
+    std::optional<quev::link::Scene> sc;
+    if (!Within([&] { return (sc = cli.Scene()) && sc->Rev > rev0; }))
+      return quev::common::Fail(quev::common::Error("no revision after the edit"));
+    auto f = cli.Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
+    if (!f) return quev::common::Fail(f.error());
+    return std::move(f->Frame);
+  });
+  // The screens that differ from the last one kept, with the time each was read by.
+  struct Seen {
+    std::chrono::steady_clock::time_point at;
+    Screen s;
+  };
+  std::vector<Seen> seen;
+  std::optional<quev::snap::Frame> edited;
+  std::vector<Area> areas;
+  std::string why;
+  // A click the studio did not take (a busy frame) is made again.
+  for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+    pointer.Click(int(at.x), int(at.y));
+    const auto clicked = std::chrono::steady_clock::now();
+    pointer.Move(int(park.x), int(park.y));
+    seen.clear();
+    for (auto wait = clicked + 10s; std::chrono::steady_clock::now() < wait;) {
+      auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+      const auto read = std::chrono::steady_clock::now();
+      if (s && picture(*s) != (seen.empty() ? still : picture(seen.back().s))) {
+        if (seen.size() == 20) seen.erase(seen.begin());
+        seen.push_back({read, std::move(*s)});
+      }
+      if (!edited && fetched.wait_for(0s) == std::future_status::ready) {
+        auto f = fetched.get();
+        if (!f) {
+          ADD_FAILURE() << f.error().Message();
+          return std::nullopt;
+        }
+        edited = std::move(*f);
+        // Its areas of one grey where the frame before had another: only the new frame shows
+        // them.
+        const auto px = [](const quev::snap::Frame& fr, int x, int y) {
+          return fr.Pix[size_t(y) * size_t(fr.Width) + size_t(x)];
+        };
+        areas = UniformAreas(
+            edited->Width, edited->Height, [&](int x, int y) { return px(*edited, x, y); },
+            [&](int x, int y) { return px(*edited, x, y) != px(shown, x, y); });
+        if (areas.empty()) {
+          ADD_FAILURE() << "the edit moved nothing";
+          return std::nullopt;
+        }
+      }
+      if (edited)
+        for (const Seen& v : seen)
+          if (ShowsAreas(v.s, edited->Width, edited->Height, areas, bg, why, right))
+            return std::make_pair(v.at - clicked, std::move(*edited));
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  ADD_FAILURE() << "the teach window never showed the edited frame: " << why;
+  return std::nullopt;
+}
+
+// An edit by pointer in the studio window reaches the teach window beside it: the studio placed
+// left, the teach program right in focus view, the misalignment preset "Severe shift" picked on
+// the synthesis page. cli follows the studio as a teach program does; red and areas are the
+// frame of the revision the teach window shows now.
+void EditInTheStudioMovesTheTeachPicture(quev::link::Client& cli, quev::common::Child& studio,
+                                         quev::common::Child& teach, FakePointer& pointer,
+                                         const quev::snap::Frame& red, const std::vector<Area>& areas, uint32_t bg) {
+  // Without a window manager both windows stand at 0,0; the programs lay themselves out anew.
+  const auto sw = quev::ui::windowOfProcess(studio.Pid()), tw = quev::ui::windowOfProcess(teach.Pid());
+  ASSERT_TRUE(sw && tw);
+  ASSERT_TRUE(quev::ui::moveResizeWindow(*sw, {0, 0, 960, 1080}));
+  ASSERT_TRUE(quev::ui::moveResizeWindow(*tw, {960, 0, 960, 1080}));
+  const Region right{960, 1920, 1080};
+  // Focus view (F11, the keys go to the teach window, shown last) gives the picture the whole
+  // width of its half; the pointer rests on the studio's status bar, away from both pictures.
+  const ImVec2 park(150, 1072);
+  pointer.Move(int(park.x), int(park.y));
+  pointer.Key(0xffc8);
+  std::string why;
+  ASSERT_TRUE(Within([&] {
+    auto s = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+    return s && PictureSpan(*s, true, 600, right.x0, right.x1, bg).first < right.x0 + 100 &&
+           ShowsAreas(*s, red.Width, red.Height, areas, bg, why, right);
+  })) << "the teach window in focus view: " << why;
+
+  // The misalignment presets of the studio's synthesis page, laid out at font size 10.
+  const float saved = quev::ui::uiFontSize;
+  quev::ui::uiFontSize = 10;
+  const ImVec2 tab = SecondTabCentre("Light & GV", "Defect Synthesis");
+  const float u = quev::ui::sc(1);
+  const int contentX = int(8 + 6 * u), columnR = int(8 + 340 * u);
+  quev::ui::uiFontSize = saved;
+  const uint32_t hi = rgbOf(theme("light").highlight);
+  const std::vector<int> rows = OpenMisalignmentPresets(pointer, tab, park, 1, u, contentX, columnR, hi);
+  ASSERT_FALSE(rows.empty()) << "preset rows";
+  // The buttons in reading order, from the raised top edges of each row: "None", "Slight
+  // shift", "Severe shift", ...
+  auto shot = quev::ui::testing::ReadXwd(quev::ui::testing::TestDisplay::ScreenFile());
+  ASSERT_TRUE(shot);
+  struct Button {
+    int x, w, y;
+  };
+  std::vector<Button> buttons;
+  for (int y : rows)
+    for (int x = contentX - 3; x < columnR; ++x) {
+      int run = 0;
+      while (x + run < columnR && shot->At(x + run, y) == hi) ++run;
+      if (run >= int(20 * u)) buttons.push_back({x, run, y});
+      x += run;
+    }
+  ASSERT_GE(buttons.size(), 3u);
+
+  // A machine loaded many times over may stall either program for a while: a slow edit is
+  // followed by another preset, and the quickest counts. A slow link or a slow teach program is
+  // slow every time.
+  std::vector<long long> times;
+  quev::snap::Frame last = red;
+  for (size_t preset : {2, 1, 0}) {  // "Severe shift", "Slight shift", "None"
+    const Button& b = buttons[preset];
+    auto t = PresetReachesTheTeachWindow(cli, pointer, ImVec2(float(b.x + b.w / 2), float(b.y + 6)), park, right,
+                                         last, bg);
+    if (!t) return;
+    times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(t->first).count());
+    last = std::move(t->second);
+    if (times.back() < 1000) break;
+  }
+  std::string list;
+  for (long long ms : times) list += (list.empty() ? "" : ", ") + std::to_string(ms) + " ms";
+  std::printf("studio edit to the teach window's picture: %s\n", list.c_str());
+  EXPECT_LT(*std::min_element(times.begin(), times.end()), 1000)
+      << "from the click to the teach window showing the edited frame: " << list;
+}
+
 // The studio program publishes its page: a link client gets the loaded model's scene, its red
 // test frame is what the camera program renders of that description, and the teach program
 // shows it.
@@ -687,8 +879,9 @@ TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
     ASSERT_TRUE(probe);
     addr = (*probe)->Addr();
   }
+  // The small font keeps the synthesis page's sections inside the studio's half of the screen.
   auto c = Start(exe.c_str(), {"-ref", SampleMachine(), "-login", "admin:publish-test", "-exitafter", "60s",
-                               "-nativeframe", "-link", addr, "-update", "off", "-lang", "en"});
+                               "-nativeframe", "-link", addr, "-update", "off", "-lang", "en", "-fontsize", "10"});
   std::unique_ptr<quev::link::Client> cli;
   ASSERT_TRUE(Within([&] {
     auto d = quev::link::Client::Dial(addr, "quev-teach 1", 2s);
@@ -702,7 +895,6 @@ TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
   EXPECT_EQ(sc->Meta.Producer, "quev-camera-studio 1");
   auto f = cli->Frame(quev::common::Context::WithTimeout(60s), sc->Rev, "red", "test");
   ASSERT_TRUE(f) << f.error().Message();
-  cli->Close();
 
   // The teach program on the same address shows that frame on its defect tab: areas of one
   // grey in it stand on the screen as they are.
@@ -729,6 +921,8 @@ TEST_F(ProgramTest, StudioPublishesItsSceneToTheLink) {
   pointer.Click(int(tab.x), int(tab.y));
   std::string why;
   EXPECT_TRUE(WaitFor([&](const Screen& s) { return ShowsAreas(s, red.Width, red.Height, areas, bg, why); })) << why;
+  EditInTheStudioMovesTheTeachPicture(*cli, c, t, pointer, red, areas, bg);
+  cli->Close();
   Stop(t);
   Stop(c);
 

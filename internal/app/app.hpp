@@ -241,6 +241,12 @@ class App {
   std::chrono::nanoseconds exitAfter{0};
   configDialog cfgDlg;
   bool aboutOpen = false;
+  // The menu bar title whose menu opened because the pointer came to rest on it while another
+  // menu was open, and the title's rectangle: the click that follows there keeps the menu open.
+  struct {
+    unsigned id = 0;
+    ImVec2 min, max;
+  } menuRestOpened;
   bool viewerDrawn = false;  // the viewer had a width this frame
   float toolbarRight = 0;    // right end of the tool bar's last item this frame
   std::unique_ptr<liveLink> live;

@@ -6,6 +6,7 @@
 #include "app/menus.hpp"
 #include "app/text.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/primitives.hpp"
 #include "ui/units.hpp"
 
@@ -48,8 +49,40 @@ void App::menuItems(ImVec2 pad) {
     return true;
   };
 
+  // A title of the bar. The GUI library opens another title's menu as soon as the pointer rests
+  // on it while a menu is open, and a click on an open title closes its menu: the click a user
+  // makes to open that menu would close it again. A click on the title where the pointer's rest
+  // opened the menu keeps it open; the next one closes it.
+  auto title = [&](const std::string& label) {
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiID id = ImGui::GetID(label.c_str());
+    const bool before = ImGui::IsPopupOpen(label.c_str()), click = ImGui::IsMouseClicked(0);
+    if (menuRestOpened.id == id && !ImGui::IsMouseHoveringRect(menuRestOpened.min, menuRestOpened.max, false))
+      menuRestOpened = {};
+    const bool keep = click && before && menuRestOpened.id == id;
+    if (keep) io.MouseClicked[0] = false;
+    const bool open = menu(label);
+    if (keep) io.MouseClicked[0] = true;
+    if (click) {
+      menuRestOpened = {};
+    } else if (!open && !before && ImGui::IsPopupOpen(label.c_str()) &&
+               ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false)) {
+      // Opened for the next frame; the title is the last item while its menu is not drawn. (The
+      // open menu keeps the bar from counting as hovered: the rectangle is tested.)
+      menuRestOpened = {id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    }
+    return open;
+  };
+
+  // Escape closes the innermost menu; the pointer resting on the row of a submenu it closed
+  // would open it again at once. Like any key the GUI library navigates with, it leaves the
+  // pointer's hover off until the pointer moves.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    for (const menuPlan& m : menusFor(role))
+      if (ImGui::IsPopupOpen(T(m.title).c_str())) ImGui::GetCurrentContext()->NavDisableMouseHover = true;
+
   for (const menuPlan& m : menusFor(role)) {
-    if (!menu(T(m.title))) continue;
+    if (!title(T(m.title))) continue;
     for (const menuItem& it : m.items) {
       switch (it.action) {
         case menuAction::Separator:

@@ -63,6 +63,23 @@ class FrameTest : public AppTest {
     driver = std::make_unique<headlessFrames>(a, w, h, fontAtUiSize);
     return *driver;
   }
+  // The sample application for an administrator with the classic caption, one frame drawn: its
+  // menu bar window (null when missing) and the middle of the View title, the second.
+  headlessFrames& DriveAdminWithCaption() {
+    App& a = MakeSample();
+    a.enableChrome();
+    a.SetRole(access::Role::Admin);
+    headlessFrames& d = Drive(a);
+    d.Frame();
+    bar = shown("##menubar");
+    if (bar) {
+      titleY = bar->Pos.y + bar->Size.y * 0.5f;
+      viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x + ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+    }
+    return d;
+  }
+  const ImGuiWindow* bar = nullptr;
+  float titleY = 0, viewX = 0;
   std::unique_ptr<headlessFrames> driver;
 };
 
@@ -354,17 +371,9 @@ TEST_F(FrameTest, ExitItemClosesTheWindow) {
 // With the classic caption the menu bar is a window without padding; its menus keep the
 // theme's, so a submenu opens beside its parent's arrow, not over it.
 TEST_F(FrameTest, SubmenusOpenBesideTheirParentsArrow) {
-  App& a = MakeSample();
-  a.enableChrome();
-  a.SetRole(access::Role::Admin);
-  headlessFrames& d = Drive(a);
-  d.Frame();
-  const ImGuiWindow* bar = shown("##menubar");
+  headlessFrames& d = DriveAdminWithCaption();
   ASSERT_NE(bar, nullptr);
-  // View is the second title; its menu's second row is Theme, a submenu.
-  const float titleY = bar->Pos.y + bar->Size.y * 0.5f;
-  const float viewX = bar->Pos.x + ImGui::CalcTextSize(T("menu.file").c_str()).x +
-                      ImGui::GetStyle().ItemSpacing.x * 2 + 4;
+  // View's menu's second row is Theme, a submenu.
   d.Context().MouseMove(viewX, titleY);
   d.Frame();
   d.Context().MouseButton(0, true);
@@ -385,6 +394,64 @@ TEST_F(FrameTest, SubmenusOpenBesideTheirParentsArrow) {
   const ImGuiWindow* sub = shown("##Menu_01");
   ASSERT_NE(sub, nullptr);
   EXPECT_GE(sub->Pos.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x);
+}
+
+// Escape over an open submenu closes that level, which stays closed while the pointer rests on
+// its row; a click on another title then opens that menu.
+TEST_F(FrameTest, EscapeClosesTheSubmenuAndTheNextClickOpensAMenu) {
+  headlessFrames& d = DriveAdminWithCaption();
+  ASSERT_NE(bar, nullptr);
+  const float fileX = bar->Pos.x + 12;
+  // The pointer rests on the title a few frames before the button goes down, as a hand's does.
+  auto click = [&](float x, float y) {
+    d.Context().MouseMove(x, y);
+    for (int i = 0; i < 3; ++i) d.Frame();
+    d.Context().MouseButton(0, true);
+    d.Frame();
+    d.Context().MouseButton(0, false);
+    d.Frame();
+    d.Frame();
+  };
+  auto escape = [&] {
+    d.Context().Key(GLFW_KEY_ESCAPE, true);
+    d.Frame();
+    d.Context().Key(GLFW_KEY_ESCAPE, false);
+    d.Frame();
+  };
+  struct Case {
+    const char* name;
+    bool submenu;  // the pointer rests on Theme with its submenu open when Escape comes
+  };
+  for (const Case& c : {Case{"pointer on the title", false}, Case{"pointer on an open submenu's row", true}}) {
+    SCOPED_TRACE(c.name);
+    click(viewX, titleY);
+    const ImGuiWindow* menu = shown("##Menu_00");
+    ASSERT_NE(menu, nullptr);
+    const float viewMenuX = menu->Pos.x;
+    if (c.submenu) {
+      const float rowY = menu->Pos.y + menu->WindowPadding.y + ImGui::GetFrameHeight() * 1.5f;
+      for (int i = 0; i < 4 && !shown("##Menu_01"); ++i) {
+        d.Context().MouseMove(menu->Pos.x + 20, rowY + ImGui::GetFrameHeight() * 0.5f * float(i));
+        d.Frame();
+        d.Frame();
+      }
+      ASSERT_NE(shown("##Menu_01"), nullptr);
+      escape();
+      for (int i = 0; i < 5; ++i) d.Frame();
+      EXPECT_EQ(shown("##Menu_01"), nullptr) << "the submenu reopened under the resting pointer";
+      EXPECT_NE(shown("##Menu_00"), nullptr) << "Escape closes one level";
+    } else {
+      escape();
+      for (int i = 0; i < 3; ++i) d.Frame();
+      EXPECT_EQ(shown("##Menu_00"), nullptr);
+    }
+    click(fileX, titleY);
+    menu = shown("##Menu_00");
+    ASSERT_NE(menu, nullptr) << "the click on File opened no menu";
+    EXPECT_LT(menu->Pos.x, viewMenuX) << "File's menu, not View's";
+    escape();
+    for (int i = 0; i < 3; ++i) d.Frame();
+  }
 }
 
 TEST_F(FrameTest, F11TogglesFocusForAnAdministratorOnly) {
