@@ -29,6 +29,7 @@ class WalkTest : public ::testing::Test {
     access::InstallCredentials(creds);
   }
   void TearDown() override {
+    frames.reset();  // its GUI context goes before the App it draws
     app.reset();
     startup::StartUp();  // the tables a test changed
     access::InstallCredentials(access::DefaultCredentials());
@@ -36,6 +37,9 @@ class WalkTest : public ::testing::Test {
   // The catalogue's steps of the profile with these names, bound to the package's families.
   Selftest& Start(const std::string& profile, const std::set<std::string>& names,
                   std::optional<std::string> password = kPassword) {
+    // A table of cases starts again: the old frames' GUI context and App go first.
+    frames.reset();
+    app.reset();
     // The small sample: the tiny one is too coarse to align under the default misalignment.
     app = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Small>()), "", "light", profile,
                  Jobs::Mode::Synchronous);
