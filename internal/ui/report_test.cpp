@@ -104,6 +104,27 @@ TEST_F(ReportTest, KeyValueTableDimsKeysAndRightAlignsValues) {
   EXPECT_GT(q.back().Max.x, W - 20);
 }
 
+// A value wider than its cell wraps inside it: every glyph stays left of the table's right edge.
+TEST_F(ReportTest, KeyValueTableWrapsAValueWiderThanItsCell) {
+  const std::string images = "red-test red-good green-test green-good blue-test blue-good";
+  const std::vector<std::pair<std::string, std::string>> rows = {{"Images", images}, {"Size", "640x480"}};
+  pageW = 200;
+  Run([&] { KVTable("files", rows); });
+  ImDrawData* dd = Run([&] { KVTable("files", rows); });
+  size_t glyphs = 0;
+  float top = 1e9f, bottom = 0;
+  for (const auto& q : TextQuads(*dd)) {
+    EXPECT_LE(q.Max.x, pageW - 6 + 0.5f);
+    glyphs += q.Min.x > 60;  // the value column
+    top = std::min(top, q.Min.y);
+    bottom = std::max(bottom, q.Max.y);
+  }
+  size_t letters = 0;
+  for (char c : images + "640x480") letters += c != ' ';
+  EXPECT_EQ(glyphs, letters) << "every letter of both values is drawn";
+  EXPECT_GT(bottom - top, 3 * ImGui::GetTextLineHeight()) << "the long value takes more than one line";
+}
+
 // What the table asked of its cells: to measure (before the table begins) or to draw.
 struct Probe {
   std::map<int, float> rowY;  // screen y of each drawn row

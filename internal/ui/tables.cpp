@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/labels.hpp"
 #include "ui/primitives.hpp"
 #include "ui/theme.hpp"
 #include "ui/units.hpp"
@@ -34,8 +35,13 @@ void KVTable(std::string_view id, const std::vector<std::pair<std::string, std::
     ImGui::TableSetColumnIndex(1);
     const float w = ImGui::CalcTextSize(v.c_str()).x;
     const float room = ImGui::GetContentRegionAvail().x;
-    if (room > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - w);
-    ImGui::TextUnformatted(v.c_str());
+    if (room >= w) {
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - w);
+      ImGui::TextUnformatted(v.c_str());
+    } else {
+      // A value wider than its cell (a file list, a long summary) wraps inside it, never cut.
+      wrappedColored(v, ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    }
   }
   ImGui::EndTable();
 }
