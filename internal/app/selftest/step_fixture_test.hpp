@@ -14,6 +14,7 @@
 #include "app/app_fixture_test.hpp"
 #include "app/frame_driver.hpp"
 #include "app/selftest.hpp"
+#include "app/selftest/walk_frames_test.hpp"
 #include "app/startup/startup.hpp"
 #include "common/temp_dir.hpp"
 
@@ -32,9 +33,7 @@ class StepWalk : public ::testing::Test {
   Selftest& Start(const std::string& profile, const std::set<std::string>& names) {
     frames.reset();
     app = NewApp(config::Default(app::testing::SampleMachineOf<S>()), "", "light", profile, Jobs::Mode::Synchronous);
-    frames = std::make_unique<headlessFrames>(*app);
-    frames->Window().title = WindowTitle(profile);
-    frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
+    frames = WalkFrames(*app, profile);
     app->LoadModel(0);
     app->selftest = NewSelftest(*app, out.path().string());
     Selftest& st = *app->selftest;
@@ -42,13 +41,7 @@ class StepWalk : public ::testing::Test {
     st.stdOut = &sink;
     return st;
   }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
+  void Run() { RunWalk(*app, *frames); }
   // The step of that name; the walk's own when absent (a test's typo fails loudly).
   static selftestStep& StepOf(Selftest& st, std::string_view name) {
     for (selftestStep& s : st.steps)

@@ -19,6 +19,7 @@
 #include "app/app_fixture_test.hpp"
 #include "app/frame_driver.hpp"
 #include "app/selftest.hpp"
+#include "app/selftest/walk_frames_test.hpp"
 #include "app/selftest/page_prelude.hpp"
 #include "app/startup/startup.hpp"
 #include "common/temp_dir.hpp"
@@ -40,9 +41,7 @@ class StepsTest : public ::testing::Test {
                   const std::string& profile = "teach") {
     if (!app) {
       app = NewApp(config::Default(testing::SampleMachineOf<S>()), "", "light", profile, Jobs::Mode::Synchronous);
-      frames = std::make_unique<headlessFrames>(*app);
-      frames->Window().title = WindowTitle(profile);
-      frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
+      frames = WalkFrames(*app, profile);
       app->LoadModel(0);
     }
     app->selftest = NewSelftest(*app, outDir.empty() ? out.path().string() : outDir);
@@ -52,13 +51,7 @@ class StepsTest : public ::testing::Test {
     st.errOut = &sink;
     return st;
   }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
+  void Run() { RunWalk(*app, *frames); }
   // A bound step alone, its enter replaced by build: the errors the driver records for its check
   // on that state.
   std::vector<std::string> Recorded(const selftestStep& bound, const std::function<void(DefectPanel&)>& build) {

@@ -8,6 +8,7 @@
 #include "app/app_fixture_test.hpp"
 #include "app/frame_driver.hpp"
 #include "app/selftest.hpp"
+#include "app/selftest/walk_frames_test.hpp"
 #include "app/selftest/families.hpp"
 #include "app/startup/startup.hpp"
 #include "app/text.hpp"
@@ -43,9 +44,7 @@ class WalkTest : public ::testing::Test {
     // The small sample: the tiny one is too coarse to align under the default misalignment.
     app = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Small>()), "", "light", profile,
                  Jobs::Mode::Synchronous);
-    frames = std::make_unique<headlessFrames>(*app);
-    frames->Window().title = WindowTitle(profile);
-    frames->Window().backBuffer = ui::RGBFrame{2, 2, std::vector<uint8_t>(12, 90)};
+    frames = WalkFrames(*app, profile);
     app->LoadModel(0);
     app->selftest = NewSelftest(*app, out.path().string());
     Selftest& st = *app->selftest;
@@ -54,13 +53,7 @@ class WalkTest : public ::testing::Test {
     st.stdOut = &sink;
     return st;
   }
-  void Run() {
-    for (int i = 0; i < 20000 && !app->selftest->finished; ++i) {
-      frames->Frame();
-      app->selftest->AfterRender();
-    }
-    ASSERT_TRUE(app->selftest->finished);
-  }
+  void Run() { RunWalk(*app, *frames); }
   std::unique_ptr<App> app;
   std::unique_ptr<headlessFrames> frames;
   common::TempDir out{"quev-walk"};
