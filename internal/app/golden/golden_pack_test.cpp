@@ -79,17 +79,26 @@ std::vector<uint8_t> Reference(const core::GrayImage& pic, const g::Mask& m, con
   return out;
 }
 
-TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
-  for (int64_t w : {255, 256}) {
-    const int64_t h = 256;
-    core::GrayImage pic(w, h);
-    g::Mask m = g::NewMask(w, h), in = g::NewMask(w, h), sr = g::NewMask(w, h);
+// A w x h picture with interleaved metal, inspected metal and SR pixels.
+struct layered {
+  core::GrayImage pic;
+  g::Mask m, in, sr;
+  layered(int64_t w, int64_t h) : pic(w, h), m(g::NewMask(w, h)), in(g::NewMask(w, h)), sr(g::NewMask(w, h)) {
     for (int64_t i = 0; i < w * h; ++i) {
       pic.Data[i] = static_cast<uint8_t>(i * 7 % 251);
       m.Pix[i] = i % 3 == 0;
       in.Pix[i] = m.Pix[i] && i % 2 == 0;
       sr.Pix[i] = i % 5 == 0;
     }
+  }
+};
+
+TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
+  for (int64_t w : {255, 256}) {
+    const int64_t h = 256;
+    const layered l(w, h);
+    const core::GrayImage& pic = l.pic;
+    const g::Mask &m = l.m, &in = l.in, &sr = l.sr;
     goldenView v = defaultGoldenView();
     v.ShowBand = true;
     v.Opacity = 37;
@@ -108,16 +117,9 @@ TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
 TEST(PackGolden, WritesEveryByteOfItsBuffer) {
   for (const int64_t w : {7, 300}) {
     const int64_t h = w == 7 ? 5 : 256;  // on the calling thread, then over the workers
-    core::GrayImage pic(w, h);
-    g::Mask m = g::NewMask(w, h), in = g::NewMask(w, h), sr = g::NewMask(w, h);
-    for (int64_t i = 0; i < w * h; ++i) {
-      pic.Data[i] = static_cast<uint8_t>(i * 7 % 251);
-      m.Pix[i] = i % 3 == 0;
-      in.Pix[i] = m.Pix[i] && i % 2 == 0;
-      sr.Pix[i] = i % 5 == 0;
-    }
-    core::GrayImage shortPic = pic;
-    shortPic.Data.resize(pic.Data.size() / 2);
+    const layered l(w, h);
+    core::GrayImage shortPic = l.pic;
+    shortPic.Data.resize(l.pic.Data.size() / 2);
     goldenView v = defaultGoldenView();
     v.ShowBand = true;
     const struct {
@@ -125,9 +127,9 @@ TEST(PackGolden, WritesEveryByteOfItsBuffer) {
       const core::GrayImage* pic;
       const g::Mask *metal, *inspect, *sr;
     } cases[] = {
-        {"all layers", &pic, &m, &in, &sr},
-        {"no masks", &pic, nullptr, nullptr, nullptr},
-        {"a picture short of its pixels", &shortPic, &m, &in, &sr},
+        {"all layers", &l.pic, &l.m, &l.in, &l.sr},
+        {"no masks", &l.pic, nullptr, nullptr, nullptr},
+        {"a picture short of its pixels", &shortPic, &l.m, &l.in, &l.sr},
     };
     for (const auto& c : cases) {
       auto pack = [&] { return std::move(*PackGolden(c.pic, c.metal, c.inspect, c.sr, v)); };
