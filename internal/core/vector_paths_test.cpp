@@ -102,7 +102,10 @@ TEST(VectorPaths, WarpResampleEqualsPlain) {
   unit.Tx = 2.5;
   unit.BendAmplitude = 3;
   unit.BendWavelength = 60;
-  for (const WarpParams& p : {geo, lit, tilt, bend, unit}) {
+  WarpParams shift;  // whole pixels: points fall on the last column and row exactly
+  shift.Tx = -1;
+  shift.Ty = -1;
+  for (const WarpParams& p : {geo, lit, tilt, bend, unit, shift}) {
     SameAtEveryLevel("warp", [&](Size s) { return ApplyWarp(testing::NoiseImage(s.w, s.h, 9), p, 0); });
   }
 }
