@@ -82,7 +82,8 @@ struct Unwarper {
 
 // Source coordinates of one output row at y. u[x] is the column's (x - cx) - Tx and bend[x] the
 // column's bend, taken off y; each case is plain arithmetic over the row, so it vectorises.
-// A point beyond the tilt horizon gets the source column -1, which lies outside. Bent: whether
+// A point beyond the tilt horizon gets the source column -1, which lies outside. Dividing by a
+// determinant of exactly 1 changes nothing, so without shear no loop divides by it. Bent: whether
 // bend is given, as a template argument so no loop holds a branch.
 template <bool Bent>
 QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict bend,
@@ -97,7 +98,7 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
       return vconst;
     }
   };
-  if (uw.tilt) {
+  if (uw.tilt && det != 1) {
     for (int64_t x = 0; x < w; ++x) {
       double m = 1 - (ky * v0(x) + kx * u[x]);
       double uu = u[x] / m, v = v0(x) / m;
@@ -106,6 +107,16 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
       double px = (a - shx * b) / det + cx;
       sx[x] = m > kTiltHorizon ? px : -1.0;
       sy[x] = (b - shy * a) / det + cy;
+    }
+  } else if (uw.tilt) {
+    for (int64_t x = 0; x < w; ++x) {
+      double m = 1 - (ky * v0(x) + kx * u[x]);
+      double uu = u[x] / m, v = v0(x) / m;
+      double a = (s * v + uu * c) * inv;
+      double b = (c * v + (-s) * uu) * inv;
+      double px = (a - shx * b) + cx;
+      sx[x] = m > kTiltHorizon ? px : -1.0;
+      sy[x] = (b - shy * a) + cy;
     }
   } else if (det != 1) {
     for (int64_t x = 0; x < w; ++x) {
@@ -116,7 +127,6 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
       sy[x] = (b - shy * a) / det + cy;
     }
   } else {
-    // Dividing by a determinant of exactly 1 changes nothing.
     for (int64_t x = 0; x < w; ++x) {
       double v = v0(x);
       double a = (s * v + u[x] * c) * inv;
