@@ -58,8 +58,10 @@ QUEV_AVX2 Quad MakeQuad(const Kernel& k, const double* sx, const double* sy) {
   // exactly 0 and in the last row fy is exactly 0 (the coordinate equals the edge), so the
   // neighbour read there, whatever it holds, adds exactly zero.
   q.i01 = _mm_add_epi32(q.i00, dy);
-  q.fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(x0));
-  q.fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(y0));
+  // The coordinates are non-negative here, so floor gives the truncated cell, without a
+  // conversion back from the integers.
+  q.fx = _mm256_sub_pd(px, _mm256_floor_pd(px));
+  q.fy = _mm256_sub_pd(py, _mm256_floor_pd(py));
   return q;
 }
 
