@@ -140,6 +140,8 @@ QUEV_AVX2 __m128i Blend(const Kernel& k, const Quad& q, __m128i r0, __m128i r1, 
 // every point's cell and fractions, then the pairs and the blend eight lanes at a time. The
 // stages are short, independent steps, so the processor overlaps many of them.
 constexpr int64_t kCells = 256;
+// Lanes ahead whose source rows are fetched early.
+constexpr int64_t kAhead = 64;
 
 struct Cells {
   alignas(32) int32_t x0[kCells];
@@ -262,6 +264,16 @@ QUEV_AVX2 int64_t PlainRow(const Kernel& k, const double* sx, const double* sy, 
     const int64_t m = std::min(kCells, (n - x) / 8 * 8);
     MakeCells(k, sx + x, sy + x, m, c);
     for (int64_t j = 0; j < m; j += 8) {
+      // A bend or tilt moves the source rows along the row, which the processor does not
+      // foresee: the rows a later step reads are fetched ahead.
+      if (j + kAhead < m) {
+        const int64_t at = static_cast<int64_t>(c.y0[j + kAhead]) * k.w + c.x0[j + kAhead];
+        if (at + 2 * k.w <= k.last) {
+          _mm_prefetch(reinterpret_cast<const char*>(k.data + at), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(k.data + at + k.w), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(k.data + at + 2 * k.w), _MM_HINT_T0);
+        }
+      }
       __m256i r0, r1;
       __m128i packed;
       if (!Pairs8(k, c, j, r0, r1)) {
