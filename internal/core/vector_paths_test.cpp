@@ -21,7 +21,8 @@ namespace {
 using common::Isa;
 
 struct Size { int64_t w, h; };
-constexpr Size kSizes[] = {{1, 1}, {7, 3}, {31, 17}, {1000, 1}, {1, 1000}, {1023, 769}, {2600, 1900}};
+// 13x1 holds fewer pixels than one 16-byte load.
+constexpr Size kSizes[] = {{1, 1}, {7, 3}, {13, 1}, {31, 17}, {1000, 1}, {1, 1000}, {1023, 769}, {2600, 1900}};
 
 std::vector<Isa> VectorLevels() {
   std::vector<Isa> out;
