@@ -165,10 +165,9 @@ QUEV_AVX2 void MakeCells(const Kernel& k, const double* sx, const double* sy, in
   }
 }
 
-// Any lane outside 0..hi.
-QUEV_AVX2 bool Beyond8(__m256i v, int32_t hi) {
-  return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(hi)),
-                                              _mm256_cmpgt_epi32(_mm256_setzero_si256(), v))) != 0;
+// Lanes inside 0..hi (unsigned: a negative value is above it).
+QUEV_AVX2 __m256i Within8(__m256i v, int32_t hi) {
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(v, _mm256_set1_epi32(hi)), v);
 }
 
 // A 16-byte load put in both halves of a register, so one in-lane shuffle serves eight lanes.
@@ -187,7 +186,7 @@ QUEV_AVX2 bool Pairs8(const Kernel& k, const Cells& c, int64_t j, __m256i& r0, _
   if (base + 2 * w > k.lastLoad) return false;
   const __m256i rel = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.x0 + j)), _mm256_set1_epi32(xb));
   const __m256i dy = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.y0 + j)), _mm256_set1_epi32(yb));
-  if (Beyond8(rel, 14) || Beyond8(dy, 1)) return false;
+  if (_mm256_movemask_epi8(_mm256_and_si256(Within8(rel, 14), Within8(dy, 1))) != -1) return false;
   // rel | (rel + 1) << 8, and 0x80 (zero) in the upper two bytes: each lane's pair.
   const __m256i ctl = _mm256_add_epi32(_mm256_or_si256(rel, _mm256_slli_epi32(rel, 8)), _mm256_set1_epi32(static_cast<int32_t>(0x80800100u)));
   const __m256i below = _mm256_cmpeq_epi32(dy, _mm256_set1_epi32(1));
