@@ -18,8 +18,9 @@ inline int32_t Load16(const uint8_t* p) {
 }
 
 // The AVX2 kernel works on four pixels at a time with the same IEEE operations in the same
-// order as SamplePixel, so the bytes are identical. Outside points read pixel 0 and are masked
-// to 0 afterwards. Indices are 32-bit: the caller checks the image size.
+// order as SamplePixel, so the bytes are identical; the plain row blends in single precision
+// only where that provably rounds the same. Outside points read pixel 0 and are masked to 0
+// afterwards. Indices are 32-bit: the caller checks the image size.
 struct Kernel {
   const uint8_t* data;
   int64_t w, h;
@@ -184,11 +185,14 @@ QUEV_AVX2 bool Pairs8(const Kernel& k, const Cells& c, int64_t j, __m256i& r0, _
   if (yb + 2 >= k.h) return false;
   const int32_t w = static_cast<int32_t>(k.w), base = yb * w + xb;
   if (base + 2 * w > k.lastLoad) return false;
-  const __m256i rel = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.x0 + j)), _mm256_set1_epi32(xb));
-  const __m256i dy = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.y0 + j)), _mm256_set1_epi32(yb));
+  const __m256i rel =
+      _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.x0 + j)), _mm256_set1_epi32(xb));
+  const __m256i dy =
+      _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(c.y0 + j)), _mm256_set1_epi32(yb));
   if (_mm256_movemask_epi8(_mm256_and_si256(Within8(rel, 14), Within8(dy, 1))) != -1) return false;
   // rel | (rel + 1) << 8, and 0x80 (zero) in the upper two bytes: each lane's pair.
-  const __m256i ctl = _mm256_add_epi32(_mm256_or_si256(rel, _mm256_slli_epi32(rel, 8)), _mm256_set1_epi32(static_cast<int32_t>(0x80800100u)));
+  const __m256i ctl = _mm256_add_epi32(_mm256_or_si256(rel, _mm256_slli_epi32(rel, 8)),
+                                       _mm256_set1_epi32(static_cast<int32_t>(0x80800100u)));
   const __m256i below = _mm256_cmpeq_epi32(dy, _mm256_set1_epi32(1));
   const __m256i p0 = _mm256_shuffle_epi8(LoadBoth(k.data + base), ctl);
   const __m256i p1 = _mm256_shuffle_epi8(LoadBoth(k.data + base + w), ctl);
@@ -200,8 +204,9 @@ QUEV_AVX2 bool Pairs8(const Kernel& k, const Cells& c, int64_t j, __m256i& r0, _
 
 // Where the single-precision blend may stand in for the double one: once v + 0.5 lies at least
 // this far from a whole number, both round the same way. The single-precision blend of bytes
-// differs from the double one by less than 1.3e-4 (each fraction rounded by at most 2^-25,
-// each of the six operations by at most 2^-17 on values below 256), eight times below this.
+// differs from the double one by less than 1.1e-4 (each fraction rounded by at most 2^-25,
+// each of the eight rounded operations, the added half among them, by at most 2^-17 on values
+// below 256, the differences of bytes exact), nine times below this.
 constexpr float kSingleMargin = 1.0f / 1024;
 
 // The bilinear blend of eight lanes in single precision, rounded, as bytes in the low eight;
@@ -219,7 +224,8 @@ QUEV_AVX2 bool BlendSingle(const Cells& c, int64_t j, __m256i r0, __m256i r1, __
   const __m256 fx = _mm256_load_ps(c.fx + j), fy = _mm256_load_ps(c.fy + j);
   const __m256 top = _mm256_add_ps(a00, _mm256_mul_ps(_mm256_sub_ps(a10, a00), fx));
   const __m256 bottom = _mm256_add_ps(a01, _mm256_mul_ps(_mm256_sub_ps(a11, a01), fx));
-  const __m256 t = _mm256_add_ps(_mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)), _mm256_set1_ps(0.5f));
+  const __m256 t =
+      _mm256_add_ps(_mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)), _mm256_set1_ps(0.5f));
   const __m256 whole = _mm256_floor_ps(t);
   const __m256 frac = _mm256_sub_ps(t, whole);
   const __m256 near = _mm256_or_ps(_mm256_cmp_ps(frac, _mm256_set1_ps(kSingleMargin), _CMP_LT_OQ),
@@ -252,7 +258,8 @@ QUEV_AVX2 void General8(const Kernel& k, const double* sx, const double* sy, con
     rb1 = RowPairs(k, b.i01, _mm_cvtsi128_si32(b.i01));
   }
   const __m128i bytesA = Blend(k, a, ra0, ra1, nullptr), bytesB = Blend(k, b, rb0, rb1, nullptr);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packus_epi32(bytesA, bytesB), _mm_setzero_si128()));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_packus_epi16(_mm_packus_epi32(bytesA, bytesB), _mm_setzero_si128()));
 }
 
 // The plain row from 0 to a multiple of eight; returns where it stopped.
