@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/align/flow_panel.hpp"
 #include "app/app.hpp"
@@ -31,6 +34,48 @@ class FramePacing : public ::testing::Test {
   }
 };
 
+// What reached the window layer, whole or in bands, against the pictures the viewer showed.
+struct pictureLog {
+  struct shown {
+    int w = 0, h = 0;
+    size_t hash = 0;
+  };
+  std::vector<shown> pictures;
+  size_t sentBytes = 0, shownBytes = 0;
+
+  // Called after every frame.
+  void Note(const ui::Viewer& v, const ui::FakeBackend& be) {
+    for (; bands < be.bands.size(); ++bands) {
+      const auto* t = be.Find(be.bands[bands].tex);
+      if (t != nullptr) sentBytes += size_t(t->W) * size_t(be.bands[bands].rows) * 4;
+    }
+    for (const auto& [id, t] : be.textures)
+      if (seen.insert(id).second && !t.banded) sentBytes += t.Pix.size();
+    std::vector<ui::TextureID> key;
+    for (const auto& st : v.Strips()) key.push_back(st.Tex);
+    if (key.empty() || key == last || v.Uploading()) return;
+    last = key;
+    const auto [w, h] = v.ImageSize();
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    const size_t row = size_t(w) * 4;
+    for (const auto& st : v.Strips()) {
+      const auto* t = be.Find(st.Tex);
+      ASSERT_NE(t, nullptr);
+      ASSERT_EQ(t->Pix.size(), size_t(t->W) * size_t(t->H) * 4);
+      shownBytes += t->Pix.size();
+      std::copy(t->Pix.begin() + ptrdiff_t(size_t(st.Y0 - st.T0) * row),
+                t->Pix.begin() + ptrdiff_t(size_t(st.Y1 - st.T0) * row), px.begin() + ptrdiff_t(size_t(st.Y0) * row));
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(px.data()), px.size());
+    pictures.push_back({w, h, std::hash<std::string_view>{}(bytes)});
+  }
+
+ private:
+  size_t bands = 0;
+  std::set<ui::TextureID> seen;
+  std::vector<ui::TextureID> last;
+};
+
 TEST_F(FramePacing, AModelLoadAndTheFirstDefectRunUploadEachPictureOnce) {
   auto a = Make(Jobs::Mode::Synchronous);
   headlessFrames d(*a);
@@ -46,6 +91,53 @@ TEST_F(FramePacing, AModelLoadAndTheFirstDefectRunUploadEachPictureOnce) {
   std::printf("%zu pictures uploaded\n", up.size());
   for (size_t i = 0; i < up.size(); ++i)
     for (size_t j = i + 1; j < up.size(); ++j) EXPECT_NE(up[i], up[j]) << "uploads " << i << " and " << j;
+}
+
+// The same on a model large enough for banded uploads, for the operator's and the administrator's
+// alignment page: every picture goes to the window layer once, and only pictures that are shown.
+TEST_F(FramePacing, ALargeModelLoadAndTheFirstDefectRunSendEachPictureOnce) {
+  const struct {
+    access::Role role;
+    const char* page;
+  } cases[] = {{access::Role::Operator, "op-align"}, {access::Role::Admin, "roi"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto a = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Demo>()), "", "light", "teach",
+                    Jobs::Mode::Threaded);
+    a->SetRole(c.role);
+    headlessFrames d(*a);
+    pictureLog log;
+    auto settle = [&] {
+      const auto deadline = Clock::now() + std::chrono::seconds(60);
+      int quiet = 0;
+      while (quiet < 30 && Clock::now() < deadline) {  // the ticks of an idle page change nothing
+        d.Frame();
+        log.Note(*a->Viewer, d.Window());
+        const bool busy = a->loading || a->Jobs.AnyBusy() || a->Viewer->Uploading();
+        quiet = busy ? 0 : quiet + 1;
+        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    a->LoadModel(0);
+    settle();
+    ASSERT_NE(a->ActivePanel(), nullptr);
+    EXPECT_EQ(a->ActivePanel()->ID(), c.page);
+    auto* dp = defect::defectPanelOf(a.get());
+    ASSERT_NE(dp, nullptr);
+    EXPECT_NE(dp->Raw(), nullptr) << "the first defect run has ended";
+    ASSERT_EQ(log.pictures.size(), 1u);
+    // The operator has no defect page; the administrator's shows its run's test picture.
+    const int defect = TabOf(*a, "defect");
+    EXPECT_EQ(defect >= 0, c.role == access::Role::Admin);
+    if (defect >= 0) {
+      a->switchTab(defect);
+      settle();
+      ASSERT_EQ(log.pictures.size(), 2u);
+      EXPECT_NE(log.pictures[0].hash, log.pictures[1].hash);
+    }
+    for (const auto& p : log.pictures) EXPECT_EQ(std::make_pair(p.w, p.h), a->Viewer->ImageSize());
+    EXPECT_EQ(log.sentBytes, log.shownBytes) << "nothing is sent twice or sent and dropped";
+  }
 }
 
 // The capture is packed on the page's view job; the frame that hands it over only starts the
