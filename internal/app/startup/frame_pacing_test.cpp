@@ -1,7 +1,8 @@
-// Whole frames on the real pages of the small sample: what the viewer is sent, and where the
+// Whole frames on the real pages of the sample machines: what the viewer is sent, and where the
 // packing of a large capture happens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -15,6 +16,8 @@
 #include "app/defect/defect_panel.hpp"
 #include "app/frame_driver.hpp"
 #include "app/startup/startup.hpp"
+#include "ui/pack.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app {
 namespace {
@@ -156,35 +159,52 @@ TEST_F(FramePacing, ALargeCaptureReachesTheViewerInBands) {
   page->chooseView(align::flowRaw);
   d.Settle();
 
-  auto raw = std::make_shared<core::GrayImage>(5860, 4020);
-  dp->alignData.raw = raw;
-  const int packs = page->packs;
-  const size_t bandsBefore = d.Window().bands.size();
-  double handover = -1, longest = 0;
-  int frames = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while ((page->shownRaw != raw || a->Viewer->Uploading()) && Clock::now() < deadline) {
-    const bool before = a->Viewer->Uploading() || page->shownRaw == raw;
-    const size_t bands = d.Window().bands.size();
+  // What packing a capture costs: the hand-over frame must stay far below it. Both are the
+  // quickest of a few, so that a busy machine does not decide.
+  constexpr int kCaptures = 3;
+  double packMs = 1e9, handover = 1e9, longest = 0;
+  for (int i = 0; i < kCaptures; ++i) {
+    const core::GrayImage pic(5860, 4020);
     const auto t0 = Clock::now();
-    d.Frame();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    longest = std::max(longest, ms);
-    ++frames;
-    if (!before && page->shownRaw == raw) {
-      handover = ms;
-      EXPECT_TRUE(a->Viewer->Uploading()) << "the frame of the hand-over sends one band, not the picture";
-      EXPECT_EQ(d.Window().bands.size(), bands + 1);
-    }
-    if (page->shownRaw != raw) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ui::PutRGBA(ui::PackGray(pic));
+    packMs = std::min(packMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  ASSERT_EQ(page->shownRaw, raw);
-  ASSERT_FALSE(a->Viewer->Uploading());
-  EXPECT_EQ(page->packs, packs + 1);
-  EXPECT_GT(d.Window().bands.size(), bandsBefore + 1);
-  EXPECT_EQ(a->Viewer->ImageSize(), std::make_pair(5860, 4020));
-  std::printf("5860x4020 capture: hand-over frame %.2f ms of UI-thread time, longest of %d frames %.2f ms\n",
-              handover, frames, longest);
+  int frames = 0;
+  for (int i = 0; i < kCaptures; ++i) {
+    SCOPED_TRACE(i);
+    auto raw = std::make_shared<core::GrayImage>(5860, 4020);
+    dp->alignData.raw = raw;
+    const int packs = page->packs;
+    const size_t bandsBefore = d.Window().bands.size();
+    bool handedOver = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while ((page->shownRaw != raw || a->Viewer->Uploading()) && Clock::now() < deadline) {
+      const bool before = a->Viewer->Uploading() || page->shownRaw == raw;
+      const size_t bands = d.Window().bands.size();
+      const auto t0 = Clock::now();
+      d.Frame();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      longest = std::max(longest, ms);
+      ++frames;
+      if (!before && page->shownRaw == raw) {
+        handedOver = true;
+        handover = std::min(handover, ms);
+        EXPECT_TRUE(a->Viewer->Uploading()) << "the frame of the hand-over sends one band, not the picture";
+        EXPECT_EQ(d.Window().bands.size(), bands + 1);
+      }
+      if (page->shownRaw != raw) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(handedOver);
+    ASSERT_EQ(page->shownRaw, raw);
+    ASSERT_FALSE(a->Viewer->Uploading());
+    EXPECT_EQ(page->packs, packs + 1);
+    EXPECT_GT(d.Window().bands.size(), bandsBefore + 1);
+    EXPECT_EQ(a->Viewer->ImageSize(), std::make_pair(5860, 4020));
+  }
+  EXPECT_LT(handover, packMs / 4) << "the hand-over frame packs nothing";
+  std::printf("5860x4020 capture: hand-over frame %.2f ms of UI-thread time (a pack %.2f ms), longest of %d frames "
+              "%.2f ms\n",
+              handover, packMs, frames, longest);
 }
 
 }  // namespace
