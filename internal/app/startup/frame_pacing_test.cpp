@@ -207,5 +207,52 @@ TEST_F(FramePacing, ALargeCaptureReachesTheViewerInBands) {
               handover, packMs, frames, longest);
 }
 
+// The studio's light render, packed on its job, reaches the viewer in bands: the frame that applies
+// it sends one band, and the picture shown before stays until the last band is in.
+TEST_F(FramePacing, TheStudioLightRenderReachesItsViewerInBands) {
+  auto a = NewApp(config::Default(testing::SampleMachineOf<mkref::Size::Demo>()), "", "light", "studio",
+                  Jobs::Mode::Threaded);
+  a->SetRole(access::Role::Admin);
+  headlessFrames d(*a);
+  a->Viewer->SetUploadBudget({4, 1, size_t(1) << 20});  // one band of 1 MB a frame
+  a->LoadModel(0);
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    if (turn == 1) {  // a light edit renders again
+      ASSERT_EQ(a->ActivePanel()->ID(), "light");
+      a->Light.Channels[3].Enable = true;
+      a->Light.Channels[3].Value += 40;
+      a->NotifyLightChanged();
+    }
+    std::vector<ui::TextureID> old;
+    for (const auto& st : a->Viewer->Strips()) old.push_back(st.Tex);
+    const size_t whole = d.Window().uploads.size(), bandsBefore = d.Window().bands.size();
+    int started = 0, uploadFrames = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while ((started == 0 || a->loading || a->Jobs.AnyBusy() || a->Viewer->Uploading()) && Clock::now() < deadline) {
+      const size_t bands = d.Window().bands.size();
+      d.Frame();
+      if (!a->Viewer->Uploading()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      ++uploadFrames;
+      if (started++ == 0) EXPECT_EQ(d.Window().bands.size(), bands + 1) << "the frame of the hand-over sends one band";
+      std::vector<ui::TextureID> shown;
+      for (const auto& st : a->Viewer->Strips()) shown.push_back(st.Tex);
+      EXPECT_EQ(shown, old) << "never a half-new picture";
+    }
+    ASSERT_GT(started, 0) << "the render reached the viewer";
+    EXPECT_FALSE(a->Viewer->Uploading());
+    EXPECT_EQ(d.Window().uploads.size(), whole) << "nothing went up whole";
+    EXPECT_GE(uploadFrames, 10);
+    EXPECT_EQ(d.Window().bands.size(), bandsBefore + size_t(uploadFrames) + 1);
+    EXPECT_EQ(a->Viewer->ImageSize(), std::make_pair(int(a->Scene->W), int(a->Scene->H)));
+    std::vector<ui::TextureID> now;
+    for (const auto& st : a->Viewer->Strips()) now.push_back(st.Tex);
+    EXPECT_NE(now, old);
+  }
+}
+
 }  // namespace
 }  // namespace quev::app
