@@ -106,6 +106,9 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo) {
     sr.Fill(x, y, x + Range(rng, 0.08, 0.2) * W, y + Range(rng, 0.08, 0.2) * H, 0);
   }
 
+  // The demo's extras come from a generator of their own, so the common layout stays the same.
+  core::Rng extra(seed ^ 0x5DEECE66u);
+
   // Fiducials for the alignment boxes, one per cell of a jittered grid.
   const int boxes = width < 512 ? 4 : width < 1024 ? 6 : 8;
   const int cols = boxes / 2;
@@ -114,10 +117,19 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo) {
   for (int i = 0; i < boxes; ++i) {
     int cx_cell = i % cols, cy_cell = i / cols;
     double cw = W / cols, ch = H / 2;
-    double cx = cw * cx_cell + Range(rng, half + 0.06 * W / cols, cw - half - 0.06 * W / cols);
-    double cy = ch * cy_cell + Range(rng, half + 0.06 * H, ch - half - 0.06 * H);
-    cx = std::round(cx);
-    cy = std::round(cy);
+    double cx = std::round(cw * cx_cell + Range(rng, half + 0.06 * W / cols, cw - half - 0.06 * W / cols));
+    double cy = std::round(ch * cy_cell + Range(rng, half + 0.06 * H, ch - half - 0.06 * H));
+    // The demo keeps its fiducials off the laminate windows: one that lands there is drawn again
+    // from the extras' generator, so the rest of the layout stays.
+    const auto on_laminate = [&] {
+      return std::any_of(std::begin(kDemoLaminate), std::end(kDemoLaminate), [&](const auto& l) {
+        return Keepout{l.x0 * W, l.y0 * H, l.x1 * W, l.y1 * H}.Hits(cx - half, cy - half, cx + half, cy + half);
+      });
+    };
+    for (int tries = 0; demo && tries < 100 && on_laminate(); ++tries) {
+      cx = std::round(cw * cx_cell + Range(extra, half + 0.06 * W / cols, cw - half - 0.06 * W / cols));
+      cy = std::round(ch * cy_cell + Range(extra, half + 0.06 * H, ch - half - 0.06 * H));
+    }
     // A bare clearance, then a ring of its own size with an off-centre pad and a bar.
     sr.Fill(cx - half, cy - half, cx + half, cy + half, 0);
     double outer = half * Range(rng, 0.45, 0.85);
@@ -135,8 +147,6 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo) {
     keepouts.push_back({cx - half, cy - half, cx + half, cy + half});
     b.Boxes.push_back(core::AlignRoi{fmt::format("P{:03d}", i + 1), cx - half, cy - half, 2 * half, 2 * half});
   }
-  // The demo's extras come from a generator of their own, so the layout above stays the same.
-  core::Rng extra(seed ^ 0x5DEECE66u);
   Keepout pour{0, 0, 0, 0};
   if (demo) {
     for (const auto& l : kDemoLaminate) {
@@ -241,8 +251,8 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo) {
       double level = b.Metal.Data[i] ? metal_level : b.Open.Data[i] ? kLevelOpen : b.SR.Data[i] ? kLevelSR : kLevelBase;
       double v = level + 7 * Smooth(fx, fy, cell, tex_seed) + 4 * (static_cast<double>(Hash(x, y, grain_seed)) * 0x1p-31 - 1);
       if (demo && bare) {
-        v += 16 * Smooth(fx, fy, 1.5 * s, lam_seed) + 12 * Smooth(fx, fy, 3.5 * s, lam_seed + 1) +
-             8 * Smooth(fx, fy, 8 * s, lam_seed + 2);
+        v += 26 * Smooth(fx, fy, 1.5 * s, lam_seed) + 19 * Smooth(fx, fy, 3.5 * s, lam_seed + 1) +
+             13 * Smooth(fx, fy, 8 * s, lam_seed + 2);
       } else if (demo && b.Metal.Data[i]) {
         double g, unused;
         core::BoxMuller(Hash(x, y, cu_seed), Hash(x, y, cu_seed + 1), g, unused);
