@@ -29,7 +29,7 @@ constexpr struct {
 // Demo copper: grain as a standard deviation, and the sheen on the pour at its centre, both as
 // shares of the copper level.
 constexpr double kDemoMetalGrain = 0.053, kDemoSheen = 0.45;
-constexpr int kDemoBurrs = 40;  // etched nodules that stand out of copper edges
+constexpr int kDemoBurrs = 24;  // etched nodules that stand out of copper edges
 
 struct Canvas {
   int64_t w, h;
