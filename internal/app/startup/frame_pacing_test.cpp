@@ -237,7 +237,9 @@ TEST_F(FramePacing, TheStudioLightRenderReachesItsViewerInBands) {
         continue;
       }
       ++uploadFrames;
-      if (started++ == 0) EXPECT_EQ(d.Window().bands.size(), bands + 1) << "the frame of the hand-over sends one band";
+      if (started++ == 0) {
+        EXPECT_EQ(d.Window().bands.size(), bands + 1) << "the frame of the hand-over sends one band";
+      }
       std::vector<ui::TextureID> shown;
       for (const auto& st : a->Viewer->Strips()) shown.push_back(st.Tex);
       EXPECT_EQ(shown, old) << "never a half-new picture";
