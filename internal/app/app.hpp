@@ -233,6 +233,7 @@ class App {
   std::chrono::steady_clock::time_point start;
   int64_t frame = 0;
   double heapMB = 0;
+  double frameRate = 0;  // the status bar's frames per second, while frames are drawn
   std::map<std::string, std::vector<double>, std::less<>> timings;
 
   // Later subsystems.

@@ -19,6 +19,12 @@
 #include "ui/units.hpp"
 
 namespace quev::app {
+namespace {
+
+// Frames closer than this follow one another without an idle wait between them.
+constexpr float kBackToBackSeconds = 0.1f;
+
+}  // namespace
 
 Panel* App::shownPanel() const { return Scene ? ActivePanel() : nullptr; }
 
@@ -34,6 +40,10 @@ void App::Frame() {
     const struct mallinfo2 mi = mallinfo2();
     heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
   }
+
+  // Frames woken after an idle wait leave the figure as it was: their long gaps would lower it
+  // at every wake-up, and each new figure would cost a redraw of a screen that shows nothing new.
+  if (ImGui::GetIO().DeltaTime < kBackToBackSeconds) frameRate = ImGui::GetIO().Framerate;
 
   const std::vector<JobTiming> applied = Jobs.Poll();
   for (const JobTiming& t : applied) {
