@@ -35,15 +35,17 @@ void App::toggleFocus() {
 
 void App::Frame() {
   ++frame;
-  if (frame % 60 == 0) {
-    // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
-    const struct mallinfo2 mi = mallinfo2();
-    heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
+  // The status bar's figures follow frames drawn one after another. Frames woken after an idle
+  // wait leave them as they were: the long gaps would lower the rate at every wake-up, and each
+  // new figure would cost a redraw of a screen that shows nothing new.
+  if (ImGui::GetIO().DeltaTime < kBackToBackSeconds) {
+    frameRate = ImGui::GetIO().Framerate;
+    if (++figureFrames % 60 == 0) {
+      // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
+      const struct mallinfo2 mi = mallinfo2();
+      heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
+    }
   }
-
-  // Frames woken after an idle wait leave the figure as it was: their long gaps would lower it
-  // at every wake-up, and each new figure would cost a redraw of a screen that shows nothing new.
-  if (ImGui::GetIO().DeltaTime < kBackToBackSeconds) frameRate = ImGui::GetIO().Framerate;
 
   const std::vector<JobTiming> applied = Jobs.Poll();
   for (const JobTiming& t : applied) {
