@@ -108,8 +108,10 @@ class GoldenWalkTest : public ::testing::Test {
 };
 
 // The chain's metrics and what it left. One test runs the chain and then the faulty states on
-// what it left: each test is a process of its own, and the chain is the costly part.
-void ExpectChainValues(const nlohmann::json& r, App& app, const fs::path& out) {
+// what it left: each test is a process of its own, and the chain is the costly part. A copy, not a
+// const reference: a metric the chain failed to write then reads as null and fails its check
+// instead of aborting the run.
+void ExpectChainValues(nlohmann::json r, App& app, const fs::path& out) {
   ASSERT_TRUE(r.contains("defect-focus-reset"));
   EXPECT_GT(r["golden-attach"]["metalPx"].get<int64_t>(), 0);
   EXPECT_GT(r["golden-attach"]["srPx"].get<int64_t>(), 0);
