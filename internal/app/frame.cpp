@@ -35,19 +35,18 @@ void App::toggleFocus() {
 
 void App::Frame() {
   ++frame;
-  // The status bar's figures follow frames drawn one after another. Frames woken after an idle
-  // wait leave them as they were: the long gaps would lower the rate at every wake-up, and each
-  // new figure would cost a redraw of a screen that shows nothing new.
-  if (ImGui::GetIO().DeltaTime < kBackToBackSeconds) {
-    frameRate = ImGui::GetIO().Framerate;
-    if (++figureFrames % 60 == 0) {
-      // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
-      const struct mallinfo2 mi = mallinfo2();
-      heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
-    }
-  }
-
   const std::vector<JobTiming> applied = Jobs.Poll();
+  // The status bar's figures follow frames drawn one after another, and the heap also each
+  // applied result. Frames woken after an idle wait leave them as they were: the long gaps would
+  // lower the rate at every wake-up, and each new figure would cost a redraw of a screen that
+  // shows nothing new.
+  const bool backToBack = ImGui::GetIO().DeltaTime < kBackToBackSeconds;
+  if (backToBack) frameRate = ImGui::GetIO().Framerate;
+  if ((backToBack && figureFrames++ % 60 == 0) || !applied.empty()) {
+    // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
+    const struct mallinfo2 mi = mallinfo2();
+    heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
+  }
   for (const JobTiming& t : applied) {
     if (selftest) timings[t.Key].push_back(t.Ms);
     if (t.Key != "load") elapsedMs = t.Ms;
