@@ -42,7 +42,7 @@ void App::Frame() {
   // shows nothing new.
   const bool backToBack = ImGui::GetIO().DeltaTime < kBackToBackSeconds;
   if (backToBack) frameRate = ImGui::GetIO().Framerate;
-  if ((backToBack && figureFrames++ % 60 == 0) || !applied.empty()) {
+  if ((backToBack && ++figureFrames % 60 == 0) || !applied.empty()) {
     // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
     const struct mallinfo2 mi = mallinfo2();
     heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
