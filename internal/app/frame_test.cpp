@@ -550,7 +550,10 @@ TEST_F(FrameTest, StatusFiguresStayAcrossIdleWaits) {
   EXPECT_GT(rate, 30);
   a.heapMB = -1;
   const std::string text = a.statusFields().rate;
-  for (int i = 0; i < 130; ++i) d.Frame(2.0f);
+  for (int i = 0; i < 130; ++i) {
+    d.Frame(2.0f);
+    if (i % 10 == 0) d.Frame(0.05f);  // a wake-up that met the last one by chance
+  }
   EXPECT_EQ(a.frameRate, rate);
   EXPECT_EQ(a.heapMB, -1);
   EXPECT_EQ(a.statusFields().rate, text);

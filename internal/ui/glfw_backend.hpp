@@ -70,7 +70,8 @@ class GlfwBackend final : public Backend {
   // Frames after an input or window event that are drawn whatever the pages want: the GUI
   // settles hover, layout and popups over the next frames.
   static constexpr int kSettleFrames = 3;
-  // The longest sleep without any wish or event: a slow refresh of whatever nobody asked for.
+  // The longest sleep without any wish or event: the frame after it looks for changes nobody
+  // asked for, and is drawn only when it finds one.
   static constexpr double kMaxIdleWait = 2.0;
 
   // Buffer swaps so far: frames that put something new on the screen.
