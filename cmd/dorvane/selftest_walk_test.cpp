@@ -280,24 +280,6 @@ void ExpectGoldenSteps(const nlohmann::json& m, const fs::path& out, const fs::p
 
 // --- The viewer, interaction and alignment bench steps' metrics.
 
-// The demo board's checks that it cannot meet yet: its fiducials match the textureless design
-// picture with an NCC of 0.95 and more, and the casual boxes lie on traces; its clean render
-// leaves no findings along material edges for the edge margin to remove, so edge-margin-off finds
-// the automatic defects alone, not more than 20; and its metal is so even that nothing lies 22
-// grey levels above the mean for the background steps' tight interval. Until the board changes
-// these are the only failures a teach walk may report.
-const std::vector<std::string> kBoardShortfalls = {"align-design: ",    "align-casual: ",  "align-casual-image: ",
-                                                   "edge-margin-off: ", "bg-global-blobs: ", "bg-local-dots: "};
-
-void ExpectCleanOrBoardShortfalls(const Walk& w) {
-  const auto errors = Errors(w.metrics);
-  for (const std::string& e : errors)
-    EXPECT_TRUE(std::any_of(kBoardShortfalls.begin(), kBoardShortfalls.end(),
-                            [&e](const std::string& p) { return e.starts_with(p); }))
-        << e;
-  EXPECT_EQ(w.code, errors.empty() ? 0 : 3) << w.output.substr(0, 4000);
-}
-
 // Exact under a person's input: the viewer takes the synthetic input alone.
 void ExpectViewerMetrics(const nlohmann::json& s) {
   EXPECT_NEAR(s["interact-viewer"]["wheelZoomRatio"].get<double>(), 1.2, 1e-4);
@@ -397,9 +379,7 @@ void ExpectDefectTeachMetrics(const nlohmann::json& m) {
   EXPECT_EQ(i("defaults-detected", "autoStrokes"), 10);
   EXPECT_GE(i("defaults-detected", "detected"), 9);
   EXPECT_LE(i("edge-margin-on", "defectsWithMargin"), 20);
-  if (s["edge-margin-off"]["pass"] == true) {
-    EXPECT_GT(i("edge-margin-off", "defectsWithoutMargin"), 20);
-  }
+  EXPECT_GT(i("edge-margin-off", "defectsWithoutMargin"), 20);
   ExpectShotsChange(m, {"native-defect-params-dialog.png", "native-defect-inspect-overkill.png",
                         "native-defect-inspect-size.png", "native-defect-inspect-miss.png", "native-palette-caps.png",
                         "native-palette-focus.png", "native-defect-virtual.png", "native-defect-edge-off.png"});
@@ -567,7 +547,8 @@ TEST_F(SelftestWalkTest, TeachWalkPassesUnderAPersonsInputAndWritesOnlyIntoOut) 
   if (kSanitized) return ExpectNoFinding(w);
   const nlohmann::json& m = w.metrics;
   ASSERT_TRUE(m.is_object()) << w.output.substr(0, 2000);
-  ExpectCleanOrBoardShortfalls(w);
+  EXPECT_EQ(Errors(w.metrics), std::vector<std::string>{});
+  EXPECT_EQ(w.code, 0) << w.output.substr(0, 4000);
   std::cout << "teach walk totalSeconds " << m["totalSeconds"] << "\n";
   ExpectDefectTeachMetrics(m);
   EXPECT_EQ(m["steps"].size(), 110u);
@@ -741,12 +722,7 @@ TEST_F(SelftestWalkTest, FaultsEndWithStatus3) {
   { std::ofstream(blocked / "golden-board") << "not a folder"; }
   w = Run(teach, WalkMachine(), blocked);
   EXPECT_EQ(w.code, 3) << w.output.substr(0, 2000);
-  auto blockedErrors = Errors(w.metrics);
-  std::erase_if(blockedErrors, [](const std::string& e) {
-    return std::any_of(kBoardShortfalls.begin(), kBoardShortfalls.end(),
-                       [&e](const std::string& p) { return e.starts_with(p); });
-  });
-  EXPECT_EQ(blockedErrors, (std::vector<std::string>{
+  EXPECT_EQ(Errors(w.metrics), (std::vector<std::string>{
                                "golden-save: golden-save: the board is not confirmed after Save",
                                "golden-load: golden-load: the loaded mask differs from the saved one"}));
   EXPECT_TRUE(fs::is_regular_file(blocked / "golden-board"));

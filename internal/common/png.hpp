@@ -7,6 +7,7 @@
 
 #include "common/error.hpp"
 #include "common/png_codec.hpp"
+#include "common/sha256.hpp"
 
 namespace quev::common {
 
@@ -24,5 +25,9 @@ Result<GrayPixels> DecodePngGray(std::string_view bytes, int64_t max_pixels = kM
 // The same for a picture that should be width x height: one of another size comes back with its
 // size and no pixels, so a small file claiming a huge size costs no memory.
 Result<GrayPixels> DecodePngGrayOfSize(std::string_view bytes, int64_t width, int64_t height);
+// The same with the SHA-256 digest of the pixels, for a caller that checks them against a digest
+// of its own: rows are hashed on a second thread as they decode, and the stream's Adler-32 is
+// left to that check. A picture of another size gets the digest of no bytes.
+Result<GrayPixels> DecodePngGrayOfSize(std::string_view bytes, int64_t width, int64_t height, Sha256Digest& digest);
 
 }  // namespace quev::common

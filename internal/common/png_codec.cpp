@@ -195,7 +195,8 @@ void RowToGrey(const uint8_t* src, size_t n, int channels, int depth, uint8_t* d
 
 class GreySink final : public PngRowSink {
  public:
-  GreySink(int64_t want_width, int64_t want_height) : want_w_(want_width), want_h_(want_height) {}
+  GreySink(int64_t want_width, int64_t want_height, PngPixelCheck* check)
+      : want_w_(want_width), want_h_(want_height), check_(check) {}
   std::string Header(const PngHeader& header, bool& stop) override {
     width = header.Width;
     height = header.Height;
@@ -213,11 +214,16 @@ class GreySink final : public PngRowSink {
     RowToGrey(src, n, channels, depth, grey_.data());
     for (size_t i = 0; i < n; ++i) dst[i * step] = grey_[i];
   }
+  bool ChecksPixels() const override { return check_ != nullptr; }
+  void Final(const uint8_t* pixels, size_t n) override {
+    if (check_ != nullptr) check_->Final(pixels, n);
+  }
 
   int64_t width = 0, height = 0;
 
  private:
   int64_t want_w_, want_h_;
+  PngPixelCheck* check_;
   std::vector<uint8_t> grey_;
 };
 
@@ -280,6 +286,7 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   // buffered: libpng would otherwise take a buffer of the length a chunk claims (up to 2 GiB)
   // before finding that the file ends first.
   png_set_keep_unknown_chunks(g.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  if (sink.ChecksPixels()) png_set_option(g.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   Header h{};
   if (!ReadHeader(g.png, g.info, &h)) return Failed(io, "bad header");
   bool stop = false;
@@ -301,12 +308,14 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
   // decoded into it without growing (and copying) it. The reserve takes address space only;
   // memory is used as rows arrive. A smaller file claiming such a size still grows row by row.
   constexpr uint64_t kMaxInflate = 1032;
-  if (static_cast<uint64_t>(w * ht) * static_cast<uint64_t>(h.depth) <= bytes.size() * kMaxInflate * 8) {
-    pixels.reserve(static_cast<size_t>(w * ht));
-  }
+  const bool reserved =
+      static_cast<uint64_t>(w * ht) * static_cast<uint64_t>(h.depth) <= bytes.size() * kMaxInflate * 8;
+  if (reserved) pixels.reserve(static_cast<size_t>(w * ht));
   std::vector<uint8_t> row(h.rowbytes);
   const bool straight = h.interlace == PNG_INTERLACE_NONE && sink.ReadsStraight(h.channels, h.out_depth);
   const int passes = h.interlace == PNG_INTERLACE_NONE ? 1 : 7;
+  // Rows stay where they are decoded only in an output that never grows past its reserve.
+  const bool final_rows = reserved && passes == 1;
   for (int pass = 0; pass < passes; ++pass) {
     // Adam7: pixel (i, j) of a pass lies at (x0 + i * dx, y0 + j * dy).
     const size_t rows = passes == 1 ? h.height : PNG_PASS_ROWS(h.height, pass);
@@ -322,10 +331,11 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
       uint8_t* dst = pixels.data() + y * static_cast<size_t>(w);
       if (straight) {
         if (!ReadRow(g.png, dst)) return Failed(io, "bad image data");
-        continue;
+      } else {
+        if (!ReadRow(g.png, row.data())) return Failed(io, "bad image data");
+        sink.Row(row.data(), cols, h.channels, h.out_depth, dst + x0, dx);
       }
-      if (!ReadRow(g.png, row.data())) return Failed(io, "bad image data");
-      sink.Row(row.data(), cols, h.channels, h.out_depth, dst + x0, dx);
+      if (final_rows) sink.Final(pixels.data(), (y + 1) * static_cast<size_t>(w));
     }
   }
   if (read_trailer && !ReadEnd(g.png)) return Failed(io, "bad trailer");
@@ -333,9 +343,9 @@ std::string DecodePngRows(std::string_view bytes, int64_t max_pixels, bool read_
 }
 
 std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width,
-                              int64_t want_height) {
+                              int64_t want_height, PngPixelCheck* check) {
   out = GrayPixels{};
-  GreySink sink(want_width, want_height);
+  GreySink sink(want_width, want_height, check);
   if (std::string e = DecodePngRows(bytes, max_pixels, true, sink, out.Data); !e.empty()) return e;
   out.Width = sink.width;
   out.Height = sink.height;

@@ -43,6 +43,12 @@ class PngRowSink {
   // Converts n decoded pixels at src, `channels` samples each (8-bit, or 16-bit big-endian when
   // depth is 16, alpha last), to one byte each at dst[0], dst[step], dst[2 * step], ...
   virtual void Row(const uint8_t* src, size_t n, int channels, int depth, uint8_t* dst, size_t step) = 0;
+  // Whether the sink checks the decoded pixels against a digest of its own, a stronger check
+  // than the stream's Adler-32, which is then skipped. Chunk CRCs are checked either way.
+  virtual bool ChecksPixels() const { return false; }
+  // The first n bytes of the output at pixels are final and stay where they are until decoding
+  // ends. Reported as rows complete when the output was reserved whole and is not interlaced.
+  virtual void Final(const uint8_t* /*pixels*/, size_t /*n*/) {}
 };
 
 // Decodes a PNG to one byte per pixel, pixel (x, y) at pixels[y * width + x]: palettes become
@@ -59,8 +65,17 @@ std::string EncodePngGrayInto(const uint8_t* pix, int64_t width, int64_t height,
 std::string EncodePngRGBInto(const uint8_t* pix, int64_t width, int64_t height, std::string& out);
 // With want_width above 0, a picture of another size than want_width x want_height decodes no
 // pixels: out holds its size and no data.
+// A caller's own check of the decoded pixels by their digest, told of the rows as they become
+// final (as PngRowSink::Final).
+class PngPixelCheck {
+ public:
+  virtual ~PngPixelCheck() = default;
+  virtual void Final(const uint8_t* pixels, size_t n) = 0;
+};
+
+// With a check, the stream's Adler-32 is left to it.
 std::string DecodePngGrayInto(std::string_view bytes, int64_t max_pixels, GrayPixels& out, int64_t want_width = 0,
-                              int64_t want_height = 0);
+                              int64_t want_height = 0, PngPixelCheck* check = nullptr);
 
 }  // namespace detail
 }  // namespace quev::common

@@ -1,5 +1,7 @@
 #include "common/png.hpp"
 
+#include "common/png_codec.hpp"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -154,6 +156,96 @@ TEST(Png, BadFilesFail) {
   ASSERT_FALSE(small);
   EXPECT_EQ(small.error().Message(), "png: image too large (40x30)");
   EXPECT_TRUE(DecodePngGray(good, 40 * 30));
+}
+
+// Records each report of final rows with the bytes it covered at that moment.
+class RowLog final : public detail::PngPixelCheck {
+ public:
+  void Final(const uint8_t* pixels, size_t n) override {
+    EXPECT_GT(n, seen.size());
+    seen.insert(seen.end(), pixels + seen.size(), pixels + n);
+    ++reports;
+  }
+  std::vector<uint8_t> seen;
+  int reports = 0;
+};
+
+// Reported rows are final when reported: the bytes seen at each report are the picture's.
+TEST(Png, RowsAreReportedOnlyOnceFinal) {
+  Layout rgb{PNG_COLOR_TYPE_RGB, 8, 5, 4, Ramp(15, 4)};
+  Layout laced{PNG_COLOR_TYPE_GRAY, 8, 9, 11, Ramp(9, 11)};
+  laced.interlace = true;
+  struct Case { const char* name; std::string file; int reports; } cases[] = {
+      {"grey", EncodePngGray(Ramp(31, 7).data(), 31, 7).value(), 7},
+      {"rgb", MakePng(rgb), 4},
+      {"interlaced rows move until the last pass", MakePng(laced), 0},
+  };
+  for (const auto& c : cases) {
+    RowLog log;
+    GrayPixels img;
+    ASSERT_EQ(detail::DecodePngGrayInto(c.file, kMaxPngPixels, img, 0, 0, &log), "") << c.name;
+    EXPECT_EQ(img.Data, DecodePngGray(c.file).value().Data) << c.name;
+    EXPECT_EQ(log.reports, c.reports) << c.name;
+    if (c.reports > 0) EXPECT_EQ(log.seen, img.Data) << c.name;
+  }
+}
+
+// The digest is that of the pixels, whether rows were hashed beside the decode (a picture of
+// more than a MiB) or after it; a picture of another size decodes nothing.
+TEST(Png, DecodeWithDigestGivesThePixelsAndTheirDigest) {
+  Layout rgb{PNG_COLOR_TYPE_RGB, 8, 5, 4, Ramp(15, 4)};
+  Layout laced{PNG_COLOR_TYPE_GRAY, 8, 9, 11, Ramp(9, 11)};
+  laced.interlace = true;
+  struct Case { const char* name; std::string file; int64_t w, h; bool pixels; } cases[] = {
+      {"large grey", EncodePngGray(Ramp(1031, 1201).data(), 1031, 1201).value(), 1031, 1201, true},
+      {"small grey", EncodePngGray(Ramp(31, 7).data(), 31, 7).value(), 31, 7, true},
+      {"rgb", MakePng(rgb), 5, 4, true},
+      {"interlaced", MakePng(laced), 9, 11, true},
+      {"other size", MakePng(laced), 9, 10, false},
+  };
+  for (const auto& c : cases) {
+    Sha256Digest digest{};
+    auto img = DecodePngGrayOfSize(c.file, c.w, c.h, digest);
+    ASSERT_TRUE(img) << c.name << ": " << img.error().Message();
+    EXPECT_EQ(img->Data, c.pixels ? DecodePngGray(c.file).value().Data : std::vector<uint8_t>{}) << c.name;
+    EXPECT_EQ(digest, Sha256(img->Data.data(), img->Data.size())) << c.name;
+  }
+}
+
+// Flips bits of the byte at `from_end` bytes before the end of the last IDAT chunk's data (the
+// zlib stream's Adler-32 ends it) and fixes that chunk's CRC.
+std::string WithIdatByte(std::string png, size_t from_end, uint8_t flip) {
+  const size_t type = png.rfind("IDAT"), crc = png.size() - 12 - 4;
+  png[crc - 1 - from_end] ^= static_cast<char>(flip);
+  const auto sum = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + type), crc - type));
+  for (int i = 0; i < 4; ++i) png[crc + i] = static_cast<char>(sum >> (24 - 8 * i));
+  return png;
+}
+
+// A caller that checks the pixels by their digest leaves the Adler-32 to that check; chunk CRCs
+// and the deflate stream itself are checked on either path.
+TEST(Png, DecodeWithDigestSkipsOnlyTheAdlerCheck) {
+  auto pix = Ramp(40, 30);
+  const std::string good = EncodePngGray(pix.data(), 40, 30).value();
+  const std::string adler = WithIdatByte(good, 0, 0x5a);
+  EXPECT_FALSE(DecodePngGray(adler));
+  Sha256Digest digest{};
+  auto img = DecodePngGrayOfSize(adler, 40, 30, digest);
+  ASSERT_TRUE(img) << img.error().Message();
+  EXPECT_EQ(img->Data, pix);
+  EXPECT_EQ(digest, Sha256(pix.data(), pix.size()));
+
+  std::string bad_crc = good;
+  bad_crc[45] ^= 1;
+  // One IDAT chunk: its data starts with the zlib header.
+  ASSERT_EQ(good.find("IDAT"), good.rfind("IDAT"));
+  const size_t data = good.rfind("IDAT") + 4, end = good.size() - 12 - 4;
+  const std::string bad_header = WithIdatByte(good, end - data - 1, 0x0f);
+  for (const std::string& in : {bad_crc, good.substr(0, good.size() / 2), bad_header}) {
+    auto r = DecodePngGrayOfSize(in, 40, 30, digest);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().Message().starts_with("png: ")) << r.error().Message();
+  }
 }
 
 TEST(Png, EncodeRefusesEmptySizes) {

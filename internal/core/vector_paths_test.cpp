@@ -21,7 +21,8 @@ namespace {
 using common::Isa;
 
 struct Size { int64_t w, h; };
-constexpr Size kSizes[] = {{1, 1}, {7, 3}, {31, 17}, {1000, 1}, {1, 1000}, {1023, 769}, {2600, 1900}};
+// 13x1 holds fewer pixels than one 16-byte load.
+constexpr Size kSizes[] = {{1, 1}, {7, 3}, {13, 1}, {31, 17}, {1000, 1}, {1, 1000}, {1023, 769}, {2600, 1900}};
 
 std::vector<Isa> VectorLevels() {
   std::vector<Isa> out;
@@ -102,7 +103,10 @@ TEST(VectorPaths, WarpResampleEqualsPlain) {
   unit.Tx = 2.5;
   unit.BendAmplitude = 3;
   unit.BendWavelength = 60;
-  for (const WarpParams& p : {geo, lit, tilt, bend, unit}) {
+  WarpParams shift;  // whole pixels: points fall on the last column and row exactly
+  shift.Tx = -1;
+  shift.Ty = -1;
+  for (const WarpParams& p : {geo, lit, tilt, bend, unit, shift}) {
     SameAtEveryLevel("warp", [&](Size s) { return ApplyWarp(testing::NoiseImage(s.w, s.h, 9), p, 0); });
   }
 }

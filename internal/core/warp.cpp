@@ -80,24 +80,25 @@ struct Unwarper {
   }
 };
 
-// Source coordinates of one output row. u[x] is the column's (x - cx) - Tx and yrow[x] the
-// row's y less the column's bend; each case is plain arithmetic over the row, so it vectorises.
-// A point beyond the tilt horizon gets the source column -1, which lies outside. Rows: whether
-// yrow is given, as a template argument so no loop holds a branch.
-template <bool Rows>
-QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict yrow,
-                               double yconst, int64_t w, double* __restrict sx, double* __restrict sy) {
+// Source coordinates of one output row at y. u[x] is the column's (x - cx) - Tx and bend[x] the
+// column's bend, taken off y; each case is plain arithmetic over the row, so it vectorises.
+// A point beyond the tilt horizon gets the source column -1, which lies outside. Dividing by a
+// determinant of exactly 1 changes nothing, so without shear no loop divides by it. Bent: whether
+// bend is given, as a template argument so no loop holds a branch.
+template <bool Bent>
+QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, const double* __restrict bend,
+                               double y, int64_t w, double* __restrict sx, double* __restrict sy) {
   const double c = uw.c, s = uw.s, inv = uw.inv, cx = uw.cx, cy = uw.cy, ty = uw.ty;
   const double shx = uw.shx, shy = uw.shy, det = uw.det, kx = uw.kx, ky = uw.ky;
-  const double vconst = (yconst - cy) - ty;
+  const double vconst = (y - cy) - ty;
   auto v0 = [&](int64_t x) {
-    if constexpr (Rows) {
-      return (yrow[x] - cy) - ty;
+    if constexpr (Bent) {
+      return ((y - bend[x]) - cy) - ty;
     } else {
       return vconst;
     }
   };
-  if (uw.tilt) {
+  if (uw.tilt && det != 1) {
     for (int64_t x = 0; x < w; ++x) {
       double m = 1 - (ky * v0(x) + kx * u[x]);
       double uu = u[x] / m, v = v0(x) / m;
@@ -106,6 +107,16 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
       double px = (a - shx * b) / det + cx;
       sx[x] = m > kTiltHorizon ? px : -1.0;
       sy[x] = (b - shy * a) / det + cy;
+    }
+  } else if (uw.tilt) {
+    for (int64_t x = 0; x < w; ++x) {
+      double m = 1 - (ky * v0(x) + kx * u[x]);
+      double uu = u[x] / m, v = v0(x) / m;
+      double a = (s * v + uu * c) * inv;
+      double b = (c * v + (-s) * uu) * inv;
+      double px = (a - shx * b) + cx;
+      sx[x] = m > kTiltHorizon ? px : -1.0;
+      sy[x] = (b - shy * a) + cy;
     }
   } else if (det != 1) {
     for (int64_t x = 0; x < w; ++x) {
@@ -116,7 +127,6 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
       sy[x] = (b - shy * a) / det + cy;
     }
   } else {
-    // Dividing by a determinant of exactly 1 changes nothing.
     for (int64_t x = 0; x < w; ++x) {
       double v = v0(x);
       double a = (s * v + u[x] * c) * inv;
@@ -127,25 +137,25 @@ QUEV_HOT_BODY void SourceRowOf(const Unwarper& uw, const double* __restrict u, c
   }
 }
 
-template <bool Rows>
-void SourceRowPlain(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w, double* sx,
+template <bool Bent>
+void SourceRowPlain(const Unwarper& uw, const double* u, const double* bend, double y, int64_t w, double* sx,
                     double* sy) {
-  SourceRowOf<Rows>(uw, u, yrow, yconst, w, sx, sy);
+  SourceRowOf<Bent>(uw, u, bend, y, w, sx, sy);
 }
 
-template <bool Rows>
-QUEV_HOT_AVX2 void SourceRowAvx2(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w,
+template <bool Bent>
+QUEV_HOT_AVX2 void SourceRowAvx2(const Unwarper& uw, const double* u, const double* bend, double y, int64_t w,
                                  double* sx, double* sy) {
-  SourceRowOf<Rows>(uw, u, yrow, yconst, w, sx, sy);
+  SourceRowOf<Bent>(uw, u, bend, y, w, sx, sy);
 }
 
-void SourceRow(const Unwarper& uw, const double* u, const double* yrow, double yconst, int64_t w, double* sx,
+void SourceRow(const Unwarper& uw, const double* u, const double* bend, double y, int64_t w, double* sx,
                double* sy) {
   const bool avx2 = common::UseAvx2();
-  if (yrow != nullptr) {
-    (avx2 ? SourceRowAvx2<true> : SourceRowPlain<true>)(uw, u, yrow, yconst, w, sx, sy);
+  if (bend != nullptr) {
+    (avx2 ? SourceRowAvx2<true> : SourceRowPlain<true>)(uw, u, bend, y, w, sx, sy);
   } else {
-    (avx2 ? SourceRowAvx2<false> : SourceRowPlain<false>)(uw, u, nullptr, yconst, w, sx, sy);
+    (avx2 ? SourceRowAvx2<false> : SourceRowPlain<false>)(uw, u, nullptr, y, w, sx, sy);
   }
 }
 
@@ -250,14 +260,12 @@ GrayImage ApplyWarp(const GrayImage& image, const WarpParams& p, uint32_t noiseS
     for (int64_t x = 0; x < w; ++x) ucol[x] = (static_cast<double>(x) - uw.cx) - uw.tx;
     common::ParallelBatches(h, kRowBatch, [&](int64_t y0, int64_t y1) {
       // Source points are made and used in short pieces of a row so they stay in cache.
-      double sx[kPiece], sy[kPiece], yrow[kPiece];
+      double sx[kPiece], sy[kPiece];
       for (int64_t y = y0; y < y1; ++y) {
         const double fy = static_cast<double>(y);
         for (int64_t x0 = 0; x0 < w; x0 += kPiece) {
           const int64_t n = std::min(kPiece, w - x0);
-          if (!bend.empty())
-            for (int64_t k = 0; k < n; ++k) yrow[k] = fy - bend[x0 + k];
-          SourceRow(uw, ucol.data() + x0, bend.empty() ? nullptr : yrow, fy, n, sx, sy);
+          SourceRow(uw, ucol.data() + x0, bend.empty() ? nullptr : bend.data() + x0, fy, n, sx, sy);
           detail::SampleRow(image, sx, sy, factor.data() + x0, p.Gain, p.Offset, plain, out.Data.data() + y * w + x0, n);
         }
       }

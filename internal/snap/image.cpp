@@ -64,14 +64,15 @@ common::Result<Frame> ReadImage(const std::filesystem::path& folder, const Meta&
   // The entry's size bounds the decode: a picture of another size is refused from its header.
   auto bytes = common::ReadFile(folder / e->File, kMaxImageFileBytes);
   if (!bytes) return Fail(bytes.error());
-  auto img = common::DecodePngGrayOfSize(*bytes, e->Width, e->Height);
+  common::Sha256Digest digest{};
+  auto img = common::DecodePngGrayOfSize(*bytes, e->Width, e->Height, digest);
   if (!img) return Fail(img.error());
   if (img->Width != e->Width || img->Height != e->Height) {
     return Fail(Errorf("snap: image {} is {}x{}, want {}x{}", Quote(e->File), img->Width, img->Height, e->Width, e->Height));
   }
   auto f = common::Result<Frame>(Frame{img->Width, img->Height, std::move(img->Data)});
   // Validation accepts upper-case digits, so the comparison ignores case too.
-  const std::string got = PixelHash(*f);
+  const std::string got = common::HexLower(digest);
   if (!common::EqualFold(got, e->SHA256)) {
     return Fail(Errorf("snap: image {} sha256 {}, want {}", Quote(e->File), got, e->SHA256));
   }

@@ -18,6 +18,18 @@ namespace {
 
 // Grey levels of the median per material, far enough apart to threshold.
 constexpr double kLevelBase = 48, kLevelSR = 96, kLevelOpen = 152, kLevelMetal = 212;
+// The demo board's copper is darker, so its sheen and grain stay below white.
+constexpr double kDemoLevelMetal = 180;
+// Bare laminate windows of the demo board (fractions of its size); the alignment bench's casual
+// boxes fall inside them, on texture that a painted design picture cannot show.
+constexpr struct {
+  double x0, y0, x1, y1;
+} kDemoLaminate[] = {{0.76, 0.31, 0.87, 0.49}, {0.79, 0.78, 0.885, 0.905}, {0.075, 0.115, 0.18, 0.255},
+                     {0.315, 0.34, 0.42, 0.48}};
+// Demo copper: grain as a standard deviation, and the sheen on the pour at its centre, both as
+// shares of the copper level.
+constexpr double kDemoMetalGrain = 0.053, kDemoSheen = 0.45;
+constexpr int kDemoBurrs = 24;  // etched nodules that stand out of copper edges
 
 struct Canvas {
   int64_t w, h;
@@ -76,7 +88,7 @@ struct Keepout {
 
 }  // namespace
 
-Board MakeBoard(int64_t width, int64_t height, uint32_t seed) {
+Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo) {
   Board b;
   b.Metal = core::GrayImage(width, height);
   b.SR = core::GrayImage(width, height);
@@ -94,6 +106,9 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed) {
     sr.Fill(x, y, x + Range(rng, 0.08, 0.2) * W, y + Range(rng, 0.08, 0.2) * H, 0);
   }
 
+  // The demo's extras come from a generator of their own, so the common layout stays the same.
+  core::Rng extra(seed ^ 0x5DEECE66u);
+
   // Fiducials for the alignment boxes, one per cell of a jittered grid.
   const int boxes = width < 512 ? 4 : width < 1024 ? 6 : 8;
   const int cols = boxes / 2;
@@ -102,10 +117,19 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed) {
   for (int i = 0; i < boxes; ++i) {
     int cx_cell = i % cols, cy_cell = i / cols;
     double cw = W / cols, ch = H / 2;
-    double cx = cw * cx_cell + Range(rng, half + 0.06 * W / cols, cw - half - 0.06 * W / cols);
-    double cy = ch * cy_cell + Range(rng, half + 0.06 * H, ch - half - 0.06 * H);
-    cx = std::round(cx);
-    cy = std::round(cy);
+    double cx = std::round(cw * cx_cell + Range(rng, half + 0.06 * W / cols, cw - half - 0.06 * W / cols));
+    double cy = std::round(ch * cy_cell + Range(rng, half + 0.06 * H, ch - half - 0.06 * H));
+    // The demo keeps its fiducials off the laminate windows: one that lands there is drawn again
+    // from the extras' generator, so the rest of the layout stays.
+    const auto on_laminate = [&] {
+      return std::any_of(std::begin(kDemoLaminate), std::end(kDemoLaminate), [&](const auto& l) {
+        return Keepout{l.x0 * W, l.y0 * H, l.x1 * W, l.y1 * H}.Hits(cx - half, cy - half, cx + half, cy + half);
+      });
+    };
+    for (int tries = 0; demo && tries < 100 && on_laminate(); ++tries) {
+      cx = std::round(cw * cx_cell + Range(extra, half + 0.06 * W / cols, cw - half - 0.06 * W / cols));
+      cy = std::round(ch * cy_cell + Range(extra, half + 0.06 * H, ch - half - 0.06 * H));
+    }
     // A bare clearance, then a ring of its own size with an off-centre pad and a bar.
     sr.Fill(cx - half, cy - half, cx + half, cy + half, 0);
     double outer = half * Range(rng, 0.45, 0.85);
@@ -122,6 +146,27 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed) {
     }
     keepouts.push_back({cx - half, cy - half, cx + half, cy + half});
     b.Boxes.push_back(core::AlignRoi{fmt::format("P{:03d}", i + 1), cx - half, cy - half, 2 * half, 2 * half});
+  }
+  Keepout pour{0, 0, 0, 0};
+  if (demo) {
+    for (const auto& l : kDemoLaminate) {
+      sr.Fill(l.x0 * W, l.y0 * H, l.x1 * W, l.y1 * H, 0);
+      keepouts.push_back({l.x0 * W, l.y0 * H, l.x1 * W, l.y1 * H});
+    }
+    // A bare copper pour clear of the fiducials and windows.
+    const double pw = 0.17 * W, ph = 0.16 * H;
+    for (int tries = 0; tries < 200; ++tries) {
+      const double x = Range(extra, 0.05, 0.95) * W - pw / 2, y = Range(extra, 0.05, 0.95) * H - ph / 2;
+      const Keepout k{x, y, x + pw, y + ph};
+      if (x < 0.04 * W || y < 0.04 * H || k.x1 > 0.96 * W || k.y1 > 0.96 * H) continue;
+      if (std::any_of(keepouts.begin(), keepouts.end(), [&](const Keepout& o) {
+            return o.Hits(k.x0 - 8 * px, k.y0 - 8 * px, k.x1 + 8 * px, k.y1 + 8 * px);
+          }))
+        continue;
+      pour = k;
+      break;
+    }
+    if (pour.x1 > pour.x0) metal.Fill(pour.x0, pour.y0, pour.x1, pour.y1, 255);
   }
   auto free_of_boxes = [&](double x0, double y0, double x1, double y1) {
     for (const Keepout& k : keepouts) {
@@ -165,16 +210,59 @@ Board MakeBoard(int64_t width, int64_t height, uint32_t seed) {
     open.Ring(x, y, r, 0, 255);
   }
 
-  // The median: a level per material with smooth texture and grain.
+  // The demo's etched copper edges are ragged: bright nodules stand out of the drawn outline
+  // into the solder resist, a few pixels deep.
+  std::vector<uint8_t> burr;
+  if (demo) {
+    burr.assign(static_cast<size_t>(width * height), 0);
+    std::vector<std::pair<int64_t, int64_t>> edge;
+    for (int64_t y = 1; y + 1 < height; ++y)
+      for (int64_t x = 1; x + 1 < width; ++x) {
+        const size_t i = static_cast<size_t>(y * width + x);
+        if (b.Metal.Data[i] || b.Open.Data[i] || !b.SR.Data[i]) continue;
+        const bool touches = b.Metal.Data[i - 1] || b.Metal.Data[i + 1] || b.Metal.Data[i - static_cast<size_t>(width)] ||
+                             b.Metal.Data[i + static_cast<size_t>(width)];
+        if (touches) edge.emplace_back(x, y);
+      }
+    for (int k = 0; k < kDemoBurrs && !edge.empty(); ++k) {
+      const auto [ex, ey] = edge[static_cast<size_t>(extra.NextInt(static_cast<int64_t>(edge.size())))];
+      const double r = Range(extra, 1.6, 2.6);
+      for (int64_t y = std::max<int64_t>(0, ey - 3); y <= std::min(height - 1, ey + 3); ++y)
+        for (int64_t x = std::max<int64_t>(0, ex - 3); x <= std::min(width - 1, ex + 3); ++x)
+          if (std::hypot(static_cast<double>(x - ex), static_cast<double>(y - ey)) <= r)
+            burr[static_cast<size_t>(y * width + x)] = 1;
+    }
+  }
+
+  // The median: a level per material with smooth texture and grain. The demo board adds a
+  // mottled laminate, grainy copper with a sheen on the pour, and the nodules.
   b.Median = core::GrayImage(width, height);
   const uint32_t tex_seed = rng.Next(), grain_seed = rng.Next();
+  const uint32_t lam_seed = extra.Next(), cu_seed = extra.Next();
   const double cell = std::max(4.0, 20 * s);
+  const double metal_level = demo ? kDemoLevelMetal : kLevelMetal;
+  const double sheen_x = (pour.x0 + pour.x1) / 2, sheen_y = (pour.y0 + pour.y1) / 2;
+  const double sheen_r = std::min(pour.x1 - pour.x0, pour.y1 - pour.y0) / 4;
   for (int64_t y = 0; y < height; ++y) {
     for (int64_t x = 0; x < width; ++x) {
       size_t i = static_cast<size_t>(y * width + x);
-      double level = b.Metal.Data[i] ? kLevelMetal : b.Open.Data[i] ? kLevelOpen : b.SR.Data[i] ? kLevelSR : kLevelBase;
-      double v = level + 7 * Smooth(static_cast<double>(x), static_cast<double>(y), cell, tex_seed) +
-                 4 * (static_cast<double>(Hash(x, y, grain_seed)) * 0x1p-31 - 1);
+      const double fx = static_cast<double>(x), fy = static_cast<double>(y);
+      const bool bare = !b.Metal.Data[i] && !b.Open.Data[i] && !b.SR.Data[i];
+      double level = b.Metal.Data[i] ? metal_level : b.Open.Data[i] ? kLevelOpen : b.SR.Data[i] ? kLevelSR : kLevelBase;
+      double v = level + 7 * Smooth(fx, fy, cell, tex_seed) + 4 * (static_cast<double>(Hash(x, y, grain_seed)) * 0x1p-31 - 1);
+      if (demo && bare) {
+        v += 26 * Smooth(fx, fy, 1.5 * s, lam_seed) + 19 * Smooth(fx, fy, 3.5 * s, lam_seed + 1) +
+             13 * Smooth(fx, fy, 8 * s, lam_seed + 2);
+      } else if (demo && b.Metal.Data[i]) {
+        double g, unused;
+        core::BoxMuller(Hash(x, y, cu_seed), Hash(x, y, cu_seed + 1), g, unused);
+        v += metal_level * kDemoMetalGrain * g;
+        if (sheen_r > 0) {
+          const double d2 = ((fx - sheen_x) * (fx - sheen_x) + (fy - sheen_y) * (fy - sheen_y)) / (sheen_r * sheen_r);
+          v += metal_level * kDemoSheen * std::exp(-d2 / 2);
+        }
+      }
+      if (demo && burr[i]) v = metal_level + 40 + 4 * Smooth(fx, fy, cell, tex_seed);
       b.Median.Data[i] = core::ClampByte(v);
     }
   }
@@ -218,7 +306,7 @@ struct ModelPlan {
   int64_t w = 0, h = 0;
   uint32_t seed = 0;
   int bits = 8;
-  bool pattern = false, open = true, spec_extras = false;
+  bool pattern = false, open = true, spec_extras = false, demo = false;
   int64_t layer_extra_rows = 0;
   std::string empty_spec_folder = "";  // a matching spec folder without the file
 };
@@ -250,7 +338,7 @@ common::Status WriteModel(const fs::path& root, const ModelPlan& m) {
   for (const fs::path& d : {dir, layer / "MEDIAN", layer / "GB"}) {
     if (auto st = common::MakeDirs(d); !st) return st;
   }
-  Board b = MakeBoard(m.w, m.h, m.seed);
+  Board b = MakeBoard(m.w, m.h, m.seed, m.demo);
   struct File {
     fs::path path;
     const core::GrayImage* img;
@@ -294,6 +382,7 @@ common::Status Generate(const Options& opt) {
       {.host = "FM2", .model = "PCB-A", .version = "2.0", .spec_folder = "PCB-A", .w = w, .h = h, .seed = s},
       {.host = "BM", .model = "PCB-A", .version = "3.5", .spec_folder = "PCB-A", .w = w, .h = h, .seed = s + 2},
   };
+  for (ModelPlan& p : plans) p.demo = opt.size == Size::Demo;
   if (opt.EdgeCases) {
     const int64_t tw = kTinyWidth, th = kTinyHeight;
     plans.push_back({.host = "FM1", .model = "NO-OPEN", .version = "2.0", .spec_folder = "NO-OPEN", .w = tw, .h = th,

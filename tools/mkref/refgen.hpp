@@ -17,8 +17,9 @@ struct Board {
   std::vector<core::AlignRoi> Boxes;         // named P001, P002, ...
 };
 
-// 4 boxes below 512 pixels of width, 6 below 1024, else 8; each on its own fiducial.
-Board MakeBoard(int64_t width, int64_t height, uint32_t seed);
+// 4 boxes below 512 pixels of width, 6 below 1024, else 8; each on its own fiducial. The demo
+// board adds bare laminate windows, a copper pour with a sheen, grainy copper and ragged edges.
+Board MakeBoard(int64_t width, int64_t height, uint32_t seed, bool demo = false);
 
 enum class Size { Tiny, Small, Demo };
 inline constexpr int64_t kTinyWidth = 96, kTinyHeight = 72;

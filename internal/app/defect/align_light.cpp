@@ -1,7 +1,11 @@
 // The alignment template's light and the flat-image test.
 #include "app/defect/align_light.hpp"
 
+#include <algorithm>
 #include <array>
+#include <mutex>
+
+#include "common/parallel.hpp"
 
 namespace quev::app::defect {
 
@@ -30,6 +34,8 @@ namespace {
 constexpr int kSampleShift = 20;
 constexpr int64_t kFullSampleMax = int64_t{1} << kSampleShift;
 constexpr int kMinSpread = 3;
+constexpr int64_t kParallelSamples = int64_t{1} << 18;
+constexpr int64_t kSampleBlock = int64_t{1} << 16;
 
 }  // namespace
 
@@ -38,13 +44,21 @@ bool imageFlat(const core::GrayImage* image) {
   const int64_t n = image->Width * image->Height;
   if (static_cast<int64_t>(image->Data.size()) < n) return true;
   const int64_t step = n <= kFullSampleMax ? 1 : n >> kSampleShift;
+  const int64_t count = (n + step - 1) / step;
+  // A sample this sparse touches every cache line of a large image: its blocks are counted side
+  // by side (sums, so the split does not matter).
   std::array<int64_t, 256> hist{};
-  int64_t count = 0;
-  for (int64_t i = 0; i < n; i += step) {
-    ++hist[image->Data[static_cast<size_t>(i)]];
-    ++count;
-  }
-  if (count == 0) return true;
+  std::mutex mu;
+  const int64_t block = count >= kParallelSamples ? kSampleBlock : count;
+  common::ParallelRows((count + block - 1) / block, [&](int64_t b0, int64_t b1) {
+    std::array<int64_t, 256> part{};
+    const uint8_t* px = image->Data.data();
+    for (int64_t k = b0 * block, end = std::min(count, b1 * block); k < end; ++k) {
+      ++part[px[static_cast<size_t>(k * step)]];
+    }
+    std::lock_guard lock(mu);
+    for (size_t v = 0; v < part.size(); ++v) hist[v] += part[v];
+  });
   return histPercentile(hist, count, 95) - histPercentile(hist, count, 5) < kMinSpread;
 }
 

@@ -157,6 +157,7 @@ TEST_F(ColumnsTest, F1TogglesTheWindowUnlessADropDownIsOpenAndTheCloseButtonShut
 
 TEST_F(ColumnsTest, TheWindowsRelearnButtonAndEdgeMarginEachStartOneRun) {
   CountingPanel& p = Make("teach");
+  for (auto& set : p.inspectParams) set.EdgeMargin = 0;  // the scan stops where the margin leaves 0
   p.channel = 1;
   p.learned = {true, true, true};
   p.paramsOpen = true;

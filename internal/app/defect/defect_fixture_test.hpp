@@ -71,11 +71,13 @@ class DefectTest : public ::testing::Test {
     SetLang("zh");
   }
 
-  // The application in the profile, with the page of its mode as the profile's only page.
+  // The application in the profile, with the page of its mode as the profile's only page; with
+  // a board, the golden board exists before the page, as the teach program builds it.
   CountingPanel& Make(const std::string& profile, std::shared_ptr<const model::Scene> scene = MakeScene(100, 100),
-                      std::shared_ptr<studioServices> svc = nullptr) {
+                      std::shared_ptr<studioServices> svc = nullptr, bool withBoard = false) {
     app = NewApp(std::nullopt, "", "light", profile, Jobs::Mode::Synchronous);
     app->Scene = std::move(scene);
+    if (withBoard) Board();
     page = std::make_unique<CountingPanel>(*app, profile == "teach" ? defectModeInspect : defectModeSynth, svc);
     app->allPanels.push_back(page.get());
     return *page;

@@ -42,17 +42,19 @@ std::shared_ptr<const model::Scene> SrScene() { return MakeScene(200, 200, core:
 TEST_F(DefectTest, EachModeStartsWithItsDefaults) {
   struct Case {
     const char* profile;
+    bool board;
     core::WarpParams warp;
     bool showMarks, liveFollow;
-    int64_t edgeMargin;
+    int64_t edgeMargin;  // the golden board's masks leave the edges out; without one the margin does
     const char* title;
   } cases[] = {
-      {"teach", core::WarpParams{.Tx = 14, .Ty = -10, .ThetaDeg = 0.3}, false, true, 0, "Defect Detection"},
-      {"studio", core::WarpParams{}, true, false, 6, "Defect Synthesis"},
+      {"teach", true, core::WarpParams{.Tx = 14, .Ty = -10, .ThetaDeg = 0.3}, false, true, 0, "Defect Detection"},
+      {"teach", false, core::WarpParams{.Tx = 14, .Ty = -10, .ThetaDeg = 0.3}, false, true, 6, "Defect Detection"},
+      {"studio", false, core::WarpParams{}, true, false, 6, "Defect Synthesis"},
   };
   Messages({}, {{"tab.defect", "Defect Detection"}, {"tab.synth", "Defect Synthesis"}}, {});
   for (const auto& c : cases) {
-    CountingPanel& p = Make(c.profile);
+    CountingPanel& p = Make(c.profile, MakeScene(100, 100), nullptr, c.board);
     EXPECT_EQ(p.warp, c.warp) << c.profile;
     EXPECT_EQ(p.showMarks, c.showMarks) << c.profile;
     EXPECT_EQ(p.liveFollow, c.liveFollow) << c.profile;

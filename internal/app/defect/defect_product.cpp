@@ -17,9 +17,9 @@ inspect::Params newInspectParams() {
 
 inspect::Params DefectPanel::freshParams() const {
   inspect::Params p = newInspectParams();
-  // Only the teach profile holds a golden board, whose inspection masks already leave the
-  // material edges out.
-  if (mode == defectModeInspect) p.EdgeMargin = 0;
+  // The teach profile's golden board masks already leave the material edges out; while its
+  // board is away (the self-test parks it) the page needs the margin itself.
+  if (mode == defectModeInspect && a.golden) p.EdgeMargin = 0;
   return p;
 }
 

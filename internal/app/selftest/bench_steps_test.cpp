@@ -59,10 +59,12 @@ TEST_F(BenchWalk, ScenarioOnTheDemoBoard) {
   EXPECT_NEAR(r["align-aligned-zoom"]["zoom"].get<double>(), 4, 0.1);
   EXPECT_EQ(r["align-offset"]["judgement"], "correct");
   EXPECT_GE(r["align-lift"]["differingPixels"].get<int64_t>() * 50, 1024 * 768);
-  // Every step but the board's design and casual shortfalls passes (see the closing figures).
-  for (const std::string& e : st.errors)
-    EXPECT_TRUE(e.starts_with("align-design:") || e.starts_with("align-casual:") || e.starts_with("align-casual-image:"))
-        << e;
+  EXPECT_EQ(st.errors, std::vector<std::string>{});
+  // The fiducials sit on mottled laminate that the painted design picture lacks; the casual boxes
+  // on plain laminate find nothing there but match the median itself.
+  EXPECT_EQ(r["align-design"]["registered"], true);
+  EXPECT_LT(r["align-casual"]["meanNcc"].get<double>(), 0.9);
+  EXPECT_EQ(r["align-casual-image"]["verdict"], "ok");
   // The bench is back at its defaults.
   const AlignPanel& ap = Bench(st);
   EXPECT_EQ(ap.tplSource, "design");
@@ -181,11 +183,6 @@ TEST_F(BenchWalk, ChecksNameTheFault) {
     Selftest& st = Start("teach", c.steps);
     c.fault(st);
     Run();
-    std::erase_if(st.errors, [&](const std::string& e) {
-      // The board's design and casual shortfalls, where a case does not test them.
-      return !c.want.starts_with(e.substr(0, e.find(':') + 1)) &&
-             (e.starts_with("align-design:") || e.starts_with("align-casual:"));
-    });
     Expect(st.errors, c);
     if (std::string_view(c.name) == "casual box off the board") {
       EXPECT_NE(st.errors[0].find(", 3 located, "), std::string::npos) << st.errors[0];

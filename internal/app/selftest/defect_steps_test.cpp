@@ -130,13 +130,7 @@ TEST_F(DefectDemo, TeachInspectionDefaultsAndEdgePass) {
   Selftest& st = Start("teach", kTeachSteps);
   ASSERT_EQ(st.steps.size(), kTeachSteps.size());
   Run();
-  // The demo board's clean render leaves nothing along the material edges for the margin to
-  // remove: without it the inspection finds the automatic defects alone, and edge-margin-off's
-  // "more than 20" fails there.
-  std::vector<std::string> others;
-  for (const std::string& e : st.errors)
-    if (!e.starts_with("edge-margin-off: edge-margin-off: ")) others.push_back(e);
-  EXPECT_EQ(others, std::vector<std::string>{});
+  EXPECT_EQ(st.errors, std::vector<std::string>{});
   const auto& r = st.results;
   DefectPanel& p = page(st);
   EXPECT_EQ(r["defect-params-dialog"]["paramsDialog"], true);
@@ -151,6 +145,8 @@ TEST_F(DefectDemo, TeachInspectionDefaultsAndEdgePass) {
   EXPECT_EQ(r["palette-caps"]["align"], "pick,rect");
   EXPECT_EQ(r["defaults-detected"]["autoStrokes"], 10);
   EXPECT_GE(r["defaults-detected"]["detected"].get<int64_t>(), 9);
+  // The ragged copper edges: findings without the margin that the margin removes.
+  EXPECT_GT(r["edge-margin-off"]["defectsWithoutMargin"].get<int64_t>(), 20);
   EXPECT_LE(r["edge-margin-on"]["defectsWithMargin"].get<int64_t>(), 20);
   for (const auto& par : p.inspectParams) EXPECT_EQ(par.EdgeMargin, 6);
   EXPECT_TRUE(p.learned[0]);

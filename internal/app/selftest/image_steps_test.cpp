@@ -52,12 +52,11 @@ TEST_F(ImageStepsTest, BackgroundAndTileStepsPassAndNameTheirFaults) {
   Selftest& st = Start<mkref::Size::Demo>(kBackgroundTile);
   ASSERT_EQ(st.steps.size(), kBackgroundTile.size());
   Run();
-  // The sample board's metal is even: nothing lies 22 grey levels above its mean, so the tight
-  // interval floods no blob and finds no dots. Those two checks say so; the others pass.
-  ASSERT_EQ(st.errors.size(), 2u) << ::testing::PrintToString(st.errors);
-  EXPECT_TRUE(st.errors[0].starts_with("bg-global-blobs: bg-global-blobs: largest metal defect ")) << st.errors[0];
-  EXPECT_TRUE(st.errors[1].starts_with("bg-local-dots: bg-local-dots: ")) << st.errors[1];
+  EXPECT_EQ(st.errors, std::vector<std::string>{});
   const auto& r = st.results;
+  // The sheen on the copper pour floods one blob; the copper's grain leaves only specks.
+  EXPECT_GE(r["bg-global-blobs"]["metalMaxArea"].get<int64_t>(), 5000);
+  EXPECT_GE(r["bg-local-dots"]["metalDefects"].get<int64_t>(), 20);
   EXPECT_GT(r["tile-abs"]["tiles"].get<int64_t>(), 0);
   EXPECT_GT(r["tile-size"]["filtered"].get<int64_t>(), 0);
   EXPECT_EQ(r["bg-global-learn"]["metalRange"].get<std::string>().front(), '[');
@@ -74,6 +73,8 @@ TEST_F(ImageStepsTest, BackgroundAndTileStepsPassAndNameTheirFaults) {
     std::string want;  // empty: passes
     bool tiled = false;  // SR tiles with positive means and flags, one filtered group
   } rows[] = {
+      // A blob without bright metal pixels hands on a global count of 0 in place of the walk's.
+      {"bg-global-blobs", {defectOf(Material::Metal, 5000, 1)}, 0, ""},
       {"bg-global-blobs", {defectOf(Material::Metal, 4999, 1)}, 0,
        "bg-global-blobs: bg-global-blobs: largest metal defect 4999 px, want >= 5000"},
       {"bg-local-dots", many(20, Material::Metal, 400, 1), 0,
