@@ -233,6 +233,11 @@ class App {
   std::chrono::steady_clock::time_point start;
   int64_t frame = 0;
   double heapMB = 0;
+  double frameRate = 0;  // the status bar's frames per second, while frames are drawn
+  // Frames in a row without an idle wait before them (counted up to a run); a program starts
+  // in a run.
+  int backToBack = 1 << 20;
+  int64_t figureFrames = 0;  // frames of such runs, for the heap figure
   std::map<std::string, std::vector<double>, std::less<>> timings;
 
   // Later subsystems.

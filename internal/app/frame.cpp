@@ -4,6 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@
 #include "ui/units.hpp"
 
 namespace quev::app {
+namespace {
+
+// Frames closer than this follow one another without an idle wait between them; so many such
+// frames in a row are a run of drawing (input, jobs, animation).
+constexpr float kBackToBackSeconds = 0.1f;
+constexpr int kRunFrames = 3;
+
+}  // namespace
 
 Panel* App::shownPanel() const { return Scene ? ActivePanel() : nullptr; }
 
@@ -29,13 +38,19 @@ void App::toggleFocus() {
 
 void App::Frame() {
   ++frame;
-  if (frame % 60 == 0) {
+  const std::vector<JobTiming> applied = Jobs.Poll();
+  // The status bar's figures follow runs of frames drawn one after another, and the heap also
+  // each applied result. Frames woken after an idle wait leave them as they were: the long gaps
+  // would lower the rate at every wake-up, and each new figure would cost a redraw of a screen
+  // that shows nothing new. Two wake-ups that meet by chance are no run.
+  backToBack = ImGui::GetIO().DeltaTime < kBackToBackSeconds ? std::min(backToBack + 1, kRunFrames) : 0;
+  const bool run = backToBack >= kRunFrames;
+  if (run) frameRate = ImGui::GetIO().Framerate;
+  if ((run && ++figureFrames % 60 == 0) || !applied.empty()) {
     // Image buffers are mapped blocks of their own (hblkhd), outside the arena's figure.
     const struct mallinfo2 mi = mallinfo2();
     heapMB = static_cast<double>(mi.uordblks + mi.hblkhd) / double(1 << 20);
   }
-
-  const std::vector<JobTiming> applied = Jobs.Poll();
   for (const JobTiming& t : applied) {
     if (selftest) timings[t.Key].push_back(t.Ms);
     if (t.Key != "load") elapsedMs = t.Ms;

@@ -539,6 +539,32 @@ TEST_F(FrameTest, HeapFigureEverySixtiethFrame) {
   EXPECT_EQ(image[12345], 1);
 }
 
+// Frames woken after idle waits (long gaps) leave the status bar's figures, and so its text, as
+// they were; a result applied in such a frame still reads the heap.
+TEST_F(FrameTest, StatusFiguresStayAcrossIdleWaits) {
+  App& a = MakeSample();
+  headlessFrames& d = Drive(a);
+  d.Settle();
+  for (int i = 0; i < 120; ++i) d.Frame();
+  const double rate = a.frameRate;
+  EXPECT_GT(rate, 30);
+  a.heapMB = -1;
+  const std::string text = a.statusFields().rate;
+  for (int i = 0; i < 130; ++i) {
+    d.Frame(2.0f);
+    if (i % 10 == 0) d.Frame(0.05f);  // a wake-up that met the last one by chance
+  }
+  EXPECT_EQ(a.frameRate, rate);
+  EXPECT_EQ(a.heapMB, -1);
+  EXPECT_EQ(a.statusFields().rate, text);
+
+  a.LoadModel(0);
+  for (int i = 0; i < 2000 && (a.loading || a.Jobs.AnyBusy()); ++i) d.Frame(2.0f);
+  ASSERT_FALSE(a.loading);
+  d.Frame(2.0f);
+  EXPECT_GE(a.heapMB, 0) << "read when the load's result was applied";
+}
+
 TEST_F(FrameTest, TextsOnTheSmallMachine) {
   SetLang("en");
   model::StartConfig sc = model::ResolveConfig("", SampleMachineOf<mkref::Size::Small>(), "");

@@ -48,7 +48,7 @@ statusTexts App::statusFields() const {
   s.zoom = T("status.zoom", "pct", ui::F(0, (Viewer ? Viewer->Zoom() : 1.0) * 100));
   s.elapsed = elapsedMs > 0 ? T("status.elapsed", "ms", ui::F(1, elapsedMs)) : T("status.elapsedNone");
   char rate[64];
-  std::snprintf(rate, sizeof rate, "%.0f fps | heap %.0f MB", double(ImGui::GetIO().Framerate), heapMB);
+  std::snprintf(rate, sizeof rate, "%.0f fps | heap %.0f MB", frameRate, heapMB);
   s.rate = rate;
   return s;
 }

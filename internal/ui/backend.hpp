@@ -72,7 +72,8 @@ class Backend {
 
   // Off (the default): every frame is drawn. On: after a frame the loop sleeps until an input
   // or window event or the earliest RedrawWithin of that frame, and draws nothing meanwhile;
-  // a few frames still follow each event, for the GUI to settle.
+  // a few frames still follow each event, for the GUI to settle. A frame that no event woke and
+  // that equals the one on the screen is not drawn either.
   virtual void SetIdleWait(bool on) = 0;
   // Called during a frame: the next frame is wanted at most s seconds from now (0: at once).
   virtual void RedrawWithin(double s) = 0;

@@ -26,6 +26,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "common/utf8.hpp"
+#include "ui/draw_signature.hpp"
 #include "ui/flip_rows.hpp"
 #include "ui/fonts.hpp"
 
@@ -113,6 +114,7 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   glfwSetKeyCallback(b->win_, onKey);
   glfwSetMouseButtonCallback(b->win_, onButton);
   glfwSetCharCallback(b->win_, onChar);
+  glfwSetWindowRefreshCallback(b->win_, onRefresh);
   b->glBackend_ = ImGui_ImplOpenGL3_Init("#version 130");
   if (!b->glBackend_) return common::Fail(common::Error("window: the GUI's OpenGL backend did not start"));
   // Vertex offsets need 3.2; without them the GUI library splits long draw lists itself.
@@ -121,6 +123,8 @@ common::Result<std::unique_ptr<GlfwBackend>> GlfwBackend::Create(const WindowSpe
   glGetIntegerv(GL_MINOR_VERSION, &minorVersion);
   b->glVersion_ = major * 10 + minorVersion;
   if (b->glVersion_ < 32) io.BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+  if (spec.ForceUnpackBuffer || !SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+    b->unpack_.Start();  // without the calls, bands go straight from client memory
   return b;
 }
 
@@ -129,6 +133,7 @@ GlfwBackend::~GlfwBackend() {
     glfwMakeContextCurrent(win_);
     for (const auto& [t, info] : live_) glDeleteTextures(1, &t);
     live_.clear();
+    unpack_.Stop();
   }
   if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
   if (glfwBackend_) ImGui_ImplGlfw_Shutdown();
@@ -173,6 +178,7 @@ TextureID GlfwBackend::newTexture(int w, int h, const uint8_t* rgba, bool banded
     return nullptr;
   }
   live_[t] = texture{w, h, banded};
+  ++screenChanges_;
   return reinterpret_cast<TextureID>(static_cast<uintptr_t>(t));
 }
 
@@ -189,9 +195,15 @@ bool GlfwBackend::UploadRows(TextureID tex, int y, int rows, const uint8_t* rgba
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, info.w, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  const bool ok = glGetError() == GL_NO_ERROR;
+  bool ok = false;
+  if (unpack_.Started()) {
+    ok = unpack_.SubImage(y, info.w, rows, rgba);
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, info.w, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    ok = glGetError() == GL_NO_ERROR;
+  }
   glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+  ++screenChanges_;
   return ok;
 }
 
@@ -199,12 +211,14 @@ void GlfwBackend::DeleteTexture(TextureID tex) {
   auto t = static_cast<GLuint>(reinterpret_cast<uintptr_t>(tex));
   if (t == 0 || live_.erase(t) == 0) return;  // only what this layer made
   glDeleteTextures(1, &t);
+  ++screenChanges_;  // a later texture may get its name
 }
 
 void GlfwBackend::SetClearColor(float r, float g, float b) {
   clear_[0] = r;
   clear_[1] = g;
   clear_[2] = b;
+  ++screenChanges_;
 }
 
 void GlfwBackend::RequestClose() { glfwSetWindowShouldClose(win_, GLFW_TRUE); }
@@ -304,6 +318,11 @@ void GlfwBackend::onButton(GLFWwindow* w, int button, int action, int mods) {
   b->input_.push_back(e);
 }
 
+void GlfwBackend::onRefresh(GLFWwindow* w) {
+  auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
+  if (b != nullptr) b->exposed_ = true;
+}
+
 void GlfwBackend::onChar(GLFWwindow* w, unsigned int c) {
   auto* b = static_cast<GlfwBackend*>(glfwGetWindowUserPointer(w));
   if (b != nullptr) b->input_.push_back({inputEvent::Char, int(c), 0, 0, 0, 0, 0});
@@ -363,6 +382,7 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
     if (rebuildFontsIfNeeded()) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      ++screenChanges_;
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -372,18 +392,31 @@ void GlfwBackend::Run(const std::function<void()>& frame) {
       if (pointerAtEvent_) io.MousePos = ImVec2(float(eventX_), float(eventY_));
     }
     if (ignoreInput_) ClearInput(ImGui::GetIO());
+    // Only a frame that follows an event, or one of the frames that let the GUI settle after it,
+    // is drawn whatever it holds; any other frame is drawn when it differs from the one shown.
+    const bool quiet = idleWait_ && !eventful && settle_ == 0 && !exposed_;
+    exposed_ = false;
     ImGui::NewFrame();
     wantAt_ = -1;
     frame();
     ImGui::Render();
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(win_, &fw, &fh);
-    glViewport(0, 0, fw, fh);
-    glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (afterRender_) afterRender_();
-    glfwSwapBuffers(win_);
+    const uint64_t signature = DrawSignature(*ImGui::GetDrawData(), fw, fh);
+    const bool same =
+        quiet && shownValid_ && signature == shownSignature_ && screenChanges_ == shownScreenChanges_;
+    if (!same) {
+      glViewport(0, 0, fw, fh);
+      glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (afterRender_) afterRender_();
+      glfwSwapBuffers(win_);
+      ++swaps_;
+      shownValid_ = true;
+      shownSignature_ = signature;
+      shownScreenChanges_ = screenChanges_;
+    }
     Pace();
     if (!idleWait_ || glfwWindowShouldClose(win_) == GLFW_TRUE) continue;  // a close asked for ends the loop now
     if (eventful) settle_ = kSettleFrames;

@@ -10,6 +10,7 @@
 
 #include "common/error.hpp"
 #include "ui/backend.hpp"
+#include "ui/unpack_buffer.hpp"
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -25,6 +26,9 @@ struct WindowSpec {
   bool Decorated = true;
   // The person's mouse, wheel and keys reach nothing (the self-test drives the pages).
   bool IgnoreInput = false;
+  // Bands go through a pixel-unpack buffer also on a software renderer, where they otherwise
+  // go straight from client memory (the buffer would only add a copy there).
+  bool ForceUnpackBuffer = false;
 };
 
 class GlfwBackend final : public Backend {
@@ -66,12 +70,17 @@ class GlfwBackend final : public Backend {
   // Frames after an input or window event that are drawn whatever the pages want: the GUI
   // settles hover, layout and popups over the next frames.
   static constexpr int kSettleFrames = 3;
-  // The longest sleep without any wish or event: a slow refresh of whatever nobody asked for.
+  // The longest sleep without any wish or event: the frame after it looks for changes nobody
+  // asked for, and is drawn only when it finds one.
   static constexpr double kMaxIdleWait = 2.0;
 
+  // Buffer swaps so far: frames that put something new on the screen.
+  uint64_t Swaps() const { return swaps_; }
   // Textures made and not yet deleted.
   size_t LiveTextures() const { return live_.size(); }
   int MaxTextureSize() const { return maxTexture_; }
+  // Whether bands go through a pixel-unpack buffer.
+  bool UsesUnpackBuffer() const { return unpack_.Started(); }
   // The context's version as major * 10 + minor (32 for 3.2).
   int GLVersion() const { return glVersion_; }
 
@@ -92,6 +101,7 @@ class GlfwBackend final : public Backend {
   static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void onButton(GLFWwindow* w, int button, int action, int mods);
   static void onChar(GLFWwindow* w, unsigned int c);
+  static void onRefresh(GLFWwindow* w);
   void feedInput();
   std::deque<inputEvent> input_;
   bool buttons_[5] = {};
@@ -114,9 +124,16 @@ class GlfwBackend final : public Backend {
     bool banded = false;
   };
   std::unordered_map<unsigned, texture> live_;
+  UnpackBuffer unpack_;
   bool idleWait_ = false;
   double wantAt_ = -1;  // glfwGetTime of the earliest wished frame; -1 none
   int settle_ = 0;
+  bool exposed_ = false;  // the window system asked for the contents again
+  // What the screen shows: the last swapped frame's signature and the count of changes outside
+  // the draw data up to it. A texture made, filled or deleted, or a new clear colour, changes
+  // what equal draw data shows.
+  bool shownValid_ = false;
+  uint64_t shownSignature_ = 0, shownScreenChanges_ = 0, screenChanges_ = 0, swaps_ = 0;
   double cursorX_ = 0, cursorY_ = 0;
   int64_t nextFrameNS_ = 0;
   bool ignoreInput_ = false;

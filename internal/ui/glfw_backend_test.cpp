@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GLFW/glfw3.h>
 
 #include "common/process.hpp"
@@ -242,9 +243,19 @@ TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
 }
 
 // A large picture goes up in bands within the frame budget and arrives whole; what is left mid-way
-// (the window resized, the viewer gone) leaves no texture behind.
-TEST_F(GlfwLayer, BandedUploadsArriveWholeAndLeaveNothingBehind) {
-  GlfwBackend& w = Open({320, 240, "bands", true});
+// (the window resized, the viewer gone) leaves no texture behind. Both ways a band can travel:
+// straight from client memory, and through a pixel-unpack buffer (forced on this renderer).
+class GlfwBands : public GlfwLayer, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, GlfwBands, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "UnpackBuffer" : "ClientMemory"; });
+
+TEST_P(GlfwBands, ArriveWholeAndLeaveNothingBehind) {
+  WindowSpec spec{320, 240, "bands", true};
+  spec.ForceUnpackBuffer = GetParam();
+  GlfwBackend& w = Open(spec);
+  const bool software = SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  EXPECT_EQ(w.UsesUnpackBuffer(), GetParam() || !software);
   const int tw = 5860, th = 4020;
   const size_t bytes = size_t(tw) * th * 4;
   RGBABuffer src(bytes, common::kNoFill);  // every byte is written below
@@ -293,14 +304,36 @@ TEST_F(GlfwLayer, BandedUploadsArriveWholeAndLeaveNothingBehind) {
               pumps[pumps.size() / 2], pumps.back());
   EXPECT_GE(pumps.size(), 2u) << "more than one frame of upload";
 
+  // Wider than the GL limit: no band starts, the viewer shows its background.
+  {
+    Viewer viewer(&w);
+    const int wide = w.MaxTextureSize() + 1, rows = int(Viewer::kBandPixels / wide) + 1;
+    viewer.SetImage(wide, rows, GetRGBA(size_t(wide) * size_t(rows) * 4));
+    viewer.Pump();
+    EXPECT_FALSE(viewer.Uploading());
+    EXPECT_FALSE(viewer.HasImage());
+    EXPECT_EQ(w.LiveTextures(), 0u);
+  }
+
   // Bands that do not fit the texture, or a texture not made for bands, are refused.
   TextureID t = w.CreateEmptyTexture(4, 4);
   ASSERT_NE(t, nullptr);
-  const uint8_t px[4 * 4 * 4] = {};
+  uint8_t px[4 * 4 * 4] = {};
+  for (size_t i = 0; i < sizeof px; ++i) px[i] = uint8_t(i * 7 + 1);
   EXPECT_TRUE(w.UploadRows(t, 0, 4, px));
   EXPECT_FALSE(w.UploadRows(t, 2, 3, px));
   EXPECT_FALSE(w.UploadRows(t, -1, 1, px));
+  // After the bands, a whole upload reads client memory again.
+  GLint bound = -1;
+  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0);
   TextureID whole = w.CreateTexture(px, 4, 4);
+  ASSERT_NE(whole, nullptr);
+  uint8_t got[sizeof px] = {};
+  glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<uintptr_t>(whole)));
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(px)));
   EXPECT_FALSE(w.UploadRows(whole, 0, 1, px));
   EXPECT_EQ(w.CreateEmptyTexture(w.MaxTextureSize() + 1, 1), nullptr);
   w.DeleteTexture(t);
@@ -401,17 +434,22 @@ TEST_F(GlfwLayer, PacesWithVerticalSyncWhereTheSwapDoesNotWait) {
 }
 
 // With the idle wait on, frames come only for an event or a wish: a second without either draws
-// the settling frames and no more, a wish is kept, and a pointer move wakes the loop at once.
+// the settling frames and no more, and a pointer move wakes the loop at once. A wished frame
+// is swapped only when it shows something new; a window system's expose still redraws.
 TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
   GlfwBackend& w = Open({320, 240, "idle", true});
   w.SetSwapInterval(0);
   w.SetIdleWait(true);
   const double kMaxWait = GlfwBackend::kMaxIdleWait;
-  int frames = 0, idleFrames = 0, wished = 0;
-  double moveGap = -1;
-  Clock::time_point t0, moved, closed;
+  constexpr int kChanging = 5, kSteady = 20;
+  int frames = 0, idleFrames = 0, changing = 0, steady = 0;
+  uint64_t swapsBefore = 0, changingSwaps = 0, steadySwaps = 0, exposeSwaps = 0;
+  double moveGap = -1, exposeGap = -1;
+  Clock::time_point t0, moved, exposed, closed;
   timespec cpu0{}, cpu1{};
-  enum { idle, wishing, moving, done } phase = idle;
+  enum { idle, changes, holds, exposing, moving, done } phase = idle;
+  // A mark whose place the changing frames move; the later frames keep it where it stopped.
+  float markX = 10;
   w.Run([&] {
     if (frames++ == 0) t0 = Clock::now();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -424,19 +462,40 @@ TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
           break;
         }
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-        phase = wishing;
+        phase = changes;
+        swapsBefore = w.Swaps();
         [[fallthrough]];
-      case wishing:
-        if (++wished < 5) {
+      case changes:
+        if (changing++ < kChanging) {
+          markX += 10;
           w.RedrawWithin(0.01);
           break;
         }
+        changingSwaps = w.Swaps() - swapsBefore;
+        swapsBefore = w.Swaps();
+        phase = holds;
+        [[fallthrough]];
+      case holds:
+        if (steady++ < kSteady) {
+          w.RedrawWithin(0.01);
+          break;
+        }
+        steadySwaps = w.Swaps() - swapsBefore;
+        swapsBefore = w.Swaps();
+        phase = exposing;
+        XClearArea(x_, Window(w.NativeWindow()), 0, 0, 0, 0, True);
+        XFlush(x_);
+        exposed = Clock::now();
+        break;
+      case exposing:
+        exposeGap = std::chrono::duration<double>(Clock::now() - exposed).count();
         phase = moving;
         XWarpPointer(x_, 0, Window(w.NativeWindow()), 0, 0, 0, 0, 40 + frames, 30);
         XFlush(x_);
         moved = Clock::now();
         break;
       case moving:
+        exposeSwaps = w.Swaps() - swapsBefore;  // the exposed frame's swap, counted after it
         moveGap = std::chrono::duration<double>(Clock::now() - moved).count();
         phase = done;
         w.RequestClose();
@@ -444,14 +503,20 @@ TEST_F(GlfwLayer, IdleFramesWaitForAnEventOrAWish) {
         break;
       case done: break;
     }
+    if (phase != idle) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(markX, 10), ImVec2(markX + 8, 18), 0xff00ffffu);
   });
   const double closing = std::chrono::duration<double>(Clock::now() - closed).count();
   EXPECT_LT(closing, kMaxWait / 2) << "a close asked for ends the loop without a wait";
   const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
-  std::printf("idle second: %d frames, %.3f s of CPU time after the settling frames; pointer move drawn after %.1f ms\n",
-              idleFrames, cpu, moveGap * 1e3);
+  std::printf("idle second: %d frames, %.3f s of CPU time after the settling frames; %d unchanged wished frames: "
+              "%llu swaps; expose drawn after %.1f ms, pointer move after %.1f ms\n",
+              idleFrames, cpu, kSteady, (unsigned long long)steadySwaps, exposeGap * 1e3, moveGap * 1e3);
   EXPECT_LE(idleFrames, GlfwBackend::kSettleFrames + 2);
-  EXPECT_EQ(wished, 5);
+  EXPECT_EQ(changingSwaps, uint64_t(kChanging)) << "each frame that moved the mark is shown";
+  EXPECT_EQ(steadySwaps, 0u) << "a wished frame equal to the one shown is not swapped";
+  EXPECT_GE(exposeGap, 0);
+  EXPECT_LT(exposeGap, kMaxWait / 2) << "the expose, not the longest wait, ended the sleep";
+  EXPECT_EQ(exposeSwaps, 1u) << "the frame the expose woke is drawn, though equal to the one shown";
   EXPECT_GE(moveGap, 0);
   EXPECT_LT(moveGap, kMaxWait / 2) << "the move, not the longest wait, ended the sleep";
 }

@@ -96,6 +96,9 @@ void Viewer::Pump() {
     if (bands > 0 && (left <= 0 || (budget_.MaxBands > 0 && bands >= budget_.MaxBands))) break;
     Strip& st = pending_.strips[pending_.at];
     if (st.Tex == nullptr) {
+      // Making a strip's texture costs about as much as filling it, and more under load than
+      // any measure of the bands foretells: it is only ever a frame's first step.
+      if (bands > 0) break;
       st.Tex = be_->CreateEmptyTexture(pending_.w, st.TH);
       if (st.Tex == nullptr) return fail();  // over the driver's limit, or no memory
     }

@@ -109,7 +109,7 @@ class Viewer {
   // How much of a banded upload one frame does: bands until Ms milliseconds of upload have
   // passed (the first band always), and no more than MaxBands bands when that is positive.
   // A band holds BandBytes when that is positive, else what the measured speed fits in the
-  // time left.
+  // time left. A frame makes at most one strip's texture, before its first band.
   struct UploadBudget {
     double Ms = 4;
     int MaxBands = 0;

@@ -133,6 +133,27 @@ TEST(ViewerUpload, TheBudgetLimitsEachFrame) {
   EXPECT_FALSE(r.v->Uploading());
 }
 
+// However much budget is left, a frame that finished a strip leaves the next strip's texture
+// to the next frame: making one costs about as much as filling it.
+TEST(ViewerUpload, AFrameMakesOneStripTextureBeforeItsBands) {
+  constexpr int h = 3 * kH - 10;  // three strips
+  Rig r;
+  r.v->SetUploadBudget({1e9, 0, kBand});
+  r.v->SetImage(kW, h, Picture(5, kW, h));
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(r.v->Uploading()) << frame;
+    const int created = r.be.created;
+    const size_t bands = r.be.bands.size();
+    r.v->Pump();
+    ASSERT_EQ(r.be.created, created + 1) << frame;
+    ASSERT_GT(r.be.bands.size(), bands) << frame;
+    for (size_t i = bands; i < r.be.bands.size(); ++i)
+      EXPECT_EQ(r.be.bands[i].tex, r.be.bands[bands].tex) << "frame " << frame << ": one strip's bands";
+  }
+  EXPECT_FALSE(r.v->Uploading());
+  EXPECT_TRUE(Shown(r.be, *r.v) == Picture(5, kW, h));
+}
+
 // What must never stay behind: a partial texture, a lost buffer, a half-new picture.
 TEST(ViewerUpload, BadInput) {
   struct Case {

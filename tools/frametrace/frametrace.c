@@ -55,7 +55,8 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei
   if (real == NULL) real = (void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))next("glTexImage2D");
   long long t0 = now_ns();
   real(target, level, internal, w, h, border, format, type, pixels);
-  if (out != NULL) fprintf(out, "U %lld %lld %lld\n", t0, now_ns(), (long long)w * h * 4);
+  /* "new": storage made (and filled when pixels is set); "sub": rows filled. */
+  if (out != NULL) fprintf(out, "U %lld %lld %lld new %d\n", t0, now_ns(), (long long)w * h * 4, pixels != NULL);
 }
 
 void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
@@ -64,5 +65,5 @@ void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GL
   if (real == NULL) real = (void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))next("glTexSubImage2D");
   long long t0 = now_ns();
   real(target, level, x, y, w, h, format, type, pixels);
-  if (out != NULL) fprintf(out, "U %lld %lld %lld\n", t0, now_ns(), (long long)w * h * 4);
+  if (out != NULL) fprintf(out, "U %lld %lld %lld sub\n", t0, now_ns(), (long long)w * h * 4);
 }
