@@ -188,7 +188,7 @@ Registrar reg([] {
     // The viewer's own upload of a picture of this size, which the apply step ends with.
     double upload = 0;
     for (int i = 0; i < 3; ++i) {
-      std::vector<uint8_t> px = ui::GetRGBA(size_t(kW) * kH * 4);
+      ui::RGBABuffer px = ui::GetRGBA(size_t(kW) * kH * 4);
       const auto t0 = clock::now();
       s.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), std::move(px));
       upload = std::max(upload, since(t0));

@@ -38,7 +38,7 @@ struct overlayRig {
       });
       page->lastReport = rep;
     }
-    tp.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), {});
+    tp.a->Viewer->SetImage(static_cast<int>(kW), static_cast<int>(kH), ui::RGBABuffer{});
     for (int i = 0; i < 3; ++i) Frame();
   }
 

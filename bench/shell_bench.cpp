@@ -50,7 +50,7 @@ struct bigPicture {
   bool Ready(benchmark::State& st) {
     FirstFrame(*a, d);
     d.Settle();  // the first page's own picture arrives with the first capture
-    a->Viewer->SetImage(5860, 4020, std::vector<uint8_t>(size_t(5860) * 4020 * 4, 96));
+    a->Viewer->SetImage(5860, 4020, ui::RGBABuffer(size_t(5860) * 4020 * 4, 96));
     for (int i = 0; i < 3; ++i) d.Frame();
     if (!a->viewerDrawn || !a->Viewer->HasImage() || a->Viewer->ImageSize().first != 5860) {
       st.SkipWithError("the picture is not in the viewer");

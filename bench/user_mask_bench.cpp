@@ -61,7 +61,7 @@ void OverlayFrame(benchmark::State& st, bool polygons) {
     boardState::user(*board).Regions.push_back(polygons ? Comb(i) : Box(i));
   a->golden = std::move(board);
   app::defect::DefectPanel page(*a, app::defect::defectModeInspect);
-  a->Viewer->SetImage(kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4, 0));
+  a->Viewer->SetImage(kW, kH, ui::RGBABuffer(size_t(kW) * kH * 4, 0));
   a->Viewer->ZoomOn(kW / 2.0, kH / 2.0, 1);
   size_t vertices = 0;
   auto frame = [&] {

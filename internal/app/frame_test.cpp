@@ -612,9 +612,9 @@ TEST_F(FrameTest, PointerOverThePictureShowsItsPixel) {
   App& a = MakeSample();
   a.LoadModel(0);
   Poll();
-  a.Viewer->SetImage(96, 72, std::vector<uint8_t>(96 * 72 * 4, 128));
+  a.Viewer->SetImage(96, 72, ui::RGBABuffer(96 * 72 * 4, 128));
   headlessFrames& d = Drive(a);
-  a.Viewer->SetImage(96, 72, std::vector<uint8_t>(96 * 72 * 4, 128));
+  a.Viewer->SetImage(96, 72, ui::RGBABuffer(96 * 72 * 4, 128));
   d.Frame();
   d.Frame();
   const ui::Viewer::CanvasRect c = a.Viewer->Canvas();

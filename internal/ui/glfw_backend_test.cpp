@@ -210,7 +210,7 @@ TEST_F(GlfwLayer, TexturesAreLinearRGBAAndAllDeleted) {
     Viewer viewer(&w);
     std::vector<TextureID> made;
     for (int i = 0; i < 100; ++i) {  // an image page replacing its picture
-      std::vector<uint8_t> pix = GetRGBA(bytes);
+      RGBABuffer pix = GetRGBA(bytes);
       pix.assign(bytes, uint8_t(i));
       auto t0 = Clock::now();
       viewer.SetImage(tw, th, std::move(pix));
@@ -258,12 +258,12 @@ TEST_P(GlfwBands, ArriveWholeAndLeaveNothingBehind) {
   EXPECT_EQ(w.UsesUnpackBuffer(), GetParam() || !software);
   const int tw = 5860, th = 4020;
   const size_t bytes = size_t(tw) * th * 4;
-  std::vector<uint8_t> src(bytes);
+  RGBABuffer src(bytes, common::kNoFill);  // every byte is written below
   for (size_t i = 0; i < bytes; ++i) src[i] = uint8_t(i * 2654435761u >> 13);
   std::vector<double> pumps;
   {
     Viewer viewer(&w);
-    std::vector<uint8_t> copy = src;
+    RGBABuffer copy = src;
     const auto s0 = Clock::now();
     viewer.SetImage(tw, th, std::move(copy));
     viewer.Pump();
@@ -293,7 +293,7 @@ TEST_P(GlfwBands, ArriveWholeAndLeaveNothingBehind) {
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    viewer.SetImage(tw, th, std::vector<uint8_t>(src));
+    viewer.SetImage(tw, th, RGBABuffer(src));
     viewer.Pump();
     ASSERT_TRUE(viewer.Uploading());
     EXPECT_GT(w.LiveTextures(), strips) << "the shown picture and the one on its way";

@@ -24,10 +24,10 @@ inline uint8_t AbsDiff(uint8_t a, uint8_t b) { return a > b ? uint8_t(a - b) : u
 
 // Fills total pixels: px(i) for i < covered, opaque black after.
 template <class F>
-std::vector<uint8_t> Pack(int64_t total, int64_t covered, F px) {
+RGBABuffer Pack(int64_t total, int64_t covered, F px) {
   total = std::max<int64_t>(total, 0);
   covered = std::clamp<int64_t>(covered, 0, total);
-  std::vector<uint8_t> out = GetRGBA(static_cast<size_t>(total) * 4);
+  RGBABuffer out = GetRGBA(static_cast<size_t>(total) * 4);
   uint8_t* dst = out.data();
   const auto black = [](int64_t) { return kOpaque; };
   parallelRows(total, [=](int64_t start, int64_t end) {
@@ -64,20 +64,20 @@ int64_t PixelCount(const core::GrayImage& img) {
   return std::min(n, held);
 }
 
-std::vector<uint8_t> PackGray(const core::GrayImage& img) {
+RGBABuffer PackGray(const core::GrayImage& img) {
   const uint8_t* p = img.Data.data();
   const int64_t n = PixelCount(img);
   return Pack(n, n, [p](int64_t i) { return Grey(p[i]); });
 }
 
-std::vector<uint8_t> PackRGB(const core::GrayImage& r, const core::GrayImage& g, const core::GrayImage& b) {
+RGBABuffer PackRGB(const core::GrayImage& r, const core::GrayImage& g, const core::GrayImage& b) {
   const uint8_t *pr = r.Data.data(), *pg = g.Data.data(), *pb = b.Data.data();
   const int64_t n = PixelCount(r);
   const int64_t covered = std::min({n, PixelCount(g), PixelCount(b)});
   return Pack(n, covered, [=](int64_t i) { return Pixel(pr[i], pg[i], pb[i]); });
 }
 
-std::vector<uint8_t> PackMaterial(std::span<const uint8_t> codes) {
+RGBABuffer PackMaterial(std::span<const uint8_t> codes) {
   static constexpr uint32_t lut[4] = {
       Pixel(kMaterialColours[0][0], kMaterialColours[0][1], kMaterialColours[0][2]),
       Pixel(kMaterialColours[1][0], kMaterialColours[1][1], kMaterialColours[1][2]),
@@ -89,7 +89,7 @@ std::vector<uint8_t> PackMaterial(std::span<const uint8_t> codes) {
   return Pack(n, n, [p](int64_t i) { return lut[p[i] & 3]; });
 }
 
-std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) {
+RGBABuffer PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) {
   const uint8_t *pa = a.Data.data(), *pb = b.Data.data();
   const int64_t n = PixelCount(a);
   const int64_t covered = std::min(n, PixelCount(b));
@@ -99,15 +99,15 @@ std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayIm
   });
 }
 
-std::vector<uint8_t> PackOverlay(const core::GrayImage& a, const core::GrayImage& b) {
+RGBABuffer PackOverlay(const core::GrayImage& a, const core::GrayImage& b) {
   const uint8_t *pa = a.Data.data(), *pb = b.Data.data();
   const int64_t n = PixelCount(a);
   const int64_t covered = std::min(n, PixelCount(b));
   return Pack(n, covered, [=](int64_t i) { return Pixel(pa[i], pb[i], pb[i]); });
 }
 
-std::vector<uint8_t> PackAbsDiffMasked(const core::GrayImage& a, const core::GrayImage& b,
-                                       std::span<const uint8_t> mask) {
+RGBABuffer PackAbsDiffMasked(const core::GrayImage& a, const core::GrayImage& b,
+                              std::span<const uint8_t> mask) {
   const uint8_t *pa = a.Data.data(), *pb = b.Data.data(), *pm = mask.data();
   const int64_t n = PixelCount(a);
   const int64_t covered = std::min({n, PixelCount(b), Count(mask)});
@@ -117,7 +117,7 @@ std::vector<uint8_t> PackAbsDiffMasked(const core::GrayImage& a, const core::Gra
   });
 }
 
-std::vector<uint8_t> PackFlat(int w, int h, uint8_t v) {
+RGBABuffer PackFlat(int w, int h, uint8_t v) {
   if (w <= 0 || h <= 0) return {};
   const int64_t n = int64_t(w) * int64_t(h);
   if (n > kMaxFlatPixels) return {};
@@ -125,7 +125,7 @@ std::vector<uint8_t> PackFlat(int w, int h, uint8_t v) {
   return Pack(n, n, [px](int64_t) { return px; });
 }
 
-std::vector<uint8_t> PackAbsDiff(const core::GrayImage& a, const core::GrayImage& b) {
+RGBABuffer PackAbsDiff(const core::GrayImage& a, const core::GrayImage& b) {
   const uint8_t *pa = a.Data.data(), *pb = b.Data.data();
   const int64_t n = PixelCount(a);
   const int64_t covered = std::min(n, PixelCount(b));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/gray.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::ui {
 
@@ -26,20 +27,20 @@ int64_t PixelCount(const core::GrayImage& img);
 // Every packer returns 4 bytes (R, G, B, 255) per pixel of its first input, in a buffer from
 // the RGBA pool. Pixels that every input covers get the packer's colour; the rest are opaque
 // black, so a short second input never shows stale or foreign bytes.
-std::vector<uint8_t> PackGray(const core::GrayImage& img);
-std::vector<uint8_t> PackRGB(const core::GrayImage& r, const core::GrayImage& g, const core::GrayImage& b);
+RGBABuffer PackGray(const core::GrayImage& img);
+RGBABuffer PackRGB(const core::GrayImage& r, const core::GrayImage& g, const core::GrayImage& b);
 // Material codes, one per pixel; the low two bits choose base, sr, open or metal.
-std::vector<uint8_t> PackMaterial(std::span<const uint8_t> codes);
+RGBABuffer PackMaterial(std::span<const uint8_t> codes);
 // Grey 128 + (b - a), clamped: brighter b above mid-grey, darker below.
-std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b);
+RGBABuffer PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b);
 // a brighter in red, b brighter in cyan.
-std::vector<uint8_t> PackOverlay(const core::GrayImage& a, const core::GrayImage& b);
+RGBABuffer PackOverlay(const core::GrayImage& a, const core::GrayImage& b);
 // |a - b| as grey where mask is non-zero, dark blue (0, 0, 96) elsewhere.
-std::vector<uint8_t> PackAbsDiffMasked(const core::GrayImage& a, const core::GrayImage& b,
-                                       std::span<const uint8_t> mask);
+RGBABuffer PackAbsDiffMasked(const core::GrayImage& a, const core::GrayImage& b,
+                              std::span<const uint8_t> mask);
 // A uniform w x h picture; empty for a zero, negative or oversized picture.
-std::vector<uint8_t> PackFlat(int w, int h, uint8_t v);
-std::vector<uint8_t> PackAbsDiff(const core::GrayImage& a, const core::GrayImage& b);
+RGBABuffer PackFlat(int w, int h, uint8_t v);
+RGBABuffer PackAbsDiff(const core::GrayImage& a, const core::GrayImage& b);
 
 // The material colours (R, G, B) by code AND 3.
 inline constexpr uint8_t kMaterialColours[4][3] = {{46, 46, 46}, {51, 191, 77}, {166, 115, 51}, {242, 204, 64}};

@@ -10,12 +10,13 @@
 #include "common/parallel.hpp"
 #include "ui/pack_fill.hpp"
 #include "ui/rgba_pool.hpp"
+#include "ui/testhelper/marked_pack.hpp"
 
 namespace quev::ui {
 namespace {
 
 using core::GrayImage;
-using RGBA = std::vector<uint8_t>;
+using RGBA = RGBABuffer;
 
 GrayImage Noise(int64_t w, int64_t h, uint32_t seed) {
   GrayImage img(w, h);
@@ -153,6 +154,42 @@ TEST(Pack, ShortInputsPackOnlyWhatTheyHold) {
   }
 }
 
+// Pooled buffers reach the packers unfilled: each packer writes every byte itself, also where a
+// short second input leaves pixels uncovered, on the calling thread, on workers and streaming.
+TEST(Pack, EveryPackerWritesEveryByteOfItsBuffer) {
+  const struct {
+    int64_t w, h;
+  } sizes[] = {{37, 29}, {301, 300}, {2048, 2049}};
+  for (const auto& sz : sizes) {
+    const GrayImage a = Noise(sz.w, sz.h, 1), b = Noise(sz.w, sz.h, 2), c = Noise(sz.w, sz.h, 3);
+    GrayImage shortB = b;
+    shortB.Data.resize(b.Data.size() / 2 + 1);
+    RGBA mask(a.Data.size());
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i % 3 == 0);
+    const std::span<const uint8_t> shortMask(mask.data(), mask.size() / 3);
+    struct Case {
+      const char* name;
+      std::function<RGBA()> pack;
+    } cases[] = {
+        {"gray", [&] { return PackGray(a); }},
+        {"rgb", [&] { return PackRGB(a, b, c); }},
+        {"rgb short green", [&] { return PackRGB(a, shortB, c); }},
+        {"material", [&] { return PackMaterial(c.Data); }},
+        {"signed diff", [&] { return PackSignedDiff(a, b); }},
+        {"signed diff short b", [&] { return PackSignedDiff(a, shortB); }},
+        {"overlay", [&] { return PackOverlay(a, b); }},
+        {"overlay short b", [&] { return PackOverlay(a, shortB); }},
+        {"masked", [&] { return PackAbsDiffMasked(a, b, mask); }},
+        {"masked short mask", [&] { return PackAbsDiffMasked(a, b, shortMask); }},
+        {"flat", [&] { return PackFlat(int(sz.w), int(sz.h), 9); }},
+        {"absdiff", [&] { return PackAbsDiff(a, b); }},
+        {"absdiff short b", [&] { return PackAbsDiff(a, shortB); }},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(testing::UnwrittenBytes(size_t(sz.w * sz.h) * 4, c.pack), "") << c.name << " " << sz.w << "x" << sz.h;
+  }
+}
+
 TEST(Pack, BadSizesGiveNothing) {
   GrayImage huge;
   huge.Width = int64_t(1) << 40;
@@ -247,8 +284,18 @@ TEST(RGBAPool, ReusesLargeEnoughBuffers) {
   pool.Put(std::move(small));
   RGBA fresh = pool.Get(1 << 20);
   EXPECT_NE(fresh.data(), smallData);
-  EXPECT_EQ(fresh, RGBA(1 << 20, 0));
+  EXPECT_EQ(fresh.size(), size_t(1) << 20);  // not filled: the packer writes it
   EXPECT_EQ(pool.Size(), 0u);  // the too-small buffer was dropped
+
+  // Re-cut beyond its length within its capacity: the same block, its leading bytes kept.
+  RGBA roomy(64, 3);
+  roomy.reserve(4096);
+  const uint8_t* roomyData = roomy.data();
+  pool.Put(std::move(roomy));
+  RGBA grown = pool.Get(4000);
+  EXPECT_EQ(grown.data(), roomyData);
+  ASSERT_EQ(grown.size(), 4000u);
+  EXPECT_EQ(RGBA(grown.begin(), grown.begin() + 64), RGBA(64, 3));
 
   pool.Put(RGBA());
   EXPECT_EQ(pool.Size(), 0u);

@@ -5,11 +5,11 @@
 
 namespace quev::ui {
 
-// A buffer keeps its length when pooled, so re-cutting it to a shorter length keeps the old
-// bytes without reading anything uninitialised; only growth within the capacity zero-fills.
-std::vector<uint8_t> rgbaPool::Get(size_t n) {
+// Neither a re-cut nor a new buffer is filled: at 5860x4020 a fill is a 94 MB memset and every
+// page faulted in ahead of the packer, which writes each byte anyway.
+RGBABuffer rgbaPool::Get(size_t n) {
   if (n == 0) return {};
-  std::vector<uint8_t> out;
+  RGBABuffer out;
   {
     std::lock_guard lock(mu_);
     size_t best = bufs_.size();
@@ -25,15 +25,15 @@ std::vector<uint8_t> rgbaPool::Get(size_t n) {
     }
   }
   if (out.capacity() >= n) {
-    out.resize(n);
+    out.resize(n, common::kNoFill);
     return out;
   }
-  return std::vector<uint8_t>(n);
+  return RGBABuffer(n, common::kNoFill);
 }
 
-void rgbaPool::Put(std::vector<uint8_t>&& buf) {
+void rgbaPool::Put(RGBABuffer&& buf) {
   if (buf.capacity() == 0) return;
-  std::vector<uint8_t> dropped;  // freed outside the lock
+  RGBABuffer dropped;  // freed outside the lock
   std::lock_guard lock(mu_);
   if (bufs_.size() >= kMaxBuffers) {
     dropped = std::move(bufs_.front());
@@ -52,7 +52,7 @@ rgbaPool& RGBAPool() {
   return pool;
 }
 
-std::vector<uint8_t> GetRGBA(size_t n) { return RGBAPool().Get(n); }
-void PutRGBA(std::vector<uint8_t>&& buf) { RGBAPool().Put(std::move(buf)); }
+RGBABuffer GetRGBA(size_t n) { return RGBAPool().Get(n); }
+void PutRGBA(RGBABuffer&& buf) { RGBAPool().Put(std::move(buf)); }
 
 }  // namespace quev::ui

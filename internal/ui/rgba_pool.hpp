@@ -6,7 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "common/buffer.hpp"
+
 namespace quev::ui {
+
+// Packed RGBA bytes as they travel from a packer to the viewer. Moves only hand the block over;
+// a copy from or to a std::vector is a full copy of the picture.
+using RGBABuffer = common::Bytes;
 
 // A cache, not a store: it may drop any buffer at any time. Safe from several threads.
 class rgbaPool {
@@ -14,23 +20,27 @@ class rgbaPool {
   // Buffers kept at most; beyond that the oldest is dropped.
   static constexpr size_t kMaxBuffers = 8;
 
-  // A buffer of n bytes: the best-fitting (newest among equals) pooled one re-cut to n (its leading bytes keep their
-  // old contents), else a new zero-filled one. When none fits, the newest too-small one is dropped.
-  std::vector<uint8_t> Get(size_t n);
+  // A buffer of n bytes: the best-fitting (newest among equals) pooled one re-cut to n, else a
+  // new one. Neither is filled: the caller writes every byte it shows, since a re-cut buffer
+  // holds an older picture and a new one holds nothing defined. When none fits, the newest
+  // too-small one is dropped.
+  RGBABuffer Get(size_t n);
   // Takes the buffer back; one without capacity is ignored.
-  void Put(std::vector<uint8_t>&& buf);
+  void Put(RGBABuffer&& buf);
   size_t Size() const;
 
  private:
   mutable std::mutex mu_;
-  std::vector<std::vector<uint8_t>> bufs_;  // oldest first
+  std::vector<RGBABuffer> bufs_;  // oldest first
 };
 
 // The process-wide pool.
 rgbaPool& RGBAPool();
 
-std::vector<uint8_t> GetRGBA(size_t n);
+RGBABuffer GetRGBA(size_t n);
 // The caller gives up the buffer.
-void PutRGBA(std::vector<uint8_t>&& buf);
+void PutRGBA(RGBABuffer&& buf);
+// A plain vector would be copied into the pool's type: convert it on purpose, if at all.
+void PutRGBA(const std::vector<uint8_t>& buf) = delete;
 
 }  // namespace quev::ui

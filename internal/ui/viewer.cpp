@@ -61,7 +61,7 @@ std::vector<Viewer::Strip> PlanStrips(int w, int h) {
 
 }  // namespace
 
-void Viewer::SetImage(int w, int h, std::vector<uint8_t>&& rgba) {
+void Viewer::SetImage(int w, int h, RGBABuffer&& rgba) {
   dropPending();  // replaced before its last band: the newer picture starts over
   const bool sameSize = w == imgW_ && h == imgH_;
   if (!sameSize) needFit_ = true;

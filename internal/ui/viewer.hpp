@@ -1,17 +1,20 @@
 // The zoomable, pannable image viewer of the main window and the overlay pages draw on.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/backend.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::ui {
 
@@ -123,7 +126,11 @@ class Viewer {
   // A large picture is uploaded in bands by Pump; until its last band the previous picture
   // stays on the canvas when it has the same size (else the canvas shows its background), and
   // a newer SetImage or a Clear drops the unfinished one.
-  void SetImage(int w, int h, std::vector<uint8_t>&& rgba);
+  void SetImage(int w, int h, RGBABuffer&& rgba);
+  // A plain vector would be copied whole on its way in ({} still means no pixels).
+  template <class V>
+    requires std::same_as<std::remove_cvref_t<V>, std::vector<uint8_t>>
+  void SetImage(int w, int h, V&& rgba) = delete;
   void Clear();
   // Uploads the next bands of a pending picture within the budget; the frame loop calls it once
   // a frame. The picture is shown once its last band is in.
@@ -194,7 +201,7 @@ class Viewer {
     std::vector<Strip> strips;
     size_t at = 0;
     int done = 0;
-    std::vector<uint8_t> rgba;
+    RGBABuffer rgba;
   };
   pendingUpload pending_;
   UploadBudget budget_;

@@ -52,7 +52,7 @@ struct Rig {
 
   // A picture at zoom 1 and pan 0.
   void Picture(int w = 800, int h = 600) {
-    v.SetImage(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 7));
+    v.SetImage(w, h, RGBABuffer(size_t(w) * h * 4, 7));
     v.ZoomOn(400, 300, 1);
     Frame(Idle());
   }
@@ -109,7 +109,7 @@ TEST(Viewer, FitsThePictureUnclamped) {
   } cases[] = {{1000, 500, 0.784f, 8, 104}, {4, 4, 147, 106, 6}, {500, 1000, 0.588f, 253, 6}};
   for (const auto& c : cases) {
     Rig r;
-    r.v.SetImage(c.w, c.h, std::vector<uint8_t>(size_t(c.w) * c.h * 4));
+    r.v.SetImage(c.w, c.h, RGBABuffer(size_t(c.w) * c.h * 4));
     r.Frame();
     EXPECT_NEAR(r.v.Zoom(), c.zoom, 1e-5) << c.w;
     EXPECT_NEAR(r.v.Pan().x, c.panX, 1e-3) << c.w;
@@ -256,7 +256,7 @@ TEST(Viewer, SetImage) {
   r.Wheel(100, 50, 1);
 
   // The same size keeps the view and uploads the new picture.
-  std::vector<uint8_t> next(800 * 600 * 4, 9);
+  RGBABuffer next(800 * 600 * 4, 9);
   const uint8_t* data = next.data();
   r.v.SetImage(800, 600, std::move(next));
   r.Frame();
@@ -267,11 +267,11 @@ TEST(Viewer, SetImage) {
   EXPECT_EQ(r.be.textures.at(r.v.Texture()).Pix[5], 9);
   EXPECT_EQ(r.be.deleted, 1);
   // The buffer went back to the pool.
-  std::vector<uint8_t> again = GetRGBA(800 * 600 * 4);
+  RGBABuffer again = GetRGBA(800 * 600 * 4);
   EXPECT_EQ(again.data(), data);
 
   // Another size fits.
-  r.v.SetImage(1000, 500, std::vector<uint8_t>(1000 * 500 * 4));
+  r.v.SetImage(1000, 500, RGBABuffer(1000 * 500 * 4));
   r.Frame();
   EXPECT_NEAR(r.v.Zoom(), 0.784f, 1e-6);
 
@@ -299,7 +299,7 @@ TEST(Viewer, PicturesWithoutATextureStillHaveASize) {
     r.be.maxTexturePixels = c.limit;
     Viewer bare(nullptr);
     Viewer& v = c.backend ? r.v : bare;
-    v.SetImage(c.w, c.h, std::vector<uint8_t>(c.bytes));
+    v.SetImage(c.w, c.h, RGBABuffer(c.bytes));
     EXPECT_FALSE(v.HasImage()) << c.name;
     EXPECT_EQ(v.ImageSize(), std::make_pair(c.w, c.h)) << c.name;
     EXPECT_TRUE(r.be.textures.empty()) << c.name;

@@ -17,8 +17,8 @@ namespace {
 constexpr int kW = 1024, kH = 1024;
 constexpr size_t kBand = 100 * kW * 4;  // 100 rows
 
-std::vector<uint8_t> Picture(uint8_t tag, int w = kW, int h = kH) {
-  std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+RGBABuffer Picture(uint8_t tag, int w = kW, int h = kH) {
+  RGBABuffer px(size_t(w) * size_t(h) * 4, common::kNoFill);  // every byte is written below
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];

@@ -116,7 +116,7 @@ struct runResult {
   std::shared_ptr<const core::TruthComparison> truth;
   std::vector<core::RoiDiagnosis> diag;
   alignedRef aligned;
-  std::vector<uint8_t> rgba;
+  ui::RGBABuffer rgba;
   double elapsedMs = 0;
 };
 

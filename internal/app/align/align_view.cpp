@@ -7,7 +7,7 @@ namespace quev::app::align {
 
 bool isAlignedKind(std::string_view kind) { return kind.size() >= 7 && kind.starts_with("aligned"); }
 
-std::vector<uint8_t> packAlignView(std::string_view kind, const core::GrayImage& tpl, const core::GrayImage& input,
+ui::RGBABuffer packAlignView(std::string_view kind, const core::GrayImage& tpl, const core::GrayImage& input,
                                    const alignedResult* aligned) {
   if (isAlignedKind(kind)) {
     if (!aligned) return ui::PackFlat(static_cast<int>(tpl.Width), static_cast<int>(tpl.Height), kNoFitGrey);

@@ -13,6 +13,7 @@
 #include "core/realign.hpp"
 #include "core/similarity.hpp"
 #include "core/warp.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app::align {
 
@@ -40,7 +41,7 @@ using alignedRef = std::shared_ptr<const alignedResult>;
 bool isAlignedKind(std::string_view kind);
 
 // Opaque RGBA from the pool; an aligned kind without a result is flat grey of the template's size.
-std::vector<uint8_t> packAlignView(std::string_view kind, const core::GrayImage& tpl, const core::GrayImage& input,
+ui::RGBABuffer packAlignView(std::string_view kind, const core::GrayImage& tpl, const core::GrayImage& input,
                                    const alignedResult* aligned);
 
 alignedRef makeAligned(benchEngine& e, const imageRef& reference, const imageRef& input,

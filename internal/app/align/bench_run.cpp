@@ -166,7 +166,7 @@ void AlignPanel::requestView() {
                occ = scaledParams().Occlusions, pyramid = config.PyramidFactor, t = tpl,
                scene = a.Scene]() -> ApplyStep {
     alignedRef res = isAlignedKind(kind) ? alignedFor(*eng, prev, ref, in, fit, occ, pyramid) : prev;
-    std::vector<uint8_t> rgba = packAlignView(kind, *t, *in, res.get());
+    ui::RGBABuffer rgba = packAlignView(kind, *t, *in, res.get());
     return [this, in, t, scene, fit, res = std::move(res), rgba = std::move(rgba)]() mutable {
       // A run that finished meanwhile has shown its own fit; this view's is an older one.
       if (a.Scene != scene || tpl != t || fit != alignFit()) {

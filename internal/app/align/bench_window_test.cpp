@@ -33,7 +33,7 @@ TEST(BenchWindow, BannerColoursAndTheLegendCorner) {
   ui::GlfwBackend& w = **made;
   w.SetSwapInterval(0);
   ui::Viewer viewer(&w);
-  std::vector<uint8_t> pic = ui::GetRGBA(size_t(200) * 100 * 4);
+  ui::RGBABuffer pic = ui::GetRGBA(size_t(200) * 100 * 4);
   pic.assign(pic.size(), 200);
   viewer.SetImage(200, 100, std::move(pic));
 

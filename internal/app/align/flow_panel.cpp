@@ -118,7 +118,7 @@ void AlignFlowPanel::refreshImage(bool force) {
   ++packs;
   Work work = [this, k, scene, raw, aligned]() -> ApplyStep {
     int w = int(scene->W), h = int(scene->H);
-    std::vector<uint8_t> rgba;
+    ui::RGBABuffer rgba;
     if (raw) {
       w = int(raw->Width);
       h = int(raw->Height);

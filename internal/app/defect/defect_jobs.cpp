@@ -21,7 +21,7 @@ constexpr const char* kProbeJob = "defect-probe";
 constexpr double kProbeLimit = 1e12;
 
 struct packedView {
-  std::vector<uint8_t> rgba;
+  ui::RGBABuffer rgba;
   int64_t width = 0, height = 0;
 };
 
@@ -33,7 +33,7 @@ int64_t probeEdge(double v, bool up) {
 
 }  // namespace
 
-void DefectPanel::showOrRepack(std::vector<uint8_t> rgba, int64_t width, int64_t height, bool current) {
+void DefectPanel::showOrRepack(ui::RGBABuffer rgba, int64_t width, int64_t height, bool current) {
   if (current && active && a.Viewer) {
     a.Viewer->SetImage(static_cast<int>(width), static_cast<int>(height), std::move(rgba));
     return;

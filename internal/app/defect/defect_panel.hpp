@@ -182,7 +182,7 @@ class DefectPanel : public Panel,
   virtual void requestView();
   // A packed view to the viewer when it is still the one the page wants (current) and the page
   // is shown; otherwise its buffer goes back and, when not current, the view is packed again.
-  void showOrRepack(std::vector<uint8_t> rgba, int64_t width, int64_t height, bool current);
+  void showOrRepack(ui::RGBABuffer rgba, int64_t width, int64_t height, bool current);
   void requestProbe(double x, double y, double w, double h);
 
   // The focus tint for the current state (empty when off) and its identity.

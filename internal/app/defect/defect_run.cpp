@@ -70,7 +70,7 @@ struct runResult {
   bool liveSrc = false, folderSrc = false;
   std::string liveSess;
   uint64_t liveRev = 0;
-  std::vector<uint8_t> rgba;
+  ui::RGBABuffer rgba;
   int64_t width = 0, height = 0;
   imgPtr raw, golden, test;
   std::shared_ptr<const AlignOutcome> outcome;

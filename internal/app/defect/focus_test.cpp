@@ -6,6 +6,7 @@
 
 #include "app/defect/defect_fixture_test.hpp"
 #include "ui/pack.hpp"
+#include "ui/testhelper/marked_pack.hpp"
 
 namespace quev::app::defect {
 namespace {
@@ -41,7 +42,7 @@ std::shared_ptr<Mask> FullMask(int64_t w, int64_t h) {
   return m;
 }
 
-std::array<uint8_t, 4> Px(const std::vector<uint8_t>& rgba, size_t i) {
+std::array<uint8_t, 4> Px(const ui::RGBABuffer& rgba, size_t i) {
   return {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
 }
 
@@ -92,6 +93,28 @@ TEST(PackGrayTint, ParallelPackingEqualsThePixelRule) {
       ASSERT_EQ(out[i * 4 + static_cast<size_t>(k)], want) << i;
     }
     ASSERT_EQ(out[i * 4 + 3], 255) << i;
+  }
+}
+
+// The buffer comes from the pool unfilled: the tinted and the plain grey forms write every byte.
+TEST(PackGrayTint, WritesEveryByteOfItsBuffer) {
+  for (const int64_t w : {5, 700}) {
+    const int64_t h = w == 5 ? 3 : 300;  // on the calling thread, then over the workers
+    core::GrayImage img{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+    Mask m{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h))};
+    for (size_t i = 0; i < img.Data.size(); ++i) {
+      img.Data[i] = static_cast<uint8_t>(i * 7);
+      m.Pix[i] = i % 2;
+    }
+    const Mask other{w, h - 1, std::vector<uint8_t>(static_cast<size_t>(w * (h - 1)), 1)};
+    const struct {
+      const char* name;
+      const Mask* mask;
+    } cases[] = {{"tinted", &m}, {"a mask of another size", &other}, {"no mask", nullptr}};
+    for (const auto& c : cases) {
+      auto pack = [&] { return PackGrayTint(img, c.mask, 35, {255, 0, 255}); };
+      EXPECT_EQ(ui::testing::UnwrittenBytes(img.Data.size() * 4, pack), "") << c.name << " " << w;
+    }
   }
 }
 

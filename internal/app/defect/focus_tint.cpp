@@ -15,14 +15,14 @@ std::array<uint8_t, 3> focusColor(quev::golden::Target t) {
   return {255, 0, 255};
 }
 
-std::vector<uint8_t> PackGrayTint(const core::GrayImage& img, const quev::golden::Mask* mask, int percent,
+ui::RGBABuffer PackGrayTint(const core::GrayImage& img, const quev::golden::Mask* mask, int percent,
                                   std::array<uint8_t, 3> col) {
   const int64_t n = ui::PixelCount(img);
   if (n <= 0) return {};
   if (!mask || !mask->Valid() || mask->W != img.Width || mask->H != img.Height || n != img.Width * img.Height)
     return ui::PackGray(img);
   const int p = std::clamp(percent, 0, 100);
-  std::vector<uint8_t> out = ui::GetRGBA(static_cast<size_t>(n) * 4);
+  ui::RGBABuffer out = ui::GetRGBA(static_cast<size_t>(n) * 4);
   const uint8_t* src = img.Data.data();
   const uint8_t* m = mask->Pix.data();
   uint8_t* dst = out.data();
@@ -41,7 +41,7 @@ std::vector<uint8_t> PackGrayTint(const core::GrayImage& img, const quev::golden
   return out;
 }
 
-std::vector<uint8_t> pack(const tintSpec& spec, const core::GrayImage& img) {
+ui::RGBABuffer pack(const tintSpec& spec, const core::GrayImage& img) {
   if (spec.on()) return PackGrayTint(img, spec.mask.get(), kTintPercent, spec.col);
   return ui::PackGray(img);
 }

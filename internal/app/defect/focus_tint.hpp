@@ -9,6 +9,7 @@
 #include "core/gray.hpp"
 #include "golden/mask.hpp"
 #include "golden/user_mask.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app::defect {
 
@@ -31,11 +32,11 @@ std::array<uint8_t, 3> focusColor(quev::golden::Target t);
 
 // Grey RGBA with the masked pixels blended toward the colour; plain grey when the mask is
 // missing, invalid or of another size. Empty for an empty image.
-std::vector<uint8_t> PackGrayTint(const core::GrayImage& img, const quev::golden::Mask* mask, int percent,
+ui::RGBABuffer PackGrayTint(const core::GrayImage& img, const quev::golden::Mask* mask, int percent,
                                   std::array<uint8_t, 3> col);
 
 // The test view under a tint: tinted when the tint is on, else plain grey.
-std::vector<uint8_t> pack(const tintSpec& spec, const core::GrayImage& img);
+ui::RGBABuffer pack(const tintSpec& spec, const core::GrayImage& img);
 
 // Regions can be drawn now: inspection mode, a ready board and, in the teach profile, a usable
 // alignment.

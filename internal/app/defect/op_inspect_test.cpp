@@ -187,7 +187,7 @@ TEST_F(OpInspectTest, TheListShowsTwelveRowsAndARowClickZoomsOnItsDefect) {
   EXPECT_EQ(op->selected, 11);
   EXPECT_FLOAT_EQ(app->Viewer->Zoom(), 6);
   // The next draw centres the canvas on the 12th defect's centroid (23, 14).
-  app->Viewer->SetImage(64, 48, std::vector<uint8_t>(64 * 48 * 4, 0));
+  app->Viewer->SetImage(64, 48, ui::RGBABuffer(64 * 48 * 4, 0));
   app->Viewer->ZoomOn(23, 14, 6);
   Frame([&] { app->Viewer->Draw({}, {}); }, {400, 300});
   const auto c = app->Viewer->Canvas();

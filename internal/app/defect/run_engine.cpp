@@ -60,12 +60,12 @@ common::Result<inspect::ProbeReport> runEngine::Probe(const inspect::ImageView& 
   return inspect::ProbeRect(img, box.X, box.Y, box.W, box.H, reg, params, report);
 }
 
-std::vector<uint8_t> runEngine::PackGray(const core::GrayImage& img) { return ui::PackGray(img); }
+ui::RGBABuffer runEngine::PackGray(const core::GrayImage& img) { return ui::PackGray(img); }
 
-std::vector<uint8_t> runEngine::PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) {
+ui::RGBABuffer runEngine::PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) {
   return ui::PackSignedDiff(a, b);
 }
 
-std::vector<uint8_t> runEngine::PackTint(const core::GrayImage& img, const tintSpec& tint) { return pack(tint, img); }
+ui::RGBABuffer runEngine::PackTint(const core::GrayImage& img, const tintSpec& tint) { return pack(tint, img); }
 
 }  // namespace quev::app::defect

@@ -17,6 +17,7 @@
 #include "inspect/probe.hpp"
 #include "inspect/params.hpp"
 #include "inspect/report.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app::defect {
 
@@ -60,9 +61,9 @@ class runEngine {
                                                      const inspect::RegionsView& reg, const inspect::Params& params,
                                                      const inspect::Report& report);
   // Opaque RGBA from the shared pool.
-  virtual std::vector<uint8_t> PackGray(const core::GrayImage& img);
-  virtual std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b);
-  virtual std::vector<uint8_t> PackTint(const core::GrayImage& img, const tintSpec& tint);
+  virtual ui::RGBABuffer PackGray(const core::GrayImage& img);
+  virtual ui::RGBABuffer PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b);
+  virtual ui::RGBABuffer PackTint(const core::GrayImage& img, const tintSpec& tint);
 
   // The golden and test images of the synthetic capture.
   core::DefectPair RenderPair(const core::LightScene& scene, const synthInputs& in) {

@@ -106,17 +106,17 @@ class CountingEngine : public runEngine {
     probeBox = box;
     return runEngine::Probe(img, box, reg, p, rep);
   }
-  std::vector<uint8_t> PackGray(const core::GrayImage& img) override {
+  ui::RGBABuffer PackGray(const core::GrayImage& img) override {
     ++n_.pack;
     packed = &img;
     return runEngine::PackGray(img);
   }
-  std::vector<uint8_t> PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) override {
+  ui::RGBABuffer PackSignedDiff(const core::GrayImage& a, const core::GrayImage& b) override {
     ++n_.pack;
     packed = &b;
     return runEngine::PackSignedDiff(a, b);
   }
-  std::vector<uint8_t> PackTint(const core::GrayImage& img, const tintSpec& t) override {
+  ui::RGBABuffer PackTint(const core::GrayImage& img, const tintSpec& t) override {
     ++n_.pack;
     ++tinted;
     packed = &img;

@@ -39,7 +39,7 @@ class UserMaskTest : public testing::BoardPageTest {
 
   // The overlay over the whole 64 x 48 model in a 400 x 300 canvas (zoom 6.25).
   void Overlay() {
-    app->Viewer->SetImage(64, 48, std::vector<uint8_t>(64 * 48 * 4, 0));
+    app->Viewer->SetImage(64, 48, ui::RGBABuffer(64 * 48 * 4, 0));
     Frame([&] { app->Viewer->Draw([&](ui::Overlay& o) { userMaskOverlay(*dp, o); }, {}); }, {400, 300});
   }
   // Vertices of the colour in the last frame between two image columns: of outlines, or of

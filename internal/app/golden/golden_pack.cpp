@@ -25,13 +25,13 @@ struct Layer {
 
 goldenView defaultGoldenView() { return goldenView{}; }
 
-std::optional<std::vector<uint8_t>> PackGolden(const core::GrayImage* picture, const g::Mask* metal,
+std::optional<ui::RGBABuffer> PackGolden(const core::GrayImage* picture, const g::Mask* metal,
                                                const g::Mask* inspect, const g::Mask* sr, const goldenView& view) {
   if (!picture) return std::nullopt;
   const core::GrayImage& pic = *picture;
   if (pic.Width <= 0 || pic.Height <= 0) return ui::GetRGBA(0);
   const int64_t n = pic.Width * pic.Height;
-  std::vector<uint8_t> out = ui::GetRGBA(static_cast<size_t>(n * 4));
+  ui::RGBABuffer out = ui::GetRGBA(static_cast<size_t>(n * 4));
   if (static_cast<int64_t>(pic.Data.size()) < n) {
     // A picture that does not hold its pixels shows black rather than foreign bytes.
     for (int64_t i = 0; i < n; ++i) {

@@ -15,7 +15,7 @@ inline int goldenBlend(int c, int k, int alpha) { return std::clamp((c * (100 - 
 
 // RGBA bytes from the pool, one opaque pixel per picture pixel; none without a picture. A mask
 // counts only when it is valid and of the picture's size.
-std::optional<std::vector<uint8_t>> PackGolden(const core::GrayImage* picture, const quev::golden::Mask* metal,
+std::optional<ui::RGBABuffer> PackGolden(const core::GrayImage* picture, const quev::golden::Mask* metal,
                                                const quev::golden::Mask* inspect, const quev::golden::Mask* sr,
                                                const goldenView& view);
 

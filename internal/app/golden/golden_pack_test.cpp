@@ -4,12 +4,13 @@
 #include "app/golden/golden_fixture_test.hpp"
 #include "common/parallel.hpp"
 #include "ui/rgba_pool.hpp"
+#include "ui/testhelper/marked_pack.hpp"
 
 namespace quev::app::golden::testing {
 namespace {
 
 using Px = std::array<int, 3>;
-Px At(const std::vector<uint8_t>& rgba, size_t i) { return {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]}; }
+Px At(const ui::RGBABuffer& rgba, size_t i) { return {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]}; }
 
 TEST(PackGolden, LayersAndOpacity) {
   // Four pixels of grey 100: metal inspected, padding band, SR, nothing.
@@ -78,17 +79,26 @@ std::vector<uint8_t> Reference(const core::GrayImage& pic, const g::Mask& m, con
   return out;
 }
 
-TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
-  for (int64_t w : {255, 256}) {
-    const int64_t h = 256;
-    core::GrayImage pic(w, h);
-    g::Mask m = g::NewMask(w, h), in = g::NewMask(w, h), sr = g::NewMask(w, h);
+// A w x h picture with interleaved metal, inspected metal and SR pixels.
+struct layered {
+  core::GrayImage pic;
+  g::Mask m, in, sr;
+  layered(int64_t w, int64_t h) : pic(w, h), m(g::NewMask(w, h)), in(g::NewMask(w, h)), sr(g::NewMask(w, h)) {
     for (int64_t i = 0; i < w * h; ++i) {
       pic.Data[i] = static_cast<uint8_t>(i * 7 % 251);
       m.Pix[i] = i % 3 == 0;
       in.Pix[i] = m.Pix[i] && i % 2 == 0;
       sr.Pix[i] = i % 5 == 0;
     }
+  }
+};
+
+TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
+  for (int64_t w : {255, 256}) {
+    const int64_t h = 256;
+    const layered l(w, h);
+    const core::GrayImage& pic = l.pic;
+    const g::Mask &m = l.m, &in = l.in, &sr = l.sr;
     goldenView v = defaultGoldenView();
     v.ShowBand = true;
     v.Opacity = 37;
@@ -99,6 +109,31 @@ TEST(PackGolden, EverySplitGivesTheOneThreadBytes) {
       ASSERT_TRUE(got);
       EXPECT_EQ(*got, want) << w << " with " << workers;
       ui::PutRGBA(std::move(*got));
+    }
+  }
+}
+
+// The buffer comes from the pool unfilled: every way through the packer writes each byte.
+TEST(PackGolden, WritesEveryByteOfItsBuffer) {
+  for (const int64_t w : {7, 300}) {
+    const int64_t h = w == 7 ? 5 : 256;  // on the calling thread, then over the workers
+    const layered l(w, h);
+    core::GrayImage shortPic = l.pic;
+    shortPic.Data.resize(l.pic.Data.size() / 2);
+    goldenView v = defaultGoldenView();
+    v.ShowBand = true;
+    const struct {
+      const char* name;
+      const core::GrayImage* pic;
+      const g::Mask *metal, *inspect, *sr;
+    } cases[] = {
+        {"all layers", &l.pic, &l.m, &l.in, &l.sr},
+        {"no masks", &l.pic, nullptr, nullptr, nullptr},
+        {"a picture short of its pixels", &shortPic, &l.m, &l.in, &l.sr},
+    };
+    for (const auto& c : cases) {
+      auto pack = [&] { return std::move(*PackGolden(c.pic, c.metal, c.inspect, c.sr, v)); };
+      EXPECT_EQ(ui::testing::UnwrittenBytes(static_cast<size_t>(w * h) * 4, pack), "") << c.name << " " << w;
     }
   }
 }

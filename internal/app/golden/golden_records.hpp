@@ -17,6 +17,7 @@
 #include "golden/shape.hpp"
 #include "golden/user_mask.hpp"
 #include "model/info.hpp"
+#include "ui/rgba_pool.hpp"
 
 namespace quev::app::golden {
 
@@ -136,7 +137,7 @@ struct goldenResult {
   quev::golden::UserMask user;
   bool userOnly = false;
   NewDerived derived;  // a new derived set, or none
-  std::optional<std::vector<uint8_t>> pic;  // packed RGBA overlay picture
+  std::optional<ui::RGBABuffer> pic;  // packed RGBA overlay picture
   bool changed = false;
   bool restore = false;
   bool loaded = false;

@@ -16,7 +16,7 @@ void LightPanel::requestRender() {
   if (!a.Scene) return;
   Work work = [this, scene = a.Scene, light = a.Light.Clone(), showMaterial = a.ShowMaterial, display = a.Display,
                ch = a.CameraChannel()]() -> ApplyStep {
-    std::vector<uint8_t> rgba;
+    ui::RGBABuffer rgba;
     if (showMaterial) {
       rgba = ui::PackMaterial(scene->Material);
     } else if (display == kDisplayRGB) {

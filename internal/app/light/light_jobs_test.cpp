@@ -26,7 +26,7 @@ TEST_F(LightTest, RenderShowsTheDisplayedChannelOrTheMaterialMap) {
   const struct {
     int display;
     bool material;
-    std::vector<uint8_t> want;
+    ui::RGBABuffer want;
   } cases[] = {
       {0, false, grey(0)},
       {1, false, grey(1)},

@@ -96,7 +96,7 @@ int64_t located(const core::AlignReport& r) {
 
 // A packed view that goes back to the pool on every way out of the check.
 struct pooled {
-  std::vector<uint8_t> buf;
+  ui::RGBABuffer buf;
   ~pooled() { ui::PutRGBA(std::move(buf)); }
 };
 
